@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Zelvi needs to build, run and test, when
+# they are missing. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  build-essential cmake
+  qt6-base-dev qt6-base-dev-tools libx11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # end-to-end tests: a real X server, input, screenshots, a session bus
+  xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox
+  dbus dbus-x11 python3
+  # desktop integration: MIME and desktop databases, gio/gdbus clients
+  shared-mime-info desktop-file-utils libglib2.0-bin
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,70 @@
+// The framework's main routine: the application object already exists; here
+// the Qt application is made, the resources registered and the application
+// object started and run.
+#include "app/zelviapp.h"
+#include "platform/commandlineinfo.h"
+#include "platform/resources.h"
+#include "res/resourcetables.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+// Deferred deletes of destroyed windows would otherwise outlive the loop.
+void FlushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QString ProductVersion()
+{
+    const ResourceTables* tables = AfxGetResourceTables();
+    if (!tables || !tables->version)
+        return QString();
+    const WORD* v = tables->version->productVersion;
+    return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The program ends when its main window is destroyed, not when the last
+    // visible window closes (a message box at start-up may be the only one).
+    QApplication::setQuitOnLastWindowClosed(false);
+    AfxSetResourceTables(&ZelviResources());
+
+    const QStringList arguments = QCoreApplication::arguments();
+    AfxWinInit(&theApp, arguments);
+    QApplication::setApplicationName(theApp.m_pszAppName);
+
+    // --help and --version answer before anything is shown.
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(theApp.m_arguments, cmdInfo);
+    if (cmdInfo.m_bShowHelp || cmdInfo.m_bShowVersion) {
+        const QString text = cmdInfo.m_bShowHelp
+                                 ? CCommandLineInfo::UsageText(theApp.m_pszExeName)
+                                 : QStringLiteral("%1 %2\n").arg(theApp.m_pszAppName, ProductVersion());
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    int exitCode = 0;
+    if (!theApp.InitInstance()) {
+        // Start-up failed; the window was never shown.
+        if (CWnd* mainWnd = theApp.m_pMainWnd) {
+            theApp.m_pMainWnd = nullptr;
+            mainWnd->DestroyWindow();
+        }
+        exitCode = theApp.ExitInstance();
+    } else {
+        theApp.Run();
+        exitCode = theApp.ExitInstance();
+    }
+    FlushDeferredDeletes();
+    return exitCode;
+}

@@ -1,0 +1,72 @@
+#include "app/zelviapp.h"
+
+#include "app/aboutdialog.h"
+#include "app/zelvidoc.h"
+#if __has_include("frames/mainframe.h")
+#include "frames/childframe.h"
+#include "frames/mainframe.h"
+#define ZELVI_CHILD_FRAME_CLASS RUNTIME_CLASS(CChildFrame)
+#else
+#include "platform/mdichildwnd.h"
+#include "platform/mdiframewnd.h"
+// Until the program's own frames are in place.
+using CMainFrame = CMDIFrameWnd;
+#define ZELVI_CHILD_FRAME_CLASS RUNTIME_CLASS(CMDIChildWnd)
+#endif
+#include "platform/doctemplate.h"
+#include "res/resource.h"
+#include "view/zelviview.h"
+
+BEGIN_MESSAGE_MAP(CZelviApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
+
+CZelviApp::CZelviApp() = default;
+
+CZelviApp::~CZelviApp() = default;
+
+// The one application object; it exists before main() runs.
+CZelviApp theApp;
+
+BOOL CZelviApp::InitInstance()
+{
+    Enable3dControlsStatic();
+
+    SetRegistryKey("Local AppWizard-Generated Applications");
+    LoadStdProfileSettings(5);
+
+    auto* pDocTemplate = new CMultiDocTemplate(IDR_ZELVITYPE, RUNTIME_CLASS(CZelviDoc),
+                                               ZELVI_CHILD_FRAME_CLASS, RUNTIME_CLASS(CZelviView));
+    AddDocTemplate(pDocTemplate);
+
+    auto* pMainFrame = new CMainFrame;
+    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
+        if (!pMainFrame->IsWindow())
+            delete pMainFrame;
+        return FALSE;
+    }
+    m_pMainWnd = pMainFrame;
+
+    m_pMainWnd->DragAcceptFiles(TRUE);
+    EnableShellOpen();
+    RegisterShellFileTypes(TRUE);
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo))
+        return FALSE;
+
+    // Shown only now, with the first star window already inside, and plainly
+    // rather than in the show state the program was started with.
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}
+
+void CZelviApp::OnAppAbout()
+{
+    CAboutDialog aboutDlg;
+    aboutDlg.DoModal();
+}

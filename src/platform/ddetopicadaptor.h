@@ -1,0 +1,21 @@
+#pragma once
+// The bus interface of the "system" topic: Execute takes one request string.
+
+#include <QDBusAbstractAdaptor>
+#include <QString>
+
+class CShellOpenServer;
+
+class CDdeTopicAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "io.github.zelvi.Dde")
+public:
+    CDdeTopicAdaptor(QObject* object, CShellOpenServer& server);
+
+public Q_SLOTS:
+    void Execute(const QString& request);
+
+private:
+    CShellOpenServer& m_server;
+};

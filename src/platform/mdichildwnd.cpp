@@ -1,0 +1,130 @@
+#include "platform/mdichildwnd.h"
+
+#include "platform/document.h"
+#include "platform/mdiframewnd.h"
+#include "platform/resources.h"
+#include "platform/winapp.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
+END_MESSAGE_MAP()
+
+CMDIChildWnd::CMDIChildWnd() = default;
+
+BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    return CFrameWnd::PreCreateWindow(cs);
+}
+
+BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext)
+{
+    m_nIDResource = nIDResource;
+    auto* mdiFrame = DYNAMIC_DOWNCAST(CMDIFrameWnd, pParentWnd);
+    if (!mdiFrame)
+        mdiFrame = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());
+    CREATESTRUCT cs;
+    cs.style = dwDefaultStyle;
+    cs.hwndParent = mdiFrame;
+    cs.lpCreateParams = pContext;
+    if (!mdiFrame || !mdiFrame->GetMDIArea() || !PreCreateWindow(cs)) {
+        delete this;
+        return FALSE;
+    }
+    QMdiArea* area = mdiFrame->GetMDIArea();
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QString iconPath = AfxFindIconPath(nIDResource);
+    if (!iconPath.isEmpty())
+        sub->setWindowIcon(QIcon(iconPath));
+    area->addSubWindow(sub);
+    // The platform's default size for a new document window: most of the client area.
+    const QSize client = area->viewport()->size();
+    sub->resize(std::max(200, client.width() * 3 / 4), std::max(150, client.height() * 3 / 4));
+    sub->hide();
+    m_pMDIFrameWidget = mdiFrame->GetSafeWidget();
+    if (!CreateFrameWidget(sub, cs))
+        return FALSE;
+    if (CView* view = GetActiveView(); !view) {
+        if (auto* first = DYNAMIC_DOWNCAST(CView, GetDlgItem(int(AFX_IDW_PANE_FIRST))))
+            SetActiveView(first, FALSE);
+    }
+    return TRUE;
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
+{
+    return DYNAMIC_DOWNCAST(CMDIFrameWnd, GetParent());
+}
+
+void CMDIChildWnd::MDIActivate()
+{
+    if (CMDIFrameWnd* frame = GetMDIFrame())
+        frame->MDIActivate(this);
+}
+
+void CMDIChildWnd::MDIDestroy() { DestroyWindow(); }
+
+void CMDIChildWnd::ActivateFrame(int nCmdShow)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(GetSafeWidget());
+    if (!sub)
+        return;
+    // New star windows appear in their normal size, and active.
+    if (nCmdShow == -1)
+        nCmdShow = sub->isHidden() || sub->isMinimized() ? SW_SHOWNORMAL : SW_SHOW;
+    ShowWindow(nCmdShow);
+    if (CMDIFrameWnd* frame = GetMDIFrame()) {
+        frame->MDIActivate(this);
+        if (nCmdShow == SW_SHOWNORMAL && sub->isMaximized())
+            sub->showNormal();
+    }
+    if (CView* view = GetActiveView())
+        view->SetFocus();
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    if (!GetSafeWidget())
+        return;
+    CDocument* doc = GetActiveDocument();
+    if (!bAddToTitle || !(m_dwStyle & FWS_ADDTOTITLE) || !doc)
+        return;
+    QString title = doc->GetTitle();
+    if (m_nWindow > 0)
+        title += QStringLiteral(":%1").arg(m_nWindow);
+    if (GetWindowText() != title)
+        SetWindowText(title);
+}
+
+bool CMDIChildWnd::OnWidgetEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (CMDIFrameWnd* frame = GetMDIFrame())
+            frame->OnMDIChildrenChanged();
+        break;
+    case QEvent::ChildAdded:
+        break;
+    default:
+        break;
+    }
+    return CFrameWnd::OnWidgetEvent(event);
+}
+
+void CMDIChildWnd::OnWidgetDestroyed()
+{
+    CFrameWnd::OnWidgetDestroyed();
+    // Another star window becomes active, or the main menu returns.
+    if (auto* frame = DYNAMIC_DOWNCAST(CMDIFrameWnd, CWnd::FromWidget(m_pMDIFrameWidget)))
+        frame->OnMDIChildrenChanged();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Shell open requests over the D-Bus session bus, which only the same user
+// can reach. The well-known name is the application id; at the path made
+// from it the object answers org.freedesktop.Application, and below it the
+// object "system" takes the request strings of the file type's entries
+// through Execute. Without a session bus the program simply goes on.
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class IShellOpenHandler;
+
+class CShellOpenServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        enum Kind { None, Open, Print, PrintTo };
+        Kind kind = None;
+        QString path;
+        QString printer;
+        QString driver;
+        QString port;
+    };
+
+    // The interface of the topic object.
+    static constexpr const char* TopicInterface = "io.github.zelvi.Dde";
+
+    // One of [open("%1")], [print("%1")] or [printto("%1","%2","%3","%4")],
+    // exactly at the start; the command ends at the first ")] and anything
+    // after it is ignored. Everything else is a request of kind None.
+    static Request ParseRequest(const QString& request);
+    // Dots become slashes and '-' becomes '_': "a.b-c" -> "/a/b_c".
+    static QString ObjectPathForAppId(const QString& appId);
+    static QString TopicPathForAppId(const QString& appId);
+
+    explicit CShellOpenServer(IShellOpenHandler& handler, QObject* parent = nullptr);
+    ~CShellOpenServer() override;
+
+    // Serves on the session bus; false (silently) when there is none or the
+    // name is taken by another instance.
+    bool Start(const QString& appId);
+    bool Start(const QString& appId, const QDBusConnection& connection);
+    void Stop();
+    bool IsRunning() const { return m_bRunning; }
+
+    // What the bus objects do; the program's part runs from the event loop,
+    // so that the caller gets its answer at once.
+    void Execute(const QString& request);
+    void Open(const QStringList& uris);
+    void Activate();
+
+private:
+    IShellOpenHandler& m_handler;
+    QDBusConnection m_connection;
+    QObject* m_pAppObject = nullptr;
+    QObject* m_pTopicObject = nullptr;
+    QString m_strAppId;
+    bool m_bRunning = false;
+};

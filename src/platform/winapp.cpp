@@ -1,0 +1,309 @@
+#include "platform/winapp.h"
+
+#include "platform/doctemplate.h"
+#include "platform/document.h"
+#include "platform/framewnd.h"
+#include "platform/resources.h"
+#include "platform/messagebox.h"
+#include "platform/resources.h"
+#include "platform/view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+// The one application object of the process; it registers itself while the
+// program's statics are constructed, before main() runs.
+CWinApp* g_pApp = nullptr;
+
+// The recent-file commands carry their index in the command id.
+template <UINT nID> LRESULT OpenRecentThunk(CCmdTarget* p, WPARAM, LPARAM)
+{
+    static_cast<CWinApp*>(p)->OnOpenRecentFile(nID);
+    return 0;
+}
+#define ON_MRU_FILE_(n) {WM_COMMAND, CN_COMMAND, ID_FILE_MRU_FILE1 + (n), &OpenRecentThunk<ID_FILE_MRU_FILE1 + (n)>},
+
+} // namespace
+
+std::function<int(QFileDialog&, QString&)> CWinApp::s_fileDialogHookForTesting;
+
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_MRU_FILE_(0) ON_MRU_FILE_(1) ON_MRU_FILE_(2) ON_MRU_FILE_(3)
+ON_MRU_FILE_(4) ON_MRU_FILE_(5) ON_MRU_FILE_(6) ON_MRU_FILE_(7)
+ON_MRU_FILE_(8) ON_MRU_FILE_(9) ON_MRU_FILE_(10) ON_MRU_FILE_(11)
+ON_MRU_FILE_(12) ON_MRU_FILE_(13) ON_MRU_FILE_(14) ON_MRU_FILE_(15)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(const char* lpszAppName)
+{
+    g_pApp = this;
+    if (lpszAppName)
+        m_pszAppName = QString::fromUtf8(lpszAppName);
+}
+
+CWinApp::~CWinApp()
+{
+    // The application owns its templates; their documents are gone by now.
+    for (CDocTemplate* t : m_templates)
+        delete t;
+    m_templates.clear();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
+
+void AfxWinInit(CWinApp* pApp, const QStringList& arguments)
+{
+    if (!pApp)
+        return;
+    if (pApp->m_pszAppName.isEmpty())
+        pApp->m_pszAppName = AfxLoadString(AFX_IDS_APP_TITLE);
+    if (!arguments.isEmpty())
+        pApp->m_pszExeName = QFileInfo(arguments.front()).completeBaseName();
+    pApp->m_arguments = arguments.mid(1);
+}
+
+QString AfxGetFileTitle(const QString& path) { return QFileInfo(path).fileName(); }
+
+void CWinApp::ResetForTesting()
+{
+    CloseAllDocuments(FALSE);
+    if (CWnd* mainWnd = m_pMainWnd) {
+        m_pMainWnd = nullptr;
+        mainWnd->DestroyWindow();
+    }
+    for (CDocTemplate* t : m_templates)
+        delete t;
+    m_templates.clear();
+    m_nCmdShow = SW_SHOWNORMAL;
+    m_nDDECmdShow = -1;
+    m_bUnregistered = false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::Run()
+{
+    // Nothing to wait for when start-up left no main window.
+    if (!m_pMainWnd)
+        return ExitInstance();
+    return QApplication::exec();
+}
+
+int CWinApp::ExitInstance()
+{
+    // LEAD: write the recent-file list back here unless m_bUnregistered.
+    return 0;
+}
+
+BOOL CWinApp::OnIdle(long) { return FALSE; }
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate)
+        m_templates.push_back(pTemplate);
+}
+
+// LEAD: the desktop services are wired into these steps of start-up.
+void CWinApp::SetRegistryKey(const char* lpszRegistryKey)
+{
+    m_pszRegistryKey = QString::fromUtf8(lpszRegistryKey);
+    m_pszProfileName = m_pszAppName;
+}
+
+void CWinApp::LoadStdProfileSettings(UINT) {}
+
+void CWinApp::EnableShellOpen() {}
+
+void CWinApp::RegisterShellFileTypes(BOOL) {}
+
+void CWinApp::AddToRecentFileList(const QString&) {}
+
+BOOL CWinApp::Unregister() { return TRUE; }
+
+BOOL CWinApp::OnOpenRecentFile(UINT) { return FALSE; }
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) { ::ParseCommandLine(m_arguments, rCmdInfo); }
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        if (!AfxGetApp()->OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
+            OnFileNew();
+        return TRUE;
+
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+
+    case CCommandLineInfo::FilePrintTo:
+    case CCommandLineInfo::FilePrint:
+        m_nCmdShow = SW_HIDE;
+        if (OpenDocumentFile(rCmdInfo.m_strFileName) && m_pMainWnd)
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+        return FALSE;
+
+    case CCommandLineInfo::FileDDE:
+        // The first open request shows the window as the program was asked to start.
+        m_nDDECmdShow = m_nCmdShow;
+        m_nCmdShow = SW_HIDE;
+        return TRUE;
+
+    case CCommandLineInfo::AppUnregister: {
+        Unregister();
+        m_bUnregistered = true;
+        if (!rCmdInfo.m_bRunEmbedded)
+            AfxMessageBox(AFX_IDP_UNREG_DONE);
+        return FALSE;
+    }
+
+    case CCommandLineInfo::FileNothing:
+    default:
+        return TRUE;
+    }
+}
+
+CDocument* CWinApp::OpenDocumentFile(const QString& path)
+{
+    // The shell and command lines may hand the path over in quotes.
+    QString name = path.trimmed();
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    if (name.isEmpty())
+        return nullptr;
+    name = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    // A symbolic link stands for its target, as a shortcut does.
+    const QFileInfo info(name);
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        if (!target.isEmpty())
+            name = target;
+    }
+
+    CDocTemplate* best = nullptr;
+    CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
+    for (CDocTemplate* t : m_templates) {
+        CDocument* match = nullptr;
+        const CDocTemplate::Confidence c = t->MatchDocType(name, match);
+        if (c > bestMatch) {
+            bestMatch = c;
+            best = t;
+        }
+        if (c == CDocTemplate::yesAlreadyOpen) {
+            // Bring its first window forward and open nothing new.
+            if (!match->GetViews().empty()) {
+                if (CFrameWnd* frame = AfxGetViewFrame(match->GetViews().front())) {
+                    frame->ActivateFrame();
+                    auto* mainFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+                    if (mainFrame && mainFrame != frame)
+                        mainFrame->ActivateFrame();
+                }
+            }
+            return match;
+        }
+    }
+    if (!best)
+        return nullptr;
+    return best->OpenDocumentFile(name);
+}
+
+void CWinApp::OnFileNew()
+{
+    if (m_templates.empty())
+        return;
+    // With one template there is no type to choose.
+    m_templates.front()->OpenDocumentFile(QString());
+}
+
+void CWinApp::OnFileOpen()
+{
+    QString name;
+    if (!DoPromptFileName(name, AFX_IDS_OPENFILE, TRUE, nullptr))
+        return;
+    OpenDocumentFile(name);
+}
+
+BOOL CWinApp::DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFileDialog,
+                               CDocTemplate* pTemplate)
+{
+    if (!pTemplate && !m_templates.empty())
+        pTemplate = m_templates.front();
+
+    QFileDialog dialog(m_pMainWnd ? m_pMainWnd->GetSafeWidget() : nullptr,
+                       AfxLoadString(nIDSTitle));
+    QStringList filters;
+    QString defaultSuffix;
+    if (pTemplate) {
+        QString filterName, filterExt;
+        if (pTemplate->GetDocString(filterName, CDocTemplate::filterName) && !filterName.isEmpty() &&
+            pTemplate->GetDocString(filterExt, CDocTemplate::filterExt) && !filterExt.isEmpty()) {
+            filters << filterName;
+            defaultSuffix = filterExt.startsWith(u'.') ? filterExt.mid(1) : filterExt;
+        }
+    }
+    // The text of the last entry names its pattern "*.*", which Qt would take
+    // literally and so hide files without a dot: Qt gets "*" to match.
+    QString allFilter = AfxLoadString(AFX_IDS_ALLFILTER);
+    allFilter.replace(QLatin1String("(*.*)"), QLatin1String("(*)"));
+    filters << allFilter;
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.front());
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (bOpenFileDialog) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (!fileName.isEmpty()) {
+        const QFileInfo proposed(fileName);
+        if (proposed.isAbsolute())
+            dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    }
+
+    QString chosen;
+    const int result = s_fileDialogHookForTesting ? s_fileDialogHookForTesting(dialog, chosen)
+                                                  : dialog.exec();
+    if (result != QDialog::Accepted)
+        return FALSE;
+    if (chosen.isEmpty())
+        chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty())
+        return FALSE;
+    fileName = chosen;
+    return TRUE;
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (CDocTemplate* t : m_templates)
+        t->CloseAllDocuments(bEndSession);
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (CDocTemplate* t : m_templates)
+        for (CDocument* doc : t->GetDocuments())
+            if (!doc->SaveModified())
+                return FALSE;
+    return TRUE;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The one random sequence that every star of every window draws from. It
+// follows the C run-time rand rule of the original platform, unseeded, so
+// each run shows the same stars.
+
+#include <cstdint>
+
+constexpr int STAR_RAND_MAX = 32767;
+
+// Returns the next draw, 0..STAR_RAND_MAX.
+int StarRand();
+
+// Test support: read and set the generator's state (1 at start).
+std::uint32_t GetStarRandStateForTesting();
+void SetStarRandStateForTesting(std::uint32_t state);

@@ -1,0 +1,173 @@
+#include "starfield/star.h"
+
+#include "starfield/random.h"
+
+// Positions are 32-bit signed and nothing bounds them, so all position
+// arithmetic is done in unsigned 32-bit and read back as signed: a run long
+// enough to pass INT32_MAX wraps around (two's complement) instead of being
+// undefined behaviour.
+
+namespace {
+
+constexpr double kInvRandMax = 1.0 / STAR_RAND_MAX;
+
+std::int32_t Minus(std::int32_t a, std::int32_t b)
+{
+    return std::int32_t(std::uint32_t(a) - std::uint32_t(b));
+}
+
+std::uint32_t RandomSpeed()
+{
+    return 1 + std::uint32_t(StarRand()) * 255u / STAR_RAND_MAX;
+}
+
+// 0..extent, through a double fraction: integer arithmetic differs for
+// some draws (93 * 17969 / 32767 gives 51, this 50).
+std::int32_t RandomCoordinate(std::int32_t extent)
+{
+    const double fraction = StarRand() * kInvRandMax;
+    return std::int32_t(fraction * extent);
+}
+
+// A step of 1 with a chance that grows with the speed, else 0.
+std::uint32_t SmoothStep(std::uint32_t speed)
+{
+    const std::uint32_t threshold = std::uint32_t(StarRand()) * 255u / STAR_RAND_MAX;
+    return speed >= threshold ? 1 : 0;
+}
+
+// Moves pos by step along an axis of the given extent; true when it left
+// the axis and was carried to the other side.
+bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, bool reverse)
+{
+    if (!reverse) {
+        const std::int32_t n = std::int32_t(std::uint32_t(pos) + step);
+        if (n < extent) {
+            pos = n;
+            return false;
+        }
+        pos = Minus(n, extent);
+        return true;
+    }
+    const std::int32_t n = std::int32_t(std::uint32_t(pos) - step);
+    if (n > 0) {
+        pos = n;
+        return false;
+    }
+    // Extent plus the overshoot: the star comes back on or past the far edge.
+    pos = Minus(extent, n);
+    return true;
+}
+
+// A star reaching past the clip box: SetPixelV drops what lies outside.
+[[gnu::noinline]] void PaintClipped(const CStar& star, HDC hdc, UINT red, UINT green, UINT blue,
+                                    bool bDraw)
+{
+    const std::uint32_t x = std::uint32_t(star.m_x), y = std::uint32_t(star.m_y);
+    star.PaintPixels(
+        [hdc, x, y](int dx, int dy, COLORREF colour) {
+            ::SetPixelV(hdc, int(x + std::uint32_t(dx)), int(y + std::uint32_t(dy)), colour);
+        },
+        red, green, blue, bDraw);
+}
+
+// Inlined into both paints of Update, the hot loop of every frame.
+[[gnu::always_inline]] inline void PaintOn(const CStar& star, HDC hdc, UINT red, UINT green,
+                                           UINT blue, bool bDraw)
+{
+    // The pattern reaches `reach` pixels from the centre on each axis, and
+    // it touches every 16 x 16 tile of that square.
+    const std::uint32_t speed = star.m_nSpeed;
+    const std::uint32_t rings =
+        speed > CStar::kSpeedPerRing ? (speed - 1) / CStar::kSpeedPerRing : 0;
+    const std::ptrdiff_t reach = rings >= CStar::kRings ? (CStar::kRings + 1) / 2 : (rings + 1) / 2;
+    const std::ptrdiff_t x = star.m_x, y = star.m_y;
+    if (x - reach < hdc->clipLeft || x + reach >= hdc->clipRight || y - reach < hdc->clipTop ||
+        y + reach >= hdc->clipBottom) {
+        PaintClipped(star, hdc, red, green, blue, bDraw);
+        return;
+    }
+    // Nearly every star lies wholly inside the clip box. Its pixels then get
+    // exactly the stores and tile marks of SetPixelV, without its clip test.
+    const std::ptrdiff_t stride = hdc->stride;
+    std::uint32_t* const centre = hdc->bits + y * stride + x;
+    star.PaintPixels(
+        [centre, stride](int dx, int dy, COLORREF colour) {
+            centre[dy * stride + dx] = PixelFromColorRef(colour);
+        },
+        red, green, blue, bDraw);
+    if (std::uint16_t* const tiles = hdc->dirtyTiles) {
+        const int s = DeviceContextState::kTileShift;
+        const std::ptrdiff_t columns = hdc->tileColumns;
+        const std::ptrdiff_t left = (x - reach) >> s, right = (x + reach) >> s;
+        const std::ptrdiff_t top = ((y - reach) >> s) * columns;
+        const std::ptrdiff_t bottom = ((y + reach) >> s) * columns;
+        tiles[top + left] = tiles[top + right] = tiles[bottom + left] = tiles[bottom + right] = 1;
+    }
+}
+
+} // namespace
+
+CStar::CStar() : m_x(0), m_y(0), m_nSpeed(0), m_bFresh(true)
+{
+    m_nSpeed = RandomSpeed();
+}
+
+void CStar::RestartHorizontal()
+{
+    if (g_bVertical)
+        m_y = 1;
+    else
+        m_x = 1;
+}
+
+void CStar::RestartVertical()
+{
+    if (g_bVertical)
+        m_x = 1;
+    else
+        m_y = 1;
+}
+
+void CStar::Update(CDC* pDC, const RECT& rect)
+{
+    if (!pDC)
+        return;
+    const HDC hdc = pDC->m_hDC;
+    const std::int32_t width = Minus(rect.right, rect.left);
+    const std::int32_t height = Minus(rect.bottom, rect.top);
+
+    if (m_bFresh) {
+        // A surface that cannot blit never gets stars, and costs no draws.
+        if (!(pDC->GetDeviceCaps(RASTERCAPS) & RC_BITBLT))
+            return;
+        m_x = RandomCoordinate(width);
+        m_y = RandomCoordinate(height);
+        m_bFresh = false;
+    } else if (hdc) {
+        PaintOn(*this, hdc, 0, 0, 0, false); // the erase
+    }
+
+    const std::uint32_t step = g_bSmooth ? SmoothStep(m_nSpeed) : m_nSpeed;
+    const bool reverse = g_bReverse;
+    if (!g_bVertical) {
+        if (MoveAndWrap(m_x, step, width, reverse)) {
+            m_y = RandomCoordinate(height);
+            m_nSpeed = RandomSpeed();
+        }
+    } else {
+        if (MoveAndWrap(m_y, step, height, reverse)) {
+            m_x = RandomCoordinate(width);
+            m_nSpeed = RandomSpeed();
+        }
+    }
+
+    if (hdc)
+        PaintOn(*this, hdc, m_nSpeed, m_nSpeed, m_nSpeed, true);
+}
+
+void CStar::Paint(CDC* pDC, UINT red, UINT green, UINT blue, bool bDraw) const
+{
+    if (pDC && pDC->m_hDC)
+        PaintOn(*this, pDC->m_hDC, red, green, blue, bDraw);
+}

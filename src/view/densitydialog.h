@@ -1,0 +1,19 @@
+#pragma once
+// The Density dialog: the number of stars of a star view, typed or stepped
+// with the up-down, 0 to 1000 on OK.
+
+#include "platform/dialog.h"
+
+class CDensityDialog : public CDialog {
+public:
+    explicit CDensityDialog(CWnd* pParent);
+    ~CDensityDialog() override;
+
+    int m_nDensity;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    DECLARE_MESSAGE_MAP()
+};

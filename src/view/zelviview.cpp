@@ -1,0 +1,269 @@
+#include "view/zelviview.h"
+
+#include "res/resource.h"
+#include "starfield/switches.h"
+#include "view/densitydialog.h"
+#include "view/velocitydialog.h"
+
+#include <new>
+
+namespace {
+
+CStar* AllocateStars(UINT count) { return new (std::nothrow) CStar[count]; }
+
+} // namespace
+
+CStar* (*CZelviView::s_pfnAllocateStars)(UINT) = AllocateStars;
+
+IMPLEMENT_DYNCREATE(CZelviView, CView)
+
+BEGIN_MESSAGE_MAP(CZelviView, CView)
+ON_WM_TIMER()
+ON_WM_ERASEBKGND()
+ON_COMMAND(ID_STARS_REVERSE, OnStarsReverse)
+ON_UPDATE_COMMAND_UI(ID_STARS_REVERSE, OnUpdateStarsReverse)
+ON_COMMAND(ID_COLOR_NONE, OnColorNone)
+ON_UPDATE_COMMAND_UI(ID_COLOR_NONE, OnUpdateColorNone)
+ON_COMMAND(ID_COLOR_RED, OnColorRed)
+ON_UPDATE_COMMAND_UI(ID_COLOR_RED, OnUpdateColorRed)
+ON_COMMAND(ID_COLOR_GREEN, OnColorGreen)
+ON_UPDATE_COMMAND_UI(ID_COLOR_GREEN, OnUpdateColorGreen)
+ON_COMMAND(ID_COLOR_BLUE, OnColorBlue)
+ON_UPDATE_COMMAND_UI(ID_COLOR_BLUE, OnUpdateColorBlue)
+ON_COMMAND(ID_STARS_DENSITY, OnStarsDensity)
+ON_COMMAND(ID_STARS_PAUSE, OnStarsPause)
+ON_UPDATE_COMMAND_UI(ID_STARS_PAUSE, OnUpdateStarsPause)
+ON_COMMAND(ID_STARS_VELOCITY, OnStarsVelocity)
+ON_COMMAND(ID_STARS_SMOOTH, OnStarsSmooth)
+ON_UPDATE_COMMAND_UI(ID_STARS_SMOOTH, OnUpdateStarsSmooth)
+ON_COMMAND(ID_STARS_VERTICAL, OnStarsVertical)
+ON_UPDATE_COMMAND_UI(ID_STARS_VERTICAL, OnUpdateStarsVertical)
+ON_COMMAND(ID_RESTART_HORIZONTAL, OnRestartHorizontal)
+ON_COMMAND(ID_RESTART_VERTICAL, OnRestartVertical)
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+CZelviView::CZelviView()
+{
+    m_nStars = 500;
+    m_nInterval = 200;
+    m_bPaused = false;
+    // Stars are made in index order: that order decides which star gets
+    // which draws of the shared random sequence.
+    m_pStars = s_pfnAllocateStars(m_nStars);
+    if (!m_pStars)
+        m_nStars = 0;
+}
+
+CZelviView::~CZelviView() { delete[] m_pStars; }
+
+BOOL CZelviView::PreCreateWindow(CREATESTRUCT& cs) { return CView::PreCreateWindow(cs); }
+
+void CZelviView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    SetTimer(STAR_TIMER_ID, UINT(m_nInterval), nullptr);
+}
+
+void CZelviView::OnUpdate(CView*, LPARAM lHint, CObject*)
+{
+    // Only the closing of the document matters here; no hint repaints.
+    if (lHint == HINT_DOC_CLOSING) {
+        g_bReverse = false;
+        g_bVertical = false;
+        g_bRed = false;
+        g_bGreen = false;
+        g_bBlue = false;
+        g_bSmooth = false;
+    }
+}
+
+void CZelviView::OnTimer(UINT nIDEvent)
+{
+    if (nIDEvent == STAR_TIMER_ID && !m_bPaused)
+        InvalidateRect(nullptr, FALSE);
+    Default();
+}
+
+BOOL CZelviView::OnEraseBkgnd(CDC* pDC)
+{
+    CBrush brush;
+    brush.CreateSolidBrush(RGB(0, 0, 0));
+    CBrush* pOldBrush = pDC->SelectObject(&brush);
+    CRect rect;
+    pDC->GetClipBox(&rect);
+    ::PatBlt(pDC->m_hDC, rect.left, rect.top, rect.Width(), rect.Height(), PATCOPY);
+    pDC->SelectObject(pOldBrush);
+    brush.DeleteObject();
+    return TRUE;
+}
+
+void CZelviView::OnDraw(CDC* pDC)
+{
+    CRect rect;
+    GetClientRect(&rect);
+    for (UINT i = 0; i < m_nStars; ++i)
+        m_pStars[i].Update(pDC, rect);
+}
+
+void CZelviView::ReplaceStars()
+{
+    delete[] m_pStars;
+    m_pStars = nullptr;
+    m_pStars = s_pfnAllocateStars(m_nStars);
+    if (!m_pStars)
+        m_nStars = 0;
+}
+
+// Colour
+
+void CZelviView::SetOnlyColor(bool red, bool green, bool blue)
+{
+    g_bRed = red;
+    g_bGreen = green;
+    g_bBlue = blue;
+    Repaint();
+}
+
+void CZelviView::OnColorNone()
+{
+    if (g_bRed || g_bGreen || g_bBlue)
+        SetOnlyColor(false, false, false);
+}
+
+void CZelviView::OnColorRed()
+{
+    if (g_bRed)
+        OnColorNone();
+    else
+        SetOnlyColor(true, false, false);
+}
+
+void CZelviView::OnColorGreen()
+{
+    if (g_bGreen)
+        OnColorNone();
+    else
+        SetOnlyColor(false, true, false);
+}
+
+void CZelviView::OnColorBlue()
+{
+    if (g_bBlue)
+        OnColorNone();
+    else
+        SetOnlyColor(false, false, true);
+}
+
+void CZelviView::OnUpdateColorNone(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(!g_bRed && !g_bGreen && !g_bBlue ? 1 : 0);
+}
+
+void CZelviView::OnUpdateColorRed(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(g_bRed && !g_bGreen && !g_bBlue ? 1 : 0);
+}
+
+void CZelviView::OnUpdateColorGreen(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(g_bGreen && !g_bRed && !g_bBlue ? 1 : 0);
+}
+
+void CZelviView::OnUpdateColorBlue(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(g_bBlue && !g_bRed && !g_bGreen ? 1 : 0);
+}
+
+// Motion
+
+void CZelviView::OnStarsReverse()
+{
+    g_bReverse = !g_bReverse;
+    Repaint();
+}
+
+void CZelviView::OnUpdateStarsReverse(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_bReverse ? 1 : 0); }
+
+void CZelviView::OnStarsVertical()
+{
+    g_bVertical = !g_bVertical;
+    Repaint();
+}
+
+void CZelviView::OnUpdateStarsVertical(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_bVertical ? 1 : 0); }
+
+void CZelviView::OnStarsSmooth()
+{
+    // The switch is shared; the period pairs with it only in this view.
+    if (g_bSmooth) {
+        g_bSmooth = false;
+        m_nInterval = 200;
+    } else {
+        g_bSmooth = true;
+        m_nInterval = 50;
+    }
+    SetTimer(STAR_TIMER_ID, UINT(m_nInterval), nullptr);
+    Repaint();
+}
+
+void CZelviView::OnUpdateStarsSmooth(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_bSmooth ? 1 : 0); }
+
+void CZelviView::OnStarsPause()
+{
+    m_bPaused = !m_bPaused;
+    Repaint();
+}
+
+void CZelviView::OnUpdateStarsPause(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bPaused ? 1 : 0); }
+
+void CZelviView::OnRestartHorizontal()
+{
+    for (UINT i = 0; i < m_nStars; ++i)
+        m_pStars[i].RestartHorizontal();
+    Repaint();
+}
+
+void CZelviView::OnRestartVertical()
+{
+    for (UINT i = 0; i < m_nStars; ++i)
+        m_pStars[i].RestartVertical();
+    Repaint();
+}
+
+// Dialogs
+
+void CZelviView::OnStarsDensity()
+{
+    CDensityDialog dialog(this);
+    if (dialog.DoModal() == IDOK) {
+        m_nStars = UINT(dialog.m_nDensity);
+        ReplaceStars();
+    }
+    Repaint();
+}
+
+void CZelviView::OnStarsVelocity()
+{
+    CVelocityDialog dialog(this);
+    if (dialog.DoModal() == IDOK) {
+        m_nInterval = dialog.m_nVelocity;
+        SetTimer(STAR_TIMER_ID, UINT(m_nInterval), nullptr);
+    }
+    Repaint();
+}
+
+// Gestures
+
+void CZelviView::OnLButtonDblClk(UINT, CPoint)
+{
+    OnStarsPause();
+    Default();
+}
+
+void CZelviView::OnRButtonDblClk(UINT, CPoint)
+{
+    OnStarsReverse();
+    Default();
+}

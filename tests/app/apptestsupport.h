@@ -1,0 +1,90 @@
+#pragma once
+// Shared pieces of the application tests: registered resources, recorded
+// message boxes instead of shown ones, scripted file dialogs, and a scratch
+// folder.
+
+#include "platform/messagebox.h"
+#include "platform/resources.h"
+#include "platform/winapp.h"
+#include "res/resourcetables.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+// What the last file dialog was asked to show.
+struct FileDialogSeen {
+    int count = 0;
+    QString title;
+    QStringList filters;
+    QString selectedFilter;
+    QString defaultSuffix;
+    QString proposed; // file name only
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+};
+
+class AppTestBase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AfxSetResourceTables(&ZelviResources());
+        AfxSetMessageBoxHookForTesting([](const QString&, UINT) { return IDOK; });
+        AfxResetMessageBoxRecordForTesting();
+        s_seen = FileDialogSeen();
+        s_answer.clear();
+        CWinApp::s_fileDialogHookForTesting = [](QFileDialog& dialog, QString& chosen) {
+            ++s_seen.count;
+            s_seen.title = dialog.windowTitle();
+            s_seen.filters = dialog.nameFilters();
+            s_seen.selectedFilter = dialog.selectedNameFilter();
+            s_seen.defaultSuffix = dialog.defaultSuffix();
+            s_seen.acceptMode = dialog.acceptMode();
+            s_seen.fileMode = dialog.fileMode();
+            const QStringList selected = dialog.selectedFiles();
+            s_seen.proposed = selected.isEmpty() ? QString() : QFileInfo(selected.front()).fileName();
+            if (s_answer.isEmpty())
+                return int(QDialog::Rejected);
+            chosen = s_answer;
+            return int(QDialog::Accepted);
+        };
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    void TearDown() override
+    {
+        CWinApp::s_fileDialogHookForTesting = nullptr;
+        AfxSetMessageBoxHookForTesting(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    static void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+
+    static const AfxMessageBoxRecord& Boxes() { return AfxGetMessageBoxRecordForTesting(); }
+
+    // Permission bits mean nothing to root; such tests skip there.
+    static bool RunningAsRoot() { return ::geteuid() == 0; }
+
+    static inline FileDialogSeen s_seen;
+    static inline QString s_answer; // empty: the dialog is cancelled
+
+    QTemporaryDir m_dir;
+};

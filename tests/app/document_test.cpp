@@ -1,0 +1,391 @@
+// The document's files: what Open accepts and refuses, what Save writes,
+// and the Save As proposal. No window is needed for any of it.
+#include "apptestsupport.h"
+
+#include "app/zelvidoc.h"
+#include "platform/archive.h"
+#include "app/zelviapp.h"
+#include "platform/doctemplate.h"
+#include "platform/mdichildwnd.h"
+#include "res/resource.h"
+#include "view/zelviview.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class DocumentFileTest : public AppTestBase {
+protected:
+    void SetUp() override
+    {
+        AppTestBase::SetUp();
+        // Links the application object, so documents find AfxGetApp().
+        ASSERT_EQ(AfxGetApp(), &theApp);
+        m_pTemplate = std::make_unique<CMultiDocTemplate>(IDR_ZELVITYPE, RUNTIME_CLASS(CZelviDoc),
+                                                          RUNTIME_CLASS(CMDIChildWnd),
+                                                          RUNTIME_CLASS(CZelviView));
+        m_pDoc = m_pTemplate->CreateNewDocument();
+        ASSERT_NE(m_pDoc, nullptr);
+        m_pTemplate->SetDefaultTitle(m_pDoc);
+        ASSERT_TRUE(m_pDoc->OnNewDocument());
+    }
+    void TearDown() override
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+        for (const QString& p : m_restore)
+            ::chmod(QFile::encodeName(p).constData(), 0755);
+        m_pTemplate.reset(); // takes the document with it
+        AppTestBase::TearDown();
+    }
+
+    // Another program holding the file exclusively.
+    void LockExclusively(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        m_fds.push_back(fd);
+    }
+    void ChangeMode(const QString& path, mode_t mode)
+    {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        m_restore.push_back(path);
+    }
+
+    std::unique_ptr<CMultiDocTemplate> m_pTemplate;
+    CDocument* m_pDoc = nullptr;
+    std::vector<int> m_fds;
+    std::vector<QString> m_restore;
+};
+
+TEST_F(DocumentFileTest, OpensAnyRegularFileWithoutReadingIt)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"empty.zlv", QByteArray()}, {"notes.txt", QByteArray("some content\n\x01\x02", 15)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(c.name);
+        WriteFile(path, c.bytes);
+        EXPECT_TRUE(m_pDoc->OnOpenDocument(path));
+        EXPECT_FALSE(m_pDoc->IsModified());
+        EXPECT_EQ(ReadFile(path), c.bytes);
+        EXPECT_EQ(Boxes().count, 0u);
+    }
+}
+
+TEST_F(DocumentFileTest, SaveWritesAnEmptyFileAndTruncatesOldContent)
+{
+    const QString fresh = Path("fresh.zlv");
+    const QString old = Path("old.zlv");
+    WriteFile(old, "previous bytes");
+    for (const QString& path : {fresh, old}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(m_pDoc->OnSaveDocument(path));
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+    }
+    EXPECT_EQ(Boxes().count, 0u);
+}
+
+// Every way an open can fail: one message, with the path, and no hang.
+struct OpenFailure {
+    const char* name;
+    std::function<QString(DocumentFileTest*, const QString& dir)> make; // returns the path
+    UINT nIDPrompt; // 0: the generic "Failed to open document."
+    bool needsNonRoot;
+};
+
+class DocumentOpenFailureTest : public DocumentFileTest,
+                                public ::testing::WithParamInterface<OpenFailure> {
+public:
+    void Lock(const QString& p) { LockExclusively(p); }
+    void Mode(const QString& p, mode_t m) { ChangeMode(p, m); }
+};
+
+TEST_P(DocumentOpenFailureTest, ShowsTheFileErrorAndLeavesTheFileAlone)
+{
+    const OpenFailure& c = GetParam();
+    if (c.needsNonRoot && RunningAsRoot())
+        GTEST_SKIP() << "root may read any file";
+    const QString path = c.make(this, m_dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_FALSE(m_pDoc->OnOpenDocument(path));
+    EXPECT_EQ(Boxes().count, 1u);
+    const QString expected = c.nIDPrompt ? AfxFormatString1(c.nIDPrompt, path)
+                                         : AfxLoadString(AFX_IDP_FAILED_TO_OPEN_DOC);
+    EXPECT_EQ(Boxes().text, expected);
+    EXPECT_EQ(Boxes().nType & MB_ICONMASK, MB_ICONEXCLAMATION);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentOpenFailureTest,
+    ::testing::Values(
+        OpenFailure{"Missing",
+                    [](DocumentFileTest*, const QString& dir) { return dir + "/missing.zlv"; },
+                    AFX_IDP_FILE_NOT_FOUND, false},
+        OpenFailure{"MissingFolder",
+                    [](DocumentFileTest*, const QString& dir) { return dir + "/nowhere/a.zlv"; },
+                    AFX_IDP_FILE_BAD_PATH, false},
+        OpenFailure{"FileAsFolder",
+                    [](DocumentFileTest*, const QString& dir) {
+                        QFile(dir + "/plain").open(QIODevice::WriteOnly);
+                        return dir + "/plain/a.zlv";
+                    },
+                    AFX_IDP_FILE_BAD_PATH, false},
+        OpenFailure{"Directory",
+                    [](DocumentFileTest*, const QString& dir) {
+                        QDir(dir).mkdir("folder.zlv");
+                        return dir + "/folder.zlv";
+                    },
+                    AFX_IDP_FILE_ACCESS_DENIED, false},
+        // Opening a FIFO for reading blocks until a writer comes: it must be
+        // refused before that.
+        OpenFailure{"Fifo",
+                    [](DocumentFileTest*, const QString& dir) {
+                        const QString p = dir + "/pipe.zlv";
+                        return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0 ? p : QString();
+                    },
+                    0, false},
+        // A device that never ends.
+        OpenFailure{"Device", [](DocumentFileTest*, const QString&) { return QString("/dev/zero"); },
+                    0, false},
+        OpenFailure{"PermissionDenied",
+                    [](DocumentFileTest* t, const QString& dir) {
+                        const QString p = dir + "/secret.zlv";
+                        QFile(p).open(QIODevice::WriteOnly);
+                        static_cast<DocumentOpenFailureTest*>(t)->Mode(p, 0);
+                        return p;
+                    },
+                    AFX_IDP_FILE_ACCESS_DENIED, true},
+        OpenFailure{"LockedByAnother",
+                    [](DocumentFileTest* t, const QString& dir) {
+                        const QString p = dir + "/busy.zlv";
+                        QFile(p).open(QIODevice::WriteOnly);
+                        static_cast<DocumentOpenFailureTest*>(t)->Lock(p);
+                        return p;
+                    },
+                    AFX_IDP_FILE_SHARING, false}),
+    [](const ::testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
+
+struct SaveFailure {
+    const char* name;
+    std::function<QString(DocumentFileTest*, const QString& dir)> make;
+    UINT nIDPrompt; // 0: the generic "Failed to save document."
+    bool needsNonRoot;
+    QByteArray keptContent; // what an existing file must still hold afterwards
+};
+
+class DocumentSaveFailureTest : public DocumentFileTest,
+                                public ::testing::WithParamInterface<SaveFailure> {
+public:
+    void Lock(const QString& p) { LockExclusively(p); }
+    void Mode(const QString& p, mode_t m) { ChangeMode(p, m); }
+};
+
+TEST_P(DocumentSaveFailureTest, ShowsTheFileErrorAndKeepsWhatWasThere)
+{
+    const SaveFailure& c = GetParam();
+    if (c.needsNonRoot && RunningAsRoot())
+        GTEST_SKIP() << "root may write any file";
+    const QString path = c.make(this, m_dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    const bool existed = QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+    EXPECT_FALSE(m_pDoc->OnSaveDocument(path));
+    EXPECT_EQ(Boxes().count, 1u);
+    const QString expected = c.nIDPrompt ? AfxFormatString1(c.nIDPrompt, path)
+                                         : AfxLoadString(AFX_IDP_FAILED_TO_SAVE_DOC);
+    EXPECT_EQ(Boxes().text, expected);
+    if (!existed) {
+        EXPECT_FALSE(QFileInfo::exists(path)) << "a failed save left a file behind";
+    } else if (!c.keptContent.isNull() && QFileInfo(path).isFile() && !RunningAsRoot()) {
+        EXPECT_EQ(ReadFile(path), c.keptContent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentSaveFailureTest,
+    ::testing::Values(
+        SaveFailure{"MissingFolder",
+                    [](DocumentFileTest*, const QString& dir) { return dir + "/nowhere/a.zlv"; },
+                    AFX_IDP_FILE_BAD_PATH, false, {}},
+        SaveFailure{"Directory",
+                    [](DocumentFileTest*, const QString& dir) {
+                        QDir(dir).mkdir("folder.zlv");
+                        return dir + "/folder.zlv";
+                    },
+                    AFX_IDP_FILE_ACCESS_DENIED, false, {}},
+        // Writing to a FIFO nobody reads would block.
+        SaveFailure{"Fifo",
+                    [](DocumentFileTest*, const QString& dir) {
+                        const QString p = dir + "/pipe.zlv";
+                        return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0 ? p : QString();
+                    },
+                    0, false, {}},
+        SaveFailure{"ReadOnlyFile",
+                    [](DocumentFileTest* t, const QString& dir) {
+                        const QString p = dir + "/ro.zlv";
+                        QFile f(p);
+                        f.open(QIODevice::WriteOnly);
+                        f.write("keep");
+                        f.close();
+                        static_cast<DocumentSaveFailureTest*>(t)->Mode(p, 0444);
+                        return p;
+                    },
+                    AFX_IDP_FAILED_ACCESS_WRITE, true, QByteArray("keep")},
+        SaveFailure{"FolderNotWritable",
+                    [](DocumentFileTest* t, const QString& dir) {
+                        QDir(dir).mkdir("closed");
+                        static_cast<DocumentSaveFailureTest*>(t)->Mode(dir + "/closed", 0555);
+                        return dir + "/closed/a.zlv";
+                    },
+                    AFX_IDP_FILE_ACCESS_DENIED, true, {}},
+        SaveFailure{"LockedByAnother",
+                    [](DocumentFileTest* t, const QString& dir) {
+                        const QString p = dir + "/busy.zlv";
+                        QFile f(p);
+                        f.open(QIODevice::WriteOnly);
+                        f.write("theirs");
+                        f.close();
+                        static_cast<DocumentSaveFailureTest*>(t)->Lock(p);
+                        return p;
+                    },
+                    AFX_IDP_FILE_SHARING, false, QByteArray("theirs")}),
+    [](const ::testing::TestParamInfo<SaveFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentFileTest, SaveAsProposesTheTitleCutAtTheFirstBadCharacter)
+{
+    const struct {
+        const char* title;
+        const char* proposed;
+    } cases[] = {{"Zelvi1", "Zelvi1.zlv"}, {"My stars", "My.zlv"}, {"a#b", "a.zlv"},
+                 {"a%b", "a.zlv"},         {"a;b", "a.zlv"},        {"a/b", "a.zlv"},
+                 {"a\\b", "a.zlv"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        m_pDoc->SetTitle(c.title);
+        s_answer.clear(); // cancel
+        EXPECT_FALSE(m_pDoc->DoFileSave());
+        EXPECT_EQ(s_seen.proposed, QString(c.proposed));
+        EXPECT_EQ(m_pDoc->GetTitle(), QString(c.title)); // cancelled: nothing changed
+        EXPECT_TRUE(m_pDoc->GetPathName().isEmpty());
+    }
+    EXPECT_EQ(s_seen.title, QString("Save As"));
+    EXPECT_EQ(s_seen.acceptMode, QFileDialog::AcceptSave);
+    EXPECT_EQ(s_seen.defaultSuffix, QString("zlv"));
+    ASSERT_EQ(s_seen.filters.size(), 2);
+    EXPECT_EQ(s_seen.filters.front(), QString("Zelvi Files (*.zlv)"));
+    EXPECT_EQ(s_seen.selectedFilter, QString("Zelvi Files (*.zlv)"));
+    EXPECT_TRUE(s_seen.filters.back().startsWith("All Files ("));
+}
+
+TEST_F(DocumentFileTest, SaveOfAnUntitledDocumentWritesEmptyFileAndRetitles)
+{
+    EXPECT_EQ(m_pDoc->GetTitle(), QString("Zelvi1"));
+    s_answer = Path("Zelvi1.zlv");
+    EXPECT_TRUE(m_pDoc->DoFileSave());
+    EXPECT_EQ(s_seen.count, 1);
+    EXPECT_EQ(QFileInfo(s_answer).size(), 0);
+    EXPECT_EQ(m_pDoc->GetTitle(), QString("Zelvi1.zlv"));
+    EXPECT_EQ(m_pDoc->GetPathName(), QFileInfo(s_answer).absoluteFilePath());
+    EXPECT_FALSE(m_pDoc->IsModified());
+}
+
+TEST_F(DocumentFileTest, SaveToAnExistingWritableFileAsksNothing)
+{
+    const QString path = Path("kept.zlv");
+    WriteFile(path, "content");
+    m_pDoc->SetPathName(path);
+    EXPECT_TRUE(m_pDoc->DoFileSave());
+    EXPECT_EQ(s_seen.count, 0);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    EXPECT_EQ(m_pDoc->GetTitle(), QString("kept.zlv"));
+}
+
+TEST_F(DocumentFileTest, SaveAsksForANameWhenTheFileIsGone)
+{
+    const QString path = Path("gone.zlv");
+    WriteFile(path, "");
+    m_pDoc->SetPathName(path);
+    QFile::remove(path);
+    s_answer.clear();
+    EXPECT_FALSE(m_pDoc->DoFileSave());
+    EXPECT_EQ(s_seen.count, 1);
+    EXPECT_EQ(s_seen.proposed, QString("gone.zlv")); // the old path is proposed
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(DocumentFileTest, SaveAsksForANameWhenTheFileIsReadOnly)
+{
+    if (RunningAsRoot())
+        GTEST_SKIP() << "root may write any file";
+    const QString path = Path("ro.zlv");
+    WriteFile(path, "x");
+    m_pDoc->SetPathName(path);
+    ChangeMode(path, 0444);
+    s_answer.clear();
+    EXPECT_FALSE(m_pDoc->DoFileSave());
+    EXPECT_EQ(s_seen.count, 1);
+    EXPECT_EQ(ReadFile(path), QByteArray("x"));
+}
+
+TEST_F(DocumentFileTest, FailedSaveAsKeepsPathAndTitle)
+{
+    const QString path = Path("first.zlv");
+    WriteFile(path, "");
+    m_pDoc->SetPathName(path);
+    QDir(m_dir.path()).mkdir("taken.zlv");
+    s_answer = Path("taken.zlv"); // a folder: cannot be written
+    EXPECT_FALSE(m_pDoc->DoSave(QString()));
+    EXPECT_EQ(Boxes().count, 1u);
+    EXPECT_EQ(m_pDoc->GetPathName(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(m_pDoc->GetTitle(), QString("first.zlv"));
+}
+
+TEST_F(DocumentFileTest, SerializeNeitherReadsNorWrites)
+{
+    const QString path = Path("s.zlv");
+    WriteFile(path, "abc");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    {
+        CArchive ar(&file, CArchive::load);
+        EXPECT_TRUE(ar.IsLoading());
+        m_pDoc->Serialize(ar);
+    }
+    EXPECT_EQ(file.pos(), 0);
+    file.seek(file.size());
+    {
+        CArchive ar(&file, CArchive::store);
+        EXPECT_TRUE(ar.IsStoring());
+        m_pDoc->Serialize(ar);
+        ar.Close();
+    }
+    file.close();
+    EXPECT_EQ(ReadFile(path), QByteArray("abc"));
+}
+
+TEST(DocTemplateStrings, SplitsTheDocumentStringIntoSevenFields)
+{
+    AfxSetResourceTables(&ZelviResources());
+    CMultiDocTemplate t(IDR_ZELVITYPE, RUNTIME_CLASS(CZelviDoc), RUNTIME_CLASS(CMDIChildWnd),
+                        RUNTIME_CLASS(CZelviView));
+    const char* expected[] = {"",      "Zelvi",          "Zelvi",         "Zelvi Files (*.zlv)",
+                              ".zlv",  "Zelvi.Document", "Zelvi Document"};
+    for (int i = 0; i < 7; ++i) {
+        QString s;
+        EXPECT_TRUE(t.GetDocString(s, CDocTemplate::DocStringIndex(i)));
+        EXPECT_EQ(s, QString(expected[i])) << i;
+    }
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+# Each tests/e2e/test_*.py starts the built program in its own X server.
+find_program(ZELVI_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT ZELVI_PYTHON3)
+  find_program(ZELVI_PYTHON3 NAMES python3)
+endif()
+file(GLOB e2e_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_*.py)
+foreach(test_file IN LISTS e2e_tests)
+  get_filename_component(name ${test_file} NAME_WE)
+  string(REGEX REPLACE "^test_" "" name ${name})
+  add_test(NAME e2e.${name}
+           COMMAND ${ZELVI_PYTHON3} -m unittest -v ${test_file}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+  set_tests_properties(e2e.${name} PROPERTIES
+    ENVIRONMENT "ZELVI_BIN=$<TARGET_FILE:zelvi>;PYTHONDONTWRITEBYTECODE=1"
+    TIMEOUT 300)
+endforeach()

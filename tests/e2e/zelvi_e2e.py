@@ -1,0 +1,183 @@
+"""Runs the built zelvi in a private X server and drives it as a person would.
+
+Each session gets its own Xvfb display, its own D-Bus session bus, and fresh
+XDG folders, so tests never see each other's settings or windows.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+class Session:
+    def __init__(self, zelvi, size="1280x800", window_manager=True):
+        self.zelvi = zelvi
+        self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-")
+        self.procs = []
+        self.app = None
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ)
+        for key in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"):
+            self.env.pop(key, None)
+        home = os.path.join(self.tmp, "home")
+        for sub in ("home", "config", "data", "cache", "runtime"):
+            os.makedirs(os.path.join(self.tmp, sub), mode=0o700)
+        self.env.update({
+            "DISPLAY": ":" + number.decode().strip(),
+            "QT_QPA_PLATFORM": "xcb",
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+            "XDG_DATA_HOME": os.path.join(self.tmp, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.tmp, "cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
+            "ASAN_OPTIONS": "detect_leaks=0",
+        })
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                              "--print-pid=1"], env=self.env, capture_output=True, text=True,
+                             timeout=20)
+        lines = bus.stdout.split()
+        if bus.returncode == 0 and len(lines) >= 2:
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
+            self.bus_pid = int(lines[1])
+        else:
+            self.bus_pid = None
+        if window_manager and shutil.which("openbox"):
+            self.procs.append(subprocess.Popen(["openbox"], env=self.env,
+                                               stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+            time.sleep(0.5)
+
+    # The program
+
+    def start(self, *args):
+        self.app = subprocess.Popen([self.zelvi, *args], env=self.env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return self.app
+
+    def wait_exit(self, timeout=30):
+        return self.app.wait(timeout=timeout)
+
+    # Windows and input
+
+    def run(self, *cmd, timeout=20, check=True):
+        return subprocess.run(list(cmd), env=self.env, capture_output=True, text=True,
+                              timeout=timeout, check=check)
+
+    def wait_window(self, name, timeout=30):
+        """The id of the first visible window whose title matches the regex."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.app and self.app.poll() is not None:
+                raise RuntimeError("zelvi ended early: %s" % self.app.stderr.read().decode())
+            r = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
+            ids = r.stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.1)
+        raise TimeoutError("no window named %r" % name)
+
+    def window_names(self):
+        r = self.run("xdotool", "search", "--onlyvisible", "--name", ".", check=False)
+        names = []
+        for wid in r.stdout.split():
+            n = self.run("xdotool", "getwindowname", wid, check=False).stdout.strip()
+            names.append(n)
+        return names
+
+    def geometry(self, wid):
+        out = self.run("xdotool", "getwindowgeometry", "--shell", wid).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def key(self, *keys, wid=None):
+        cmd = ["xdotool", "key", "--delay", "60"]
+        if wid:
+            cmd += ["--window", wid]
+        self.run(*cmd, *keys)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "50", text)
+
+    def click(self, x, y, button=1, repeat=1):
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y))
+        time.sleep(0.1)
+        self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
+
+    def activate(self, wid):
+        self.run("xdotool", "windowactivate", "--sync", wid, check=False)
+        time.sleep(0.2)
+
+    # Screens
+
+    def screenshot(self, path=None):
+        """The whole screen as (width, height, bytes of RGB)."""
+        png = path or os.path.join(self.tmp, "shot.png")
+        self.run("import", "-window", "root", png, timeout=30)
+        size = self.run("identify", "-format", "%w %h", png).stdout.split()
+        raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True,
+                             check=True, timeout=30).stdout
+        return int(size[0]), int(size[1]), raw
+
+    def close(self):
+        if self.app and self.app.poll() is None:
+            self.app.send_signal(signal.SIGTERM)
+            try:
+                self.app.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.app.kill()
+        for p in reversed(self.procs):
+            p.terminate()
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+        if self.bus_pid:
+            try:
+                os.kill(self.bus_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def pixels(shot, box=None):
+    """Yields (x, y, (r, g, b)) over the screen or a box (x, y, w, h)."""
+    width, height, raw = shot
+    x0, y0, w, h = box or (0, 0, width, height)
+    for y in range(max(0, y0), min(height, y0 + h)):
+        row = y * width * 3
+        for x in range(max(0, x0), min(width, x0 + w)):
+            i = row + x * 3
+            yield x, y, (raw[i], raw[i + 1], raw[i + 2])
+
+
+def region_bytes(shot, box):
+    width, height, raw = shot
+    x0, y0, w, h = box
+    out = bytearray()
+    for y in range(y0, y0 + h):
+        out += raw[(y * width + x0) * 3:(y * width + x0 + w) * 3]
+    return bytes(out)
