@@ -7,6 +7,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Tests that read files of the source tree find it here.
+    if (qEnvironmentVariableIsEmpty("ZELVI_SOURCE_DIR"))
+        qputenv("ZELVI_SOURCE_DIR", ZELVI_SOURCE_DIR_DEFAULT);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -131,6 +132,11 @@ void RunSize(int w, int h, unsigned stars, unsigned long ticks)
     Measure([&] { return view->GetPaintCount(); }, 50);
     const Figures f = Measure([&] { return view->GetPaintCount(); }, ticks);
     Report("star view", w, h, stars, f);
+    const unsigned long paints = view->GetPaintCount();
+    std::printf("  %lu paints: %lu shown whole, %.1f rectangles per other paint\n", paints,
+                view->GetWholePresentCount(),
+                double(view->GetPresentedRectCount()) /
+                    double(std::max(1ul, paints - view->GetWholePresentCount())));
 
     FullRepaintWidget plain(view->GetSurfaceImage());
     plain.resize(w, h);
@@ -152,12 +158,12 @@ void RunDefaultLoad(double seconds)
     QElapsedTimer warm;
     warm.start();
     while (warm.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double cpu0 = ProcessCpuSeconds(), x0 = ServerCpuSeconds();
     QElapsedTimer wall;
     wall.start();
     while (wall.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double s = double(wall.nsecsElapsed()) * 1e-9;
     const double cpu = ProcessCpuSeconds() - cpu0;
     WaitForServer();
@@ -176,9 +182,15 @@ int main(int argc, char** argv)
     const unsigned long ticks = argc > 1 ? std::stoul(argv[1]) : 2000;
     std::printf("zelvi_bench_frames: %lu frames per run, %ld cores\n", ticks,
                 sysconf(_SC_NPROCESSORS_ONLN));
-    RunSize(640, 480, 1000, ticks);
-    RunSize(1920, 1080, 1000, ticks);
-    RunSize(1920, 1080, 200, ticks);
-    RunDefaultLoad(5.0);
+    // An optional second argument picks one case: "640", "1080", "1080/200" or "default".
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (only.isEmpty() || only == "640")
+        RunSize(640, 480, 1000, ticks);
+    if (only.isEmpty() || only == "1080")
+        RunSize(1920, 1080, 1000, ticks);
+    if (only.isEmpty() || only == "1080/200")
+        RunSize(1920, 1080, 200, ticks);
+    if (only.isEmpty() || only == "default")
+        RunDefaultLoad(5.0);
     return 0;
 }

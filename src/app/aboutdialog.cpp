@@ -8,4 +8,7 @@ END_MESSAGE_MAP()
 CAboutDialog::CAboutDialog() : CDialog(IDD_ABOUTBOX) {}
 
 // The box shows fixed texts only.
-void CAboutDialog::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+void CAboutDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+}

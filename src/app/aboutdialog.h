@@ -3,7 +3,8 @@
 
 #include "platform/dialog.h"
 
-class CAboutDialog : public CDialog {
+class CAboutDialog : public CDialog
+{
 public:
     CAboutDialog();
 

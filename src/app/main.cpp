@@ -4,6 +4,7 @@
 #include "app/zelviapp.h"
 #include "platform/commandlineinfo.h"
 #include "platform/resources.h"
+#include "platform/wnd.h"
 #include "res/resourcetables.h"
 
 #include <QApplication>
@@ -46,9 +47,10 @@ int main(int argc, char** argv)
     CCommandLineInfo cmdInfo;
     ParseCommandLine(theApp.m_arguments, cmdInfo);
     if (cmdInfo.m_bShowHelp || cmdInfo.m_bShowVersion) {
-        const QString text = cmdInfo.m_bShowHelp
-                                 ? CCommandLineInfo::UsageText(theApp.m_pszExeName)
-                                 : QStringLiteral("%1 %2\n").arg(theApp.m_pszAppName, ProductVersion());
+        const QString text =
+            cmdInfo.m_bShowHelp
+                ? CCommandLineInfo::UsageText(theApp.m_pszExeName)
+                : QStringLiteral("%1 %2\n").arg(theApp.m_pszAppName, ProductVersion());
         std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }

@@ -2,17 +2,8 @@
 
 #include "app/aboutdialog.h"
 #include "app/zelvidoc.h"
-#if __has_include("frames/mainframe.h")
 #include "frames/childframe.h"
 #include "frames/mainframe.h"
-#define ZELVI_CHILD_FRAME_CLASS RUNTIME_CLASS(CChildFrame)
-#else
-#include "platform/mdichildwnd.h"
-#include "platform/mdiframewnd.h"
-// Until the program's own frames are in place.
-using CMainFrame = CMDIFrameWnd;
-#define ZELVI_CHILD_FRAME_CLASS RUNTIME_CLASS(CMDIChildWnd)
-#endif
 #include "platform/doctemplate.h"
 #include "res/resource.h"
 #include "view/zelviview.h"
@@ -37,12 +28,14 @@ BOOL CZelviApp::InitInstance()
     SetRegistryKey("Local AppWizard-Generated Applications");
     LoadStdProfileSettings(5);
 
-    auto* pDocTemplate = new CMultiDocTemplate(IDR_ZELVITYPE, RUNTIME_CLASS(CZelviDoc),
-                                               ZELVI_CHILD_FRAME_CLASS, RUNTIME_CLASS(CZelviView));
+    auto* pDocTemplate =
+        new CMultiDocTemplate(IDR_ZELVITYPE, RUNTIME_CLASS(CZelviDoc), RUNTIME_CLASS(CChildFrame),
+                              RUNTIME_CLASS(CZelviView));
     AddDocTemplate(pDocTemplate);
 
     auto* pMainFrame = new CMainFrame;
-    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr)) {
+    if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr,
+                               nullptr)) {
         if (!pMainFrame->IsWindow())
             delete pMainFrame;
         return FALSE;

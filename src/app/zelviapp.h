@@ -4,7 +4,8 @@
 
 #include "platform/winapp.h"
 
-class CZelviApp : public CWinApp {
+class CZelviApp : public CWinApp
+{
 public:
     CZelviApp();
     ~CZelviApp() override;

@@ -5,7 +5,8 @@
 
 #include "platform/document.h"
 
-class CZelviDoc : public CDocument {
+class CZelviDoc : public CDocument
+{
 protected:
     CZelviDoc();
     DECLARE_DYNCREATE(CZelviDoc)

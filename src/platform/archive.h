@@ -8,7 +8,8 @@
 class QFile;
 class CDocument;
 
-class CArchive {
+class CArchive
+{
 public:
     enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2 };
 

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <QWidget>
 
 #include <climits>
 
@@ -36,6 +37,11 @@ void CDataExchange::Fail()
 {
     if (m_bSaveAndValidate && m_pLastControl && m_pLastControl->GetSafeWidget()) {
         m_pLastControl->SetFocus();
+        // The message box had the activation; hand it back so the field
+        // really has the keyboard.
+        QWidget* window = m_pLastControl->GetSafeWidget()->window();
+        if (window->isVisible() && !window->isActiveWindow())
+            window->activateWindow();
         if (m_bEditLastControl)
             if (auto* edit = qobject_cast<QLineEdit*>(m_pLastControl->GetSafeWidget()))
                 edit->selectAll();

@@ -15,10 +15,12 @@ class CWnd;
 class QString;
 
 // Thrown by CDataExchange::Fail after the user has been told what is wrong.
-class CUserException {
+class CUserException
+{
 };
 
-class CDataExchange {
+class CDataExchange
+{
 public:
     CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate);
 

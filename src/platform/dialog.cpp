@@ -32,7 +32,8 @@ constexpr DWORD BS_TYPEMASK = 0x0F;
 
 // The Qt side of a dialog. Esc and the close box become IDCANCEL, as on the
 // platform the templates were written for, so a dialog's own handler decides.
-class DialogWidget : public QDialog {
+class DialogWidget : public QDialog
+{
 public:
     DialogWidget(CDialog* dialog, QWidget* owner)
         : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -72,7 +73,10 @@ CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
 {
 }
 
-CDialog::~CDialog() { DestroyDialogWidget(); }
+CDialog::~CDialog()
+{
+    DestroyDialogWidget();
+}
 
 QFont CDialog::DialogFont(const DialogTemplateDef& tmpl)
 {
@@ -91,8 +95,8 @@ QFont CDialog::DialogFont(const DialogTemplateDef& tmpl)
 CDialog::BaseUnits CDialog::GetBaseUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    const int width =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {std::max(1, (width / 26 + 1) / 2), std::max(1, metrics.height())};
 }
 
@@ -211,8 +215,8 @@ QWidget* CDialog::CreateControl(const DialogItemDef& item, const QRect& rect, co
                                                                           : Qt::AlignLeft));
         edit->setReadOnly(item.style & ES_READONLY);
         if (item.style & ES_NUMBER)
-            edit->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9]*")), edit));
         edit->setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         edit->setGeometry(rect);
         return edit;
@@ -247,7 +251,17 @@ QWidget* CDialog::CreateControl(const DialogItemDef& item, const QRect& rect, co
     }
     label->setText(text);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    const QFontMetrics metrics(m_pWidget->font());
+    if (rect.height() < 2 * metrics.height()) {
+        // Room for one line: the stand-in font runs wider than the one the
+        // template was measured with, so let the line run on rather than
+        // wrap into a second line nobody would see.
+        const int needed = metrics.horizontalAdvance(text) + 2;
+        const int room = std::max(rect.width(), m_pWidget->width() - rect.x());
+        label->resize(std::clamp(needed, rect.width(), room), rect.height());
+    } else {
+        label->setWordWrap(true);
+    }
     label->setAlignment(Qt::AlignTop | (kind == SS_CENTER  ? Qt::AlignHCenter
                                         : kind == SS_RIGHT ? Qt::AlignRight
                                                            : Qt::AlignLeft));
@@ -328,7 +342,10 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 

@@ -21,7 +21,8 @@ struct DialogItemDef;
 
 constexpr UINT BN_CLICKED = 0;
 
-class CDialog : public CWnd {
+class CDialog : public CWnd
+{
     DECLARE_DYNAMIC(CDialog)
 public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
@@ -44,7 +45,8 @@ public:
 
     // Dialog units to pixels with the metrics of a template's font, as the
     // dialog built from it uses them.
-    struct BaseUnits {
+    struct BaseUnits
+    {
         int cx; // average character width
         int cy; // character height
     };

@@ -2,8 +2,8 @@
 
 #include "platform/document.h"
 #include "platform/framewnd.h"
-#include "platform/resources.h"
 #include "platform/messagebox.h"
+#include "platform/resources.h"
 #include "platform/winapp.h"
 
 #include <QFileInfo>
@@ -74,10 +74,13 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
         delete object;
         return nullptr;
     }
-    if (!frame->LoadFrame(m_nIDResource, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+    if (!frame->LoadFrame(m_nIDResource,
+                          WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                           AfxGetMainWnd(), &context)) {
-        // A frame whose window was never made still belongs to us.
-        if (!frame->IsWindow())
+        // A window made half-way goes the usual way; an object without one is ours.
+        if (frame->IsWindow())
+            frame->DestroyWindow();
+        else
             delete frame;
         return nullptr;
     }
@@ -190,11 +193,8 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const QString& path, BOOL bMakeVi
     doc->m_bAutoDelete = autoDelete;
     if (!frame) {
         AfxMessageBox(AFX_IDP_FAILED_TO_CREATE_DOC);
-        if (doc->GetViews().empty()) {
-            delete doc;
-        } else {
-            doc->OnCloseDocument();
-        }
+        // It never had a window, so there is nothing to close.
+        delete doc;
         return nullptr;
     }
 

@@ -4,10 +4,10 @@
 #include "platform/doctemplate.h"
 #include "platform/framewnd.h"
 #include "platform/mdichildwnd.h"
+#include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/view.h"
 #include "platform/winapp.h"
-#include "platform/messagebox.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +102,9 @@ int OpenRegularFile(const QString& path, int flags, UINT (*prompt)(int, const QS
     nIDPrompt = 0;
     bCreated = false;
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st
+    {
+    };
     const bool existed = ::stat(native.constData(), &st) == 0;
     if (existed && !S_ISREG(st.st_mode)) {
         // A folder is refused as the platform would; other special files
@@ -370,7 +372,8 @@ BOOL CDocument::DoSave(const QString& path, BOOL bReplace)
         if (bReplace && newName.isEmpty()) {
             // The title up to the first character that has no place in a file name.
             newName = m_strTitle;
-            const qsizetype bad = newName.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
+            const qsizetype bad =
+                newName.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
             if (bad >= 0)
                 newName.truncate(bad);
             QString ext;
@@ -406,9 +409,15 @@ void CDocument::OnFileClose()
         OnCloseDocument();
 }
 
-void CDocument::OnFileSave() { DoFileSave(); }
+void CDocument::OnFileSave()
+{
+    DoFileSave();
+}
 
-void CDocument::OnFileSaveAs() { DoSave(QString()); }
+void CDocument::OnFileSaveAs()
+{
+    DoSave(QString());
+}
 
 CFrameWnd* AfxGetViewFrame(const CView* view)
 {

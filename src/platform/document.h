@@ -15,7 +15,8 @@ class CFrameWnd;
 // The frame window a view lives in, or null.
 CFrameWnd* AfxGetViewFrame(const CView* view);
 
-class CDocument : public CCmdTarget {
+class CDocument : public CCmdTarget
+{
     DECLARE_DYNAMIC(CDocument)
 public:
     ~CDocument() override;

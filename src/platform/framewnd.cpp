@@ -235,8 +235,16 @@ END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
 
+QObject* CFrameWnd::ConnectionContext()
+{
+    if (!m_pConnections)
+        m_pConnections = new QObject;
+    return m_pConnections;
+}
+
 CFrameWnd::~CFrameWnd()
 {
+    delete m_pConnections;
     if (auto* hook = static_cast<FrameIdleHook*>(m_pIdleHook))
         hook->Detach();
     for (CControlBar* bar : m_listControlBars)
@@ -303,7 +311,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
             shortcut->setContext(Qt::ApplicationShortcut);
             shortcut->setAutoRepeat(false);
             const UINT cmd = accel.cmd;
-            QObject::connect(shortcut, &QShortcut::activated, mainWindow, [this, cmd] {
+            QObject::connect(shortcut, &QShortcut::activated, ConnectionContext(), [this, cmd] {
                 if (QApplication::activeModalWidget() || !IsWindow())
                     return;
                 SendMessage(WM_COMMAND, cmd);
@@ -430,8 +438,17 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     CDocument* doc = GetActiveDocument();
     if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && doc)
         title += QStringLiteral(" - ") + doc->GetTitle();
-    if (GetWindowText() != title)
-        SetWindowText(title);
+    SetFrameTitle(title);
+}
+
+void CFrameWnd::SetFrameTitle(const QString& title)
+{
+    // Set only on change: Qt decorates the main window's title while a
+    // star window is maximised, and that must not be undone at every idle turn.
+    if (title == m_strShownTitle && GetWindowText().startsWith(title))
+        return;
+    m_strShownTitle = title;
+    SetWindowText(title);
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra)
@@ -481,6 +498,8 @@ void CFrameWnd::OnClose()
 
 void CFrameWnd::OnWidgetDestroyed()
 {
+    delete m_pConnections;
+    m_pConnections = nullptr;
     if (auto* hook = static_cast<FrameIdleHook*>(m_pIdleHook))
         hook->Detach();
     m_pIdleHook = nullptr;
@@ -733,16 +752,16 @@ const std::vector<QMenu*>& CFrameWnd::GetMenuPopups(UINT nIDMenu)
                 parent->addMenu(menu);
             else
                 popups.push_back(menu);
-            QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] {
+            QObject::connect(menu, &QMenu::aboutToShow, ConnectionContext(), [this, menu] {
                 OnUpdateMenuPopup(menu);
             });
-            QObject::connect(menu, &QMenu::hovered, menu, [this](QAction* action) {
+            QObject::connect(menu, &QMenu::hovered, ConnectionContext(), [this](QAction* action) {
                 if (action->menu())
                     SetMessageText(QString());
                 else if (action->data().isValid())
                     SetMessageText(action->data().toUInt());
             });
-            QObject::connect(menu, &QMenu::aboutToHide, menu,
+            QObject::connect(menu, &QMenu::aboutToHide, ConnectionContext(),
                              [this] { SetMessageText(AFX_IDS_IDLEMESSAGE); });
             stack.push_back(menu);
             break;
@@ -762,7 +781,7 @@ const std::vector<QMenu*>& CFrameWnd::GetMenuPopups(UINT nIDMenu)
                 QAction* action = parent->addAction(QString::fromUtf8(item.text));
                 const UINT id = item.id;
                 action->setData(id);
-                QObject::connect(action, &QAction::triggered, action,
+                QObject::connect(action, &QAction::triggered, ConnectionContext(),
                                  [this, id] { SendMessage(WM_COMMAND, id); });
             }
             break;

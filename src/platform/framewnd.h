@@ -36,6 +36,8 @@ public:
 
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     void SetTitle(const QString& title) { m_strTitle = title; }
+    // Shows a new window title (only when it differs from the one shown).
+    void SetFrameTitle(const QString& title);
     const QString& GetTitle() const { return m_strTitle; }
 
     // Control bars and docking.
@@ -103,6 +105,7 @@ protected:
 
     UINT m_nIDResource = 0;
     QString m_strTitle;
+    QString m_strShownTitle;
     CView* m_pViewActive = nullptr;
     std::vector<CControlBar*> m_listControlBars;
     DWORD m_dwStyle = 0;
@@ -110,6 +113,10 @@ protected:
     std::map<UINT, std::vector<QMenu*>> m_menus;
     UINT m_nMenuShown = 0;
     QObject* m_pIdleHook = nullptr;
+    // Context of every Qt connection that calls into this object: deleted
+    // with the window, so no signal reaches a frame that has gone.
+    QObject* ConnectionContext();
+    QObject* m_pConnections = nullptr;
     bool m_bInitialUpdateDone = false;
 
     friend class FrameIdleHook;

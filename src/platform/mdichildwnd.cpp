@@ -46,7 +46,9 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
         sub->setWindowIcon(QIcon(iconPath));
     area->addSubWindow(sub);
     // The platform's default size for a new document window: most of the client area.
-    const QSize client = area->viewport()->size();
+    mdiFrame->RecalcLayout(); // the client area has its size even while the frame is hidden
+    // The viewport is sized only once shown; the area itself is laid out already.
+    const QSize client = area->size();
     sub->resize(std::max(200, client.width() * 3 / 4), std::max(150, client.height() * 3 / 4));
     sub->hide();
     m_pMDIFrameWidget = mdiFrame->GetSafeWidget();
@@ -100,8 +102,7 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     QString title = doc->GetTitle();
     if (m_nWindow > 0)
         title += QStringLiteral(":%1").arg(m_nWindow);
-    if (GetWindowText() != title)
-        SetWindowText(title);
+    SetFrameTitle(title);
 }
 
 bool CMDIChildWnd::OnWidgetEvent(QEvent* event)

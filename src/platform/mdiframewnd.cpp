@@ -48,7 +48,7 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
     m_pMDIArea->setObjectName(QStringLiteral("mdiclient"));
     m_pMDIArea->setBackground(QColor(128, 128, 128)); // the platform's application workspace
     mw->setCentralWidget(m_pMDIArea);
-    QObject::connect(m_pMDIArea, &QMdiArea::subWindowActivated, m_pMDIArea,
+    QObject::connect(m_pMDIArea, &QMdiArea::subWindowActivated, ConnectionContext(),
                      [this](QMdiSubWindow*) { OnMDIChildrenChanged(); });
     return TRUE;
 }
@@ -185,16 +185,17 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     // A maximised star window shows its own title in the frame's place.
     if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && doc && !maximized)
         title += QStringLiteral(" - ") + doc->GetTitle();
-    if (GetWindowText() != title)
-        SetWindowText(title);
+    SetFrameTitle(title);
 }
 
 void CMDIFrameWnd::SetActiveMenu(UINT nIDMenu) { ShowMenu(nIDMenu ? nIDMenu : m_nIDResource); }
 
 void CMDIFrameWnd::OnMDIChildrenChanged()
 {
-    if (!GetSafeWidget())
+    // Activating a window below changes window states, which lands here again.
+    if (!GetSafeWidget() || m_bInChildrenChanged)
         return;
+    m_bInChildrenChanged = true;
     CMDIChildWnd* child = MDIGetActive();
     if (!child && m_pMDIArea) {
         // The active one went away: the topmost of the others takes over.
@@ -211,6 +212,7 @@ void CMDIFrameWnd::OnMDIChildrenChanged()
     SetActiveMenu(child ? child->GetResourceID() : m_nIDResource);
     UpdateWindowList();
     OnUpdateFrameTitle(TRUE);
+    m_bInChildrenChanged = false;
     if (auto* hook = m_pIdleHook)
         QMetaObject::invokeMethod(hook, [] {}, Qt::QueuedConnection); // wakes the idle update
 }
@@ -269,7 +271,7 @@ void CMDIFrameWnd::UpdateWindowList()
         action->setCheckable(isActive);
         action->setChecked(isActive);
         QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(frames[i]->GetSafeWidget());
-        QObject::connect(action, &QAction::triggered, action, [this, sub] {
+        QObject::connect(action, &QAction::triggered, ConnectionContext(), [this, sub] {
             if (CWnd* wnd = CWnd::FromWidget(sub))
                 MDIActivate(wnd);
         });

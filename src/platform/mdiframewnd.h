@@ -4,8 +4,10 @@
 
 #include "platform/framewnd.h"
 
+#include <QMdiArea>
+#include <QPointer>
+
 class CMDIChildWnd;
-class QMdiArea;
 class QAction;
 class QMenu;
 
@@ -45,8 +47,9 @@ protected:
     void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
     BOOL OnMDIWindowCmd(UINT nID);
 
-    QMdiArea* m_pMDIArea = nullptr;
+    QPointer<QMdiArea> m_pMDIArea;
     std::vector<QAction*> m_windowListActions;
+    bool m_bInChildrenChanged = false;
 
     DECLARE_MESSAGE_MAP()
 };

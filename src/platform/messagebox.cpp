@@ -36,7 +36,8 @@ QMessageBox::Icon IconOf(UINT nType)
     }
 }
 
-struct ButtonDef {
+struct ButtonDef
+{
     QMessageBox::StandardButton button;
     int result;
 };
@@ -52,7 +53,8 @@ std::vector<ButtonDef> ButtonsOf(UINT nType)
                 {QMessageBox::Retry, IDRETRY},
                 {QMessageBox::Ignore, IDIGNORE}};
     case MB_YESNOCANCEL:
-        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        return {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
     case MB_YESNO:
         return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
     case MB_RETRYCANCEL:
@@ -135,8 +137,17 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
                          nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
 }
 
-void AfxSetMessageBoxHookForTesting(AfxMessageBoxHook hook) { g_hook = hook; }
+void AfxSetMessageBoxHookForTesting(AfxMessageBoxHook hook)
+{
+    g_hook = hook;
+}
 
-const AfxMessageBoxRecord& AfxGetMessageBoxRecordForTesting() { return Record(); }
+const AfxMessageBoxRecord& AfxGetMessageBoxRecordForTesting()
+{
+    return Record();
+}
 
-void AfxResetMessageBoxRecordForTesting() { Record() = AfxMessageBoxRecord(); }
+void AfxResetMessageBoxRecordForTesting()
+{
+    Record() = AfxMessageBoxRecord();
+}

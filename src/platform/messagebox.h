@@ -35,7 +35,8 @@ QString AfxGetMessageBoxCaption();
 using AfxMessageBoxHook = int (*)(const QString& text, UINT nType);
 void AfxSetMessageBoxHookForTesting(AfxMessageBoxHook hook);
 
-struct AfxMessageBoxRecord {
+struct AfxMessageBoxRecord
+{
     unsigned count = 0; // boxes so far
     QString text;       // of the last one
     QString caption;

@@ -14,7 +14,8 @@
 namespace {
 
 // Up and Down pressed in the buddy step the up-down.
-class ArrowKeyFilter : public QObject {
+class ArrowKeyFilter : public QObject
+{
 public:
     ArrowKeyFilter(CSpinButtonCtrl* spin, QObject* parent) : QObject(parent), m_spin(spin) {}
     bool eventFilter(QObject*, QEvent* event) override
@@ -105,7 +106,10 @@ BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, 
     return TRUE;
 }
 
-CWnd* CSpinButtonCtrl::GetBuddy() const { return m_buddy ? CWnd::FromWidget(m_buddy) : nullptr; }
+CWnd* CSpinButtonCtrl::GetBuddy() const
+{
+    return m_buddy ? CWnd::FromWidget(m_buddy) : nullptr;
+}
 
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* pWndBuddy)
 {

@@ -17,7 +17,8 @@
 
 #include "platform/wnd.h"
 
-class CSpinButtonCtrl : public CWnd {
+class CSpinButtonCtrl : public CWnd
+{
     DECLARE_DYNAMIC(CSpinButtonCtrl)
 public:
     CSpinButtonCtrl();

@@ -134,7 +134,7 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
         ++image;
         auto* action = new QAction(QIcon(picture), QString(), toolBar);
         action->setData(id);
-        QObject::connect(action, &QAction::triggered, action, [this, id] {
+        QObject::connect(action, &QAction::triggered, m_pWatcher, [this, id] {
             // The owner frame routes the command like a menu item's.
             if (m_pDockSite)
                 m_pDockSite->SendMessage(WM_COMMAND, id);

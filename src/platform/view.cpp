@@ -23,9 +23,17 @@ QEvent::Type PaintRequestEvent()
     return QEvent::Type(type);
 }
 
-// Presenting costs a fixed amount per rectangle in Qt and again in the X
-// server, so many small rectangles lose to one full update.
-constexpr int kMaxPresentRects = 200;
+// Presenting costs a fixed amount per rectangle, in Qt and again in the X
+// server, and an amount per pixel: measured here, one rectangle costs about
+// as much as 2000 pixels. Many small rectangles thus lose to one full update,
+// and merging runs across gaps only made the area (and the cost) grow.
+constexpr long long kRectCostInPixels = 2000;
+constexpr std::size_t kMaxPresentRects = 1024;
+
+bool PresentWholeIsCheaper(std::size_t rects, long long area, long long fullArea)
+{
+    return rects >= kMaxPresentRects || (long long)rects * kRectCostInPixels + area >= fullArea;
+}
 
 } // namespace
 
@@ -291,11 +299,18 @@ void CView::Present()
     const std::ptrdiff_t cols = s.state.tileColumns;
     const std::ptrdiff_t rows = std::ptrdiff_t(s.tiles.size()) / cols;
     const int tile = 1 << DeviceContextState::kTileShift;
+    const long long fullArea = (long long)s.state.width * s.state.height;
+    // Runs of dirty tiles along a row; a run that lies exactly under one of
+    // the row above grows that rectangle instead of starting a new one.
     s.rects.clear();
+    std::size_t previousRowBegin = 0, previousRowEnd = 0;
     long long area = 0;
+    std::size_t moved = 0;
     bool whole = false;
     for (std::ptrdiff_t ty = 0; ty < rows && !whole; ++ty) {
         std::uint16_t* row = s.tiles.data() + ty * cols;
+        const std::size_t rowBegin = s.rects.size();
+        std::size_t scan = previousRowBegin;
         for (std::ptrdiff_t tx = 0; tx < cols;) {
             if (!row[tx]) {
                 ++tx;
@@ -304,28 +319,44 @@ void CView::Present()
             const std::ptrdiff_t start = tx;
             while (tx < cols && row[tx])
                 row[tx++] = 0;
-            const QRect r(int(start) * tile, int(ty) * tile, int(tx - start) * tile, tile);
-            area += (long long)r.width() * r.height();
-            if (int(s.rects.size()) >= kMaxPresentRects) {
+            const int x = int(start) * tile, w = int(tx - start) * tile;
+            area += (long long)w * tile;
+            while (scan < previousRowEnd && s.rects[scan].x() < x)
+                ++scan;
+            if (scan < previousRowEnd && s.rects[scan].x() == x && s.rects[scan].width() == w) {
+                s.rects[scan].setBottom(s.rects[scan].bottom() + tile);
+                // Keep it found for this row's merge bookkeeping.
+                s.rects.push_back(s.rects[scan]);
+                s.rects[scan].setWidth(0);
+                ++moved;
+                ++scan;
+            } else {
+                s.rects.emplace_back(x, int(ty) * tile, w, tile);
+            }
+            if (PresentWholeIsCheaper(s.rects.size() - moved, area, fullArea)) {
                 whole = true;
                 break;
             }
-            s.rects.push_back(r);
         }
+        previousRowBegin = rowBegin;
+        previousRowEnd = s.rects.size();
     }
     if (whole) {
+        ++m_nWholePresents;
         std::fill(s.tiles.begin(), s.tiles.end(), 0);
         s.widget->update();
         return;
     }
-    if (s.rects.empty())
+    // Drop the rectangles that were moved down a row.
+    std::size_t n = 0;
+    for (const QRect& r : s.rects)
+        if (r.width() > 0)
+            s.rects[n++] = r;
+    if (n == 0)
         return;
-    if (area * 3 > (long long)s.state.width * s.state.height) {
-        s.widget->update();
-        return;
-    }
+    m_nPresentedRects += n;
     QRegion region;
-    region.setRects(s.rects.data(), int(s.rects.size()));
+    region.setRects(s.rects.data(), int(n));
     s.widget->update(region);
 }
 

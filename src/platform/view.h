@@ -58,6 +58,9 @@ public:
     COLORREF GetSurfacePixel(int x, int y) const;
     unsigned long GetPaintCount() const { return m_nPaints; }
     unsigned long GetEraseCount() const { return m_nErases; }
+    // How presentation went: paints shown whole, rectangles handed over otherwise.
+    unsigned long GetWholePresentCount() const { return m_nWholePresents; }
+    unsigned long GetPresentedRectCount() const { return m_nPresentedRects; }
     bool HasPendingPaint() const;
 
 protected:
@@ -80,6 +83,8 @@ private:
     std::unique_ptr<Surface> m_pSurface;
     unsigned long m_nPaints = 0;
     unsigned long m_nErases = 0;
+    unsigned long m_nWholePresents = 0;
+    unsigned long m_nPresentedRects = 0;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -3,7 +3,6 @@
 #include "platform/doctemplate.h"
 #include "platform/document.h"
 #include "platform/framewnd.h"
-#include "platform/resources.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/view.h"
@@ -25,7 +24,8 @@ template <UINT nID> LRESULT OpenRecentThunk(CCmdTarget* p, WPARAM, LPARAM)
     static_cast<CWinApp*>(p)->OnOpenRecentFile(nID);
     return 0;
 }
-#define ON_MRU_FILE_(n) {WM_COMMAND, CN_COMMAND, ID_FILE_MRU_FILE1 + (n), &OpenRecentThunk<ID_FILE_MRU_FILE1 + (n)>},
+#define ON_MRU_FILE_(n)                                                                            \
+    {WM_COMMAND, CN_COMMAND, ID_FILE_MRU_FILE1 + (n), &OpenRecentThunk<ID_FILE_MRU_FILE1 + (n)>},
 
 } // namespace
 
@@ -35,13 +35,13 @@ IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
-ON_MRU_FILE_(0) ON_MRU_FILE_(1) ON_MRU_FILE_(2) ON_MRU_FILE_(3)
-ON_MRU_FILE_(4) ON_MRU_FILE_(5) ON_MRU_FILE_(6) ON_MRU_FILE_(7)
-ON_MRU_FILE_(8) ON_MRU_FILE_(9) ON_MRU_FILE_(10) ON_MRU_FILE_(11)
-ON_MRU_FILE_(12) ON_MRU_FILE_(13) ON_MRU_FILE_(14) ON_MRU_FILE_(15)
-END_MESSAGE_MAP()
+ON_MRU_FILE_(0)
+ON_MRU_FILE_(1)
+ON_MRU_FILE_(2) ON_MRU_FILE_(3) ON_MRU_FILE_(4) ON_MRU_FILE_(5) ON_MRU_FILE_(6) ON_MRU_FILE_(7)
+    ON_MRU_FILE_(8) ON_MRU_FILE_(9) ON_MRU_FILE_(10) ON_MRU_FILE_(11) ON_MRU_FILE_(12)
+        ON_MRU_FILE_(13) ON_MRU_FILE_(14) ON_MRU_FILE_(15) END_MESSAGE_MAP()
 
-CWinApp::CWinApp(const char* lpszAppName)
+            CWinApp::CWinApp(const char* lpszAppName)
 {
     g_pApp = this;
     if (lpszAppName)
@@ -58,9 +58,15 @@ CWinApp::~CWinApp()
         g_pApp = nullptr;
 }
 
-CWinApp* AfxGetApp() { return g_pApp; }
+CWinApp* AfxGetApp()
+{
+    return g_pApp;
+}
 
-CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
+CWnd* AfxGetMainWnd()
+{
+    return g_pApp ? g_pApp->m_pMainWnd : nullptr;
+}
 
 void AfxWinInit(CWinApp* pApp, const QStringList& arguments)
 {
@@ -73,11 +79,15 @@ void AfxWinInit(CWinApp* pApp, const QStringList& arguments)
     pApp->m_arguments = arguments.mid(1);
 }
 
-QString AfxGetFileTitle(const QString& path) { return QFileInfo(path).fileName(); }
+QString AfxGetFileTitle(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
 
 void CWinApp::ResetForTesting()
 {
     CloseAllDocuments(FALSE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (CWnd* mainWnd = m_pMainWnd) {
         m_pMainWnd = nullptr;
         mainWnd->DestroyWindow();
@@ -91,7 +101,10 @@ void CWinApp::ResetForTesting()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
 
 int CWinApp::Run()
 {
@@ -107,7 +120,10 @@ int CWinApp::ExitInstance()
     return 0;
 }
 
-BOOL CWinApp::OnIdle(long) { return FALSE; }
+BOOL CWinApp::OnIdle(long)
+{
+    return FALSE;
+}
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
 {
@@ -130,17 +146,27 @@ void CWinApp::RegisterShellFileTypes(BOOL) {}
 
 void CWinApp::AddToRecentFileList(const QString&) {}
 
-BOOL CWinApp::Unregister() { return TRUE; }
+BOOL CWinApp::Unregister()
+{
+    return TRUE;
+}
 
-BOOL CWinApp::OnOpenRecentFile(UINT) { return FALSE; }
+BOOL CWinApp::OnOpenRecentFile(UINT)
+{
+    return FALSE;
+}
 
-void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) { ::ParseCommandLine(m_arguments, rCmdInfo); }
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    ::ParseCommandLine(m_arguments, rCmdInfo);
+}
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 {
     switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
-        if (!AfxGetApp()->OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
+        // Through the message map, where the program binds New.
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
             OnFileNew();
         return TRUE;
 
@@ -246,8 +272,9 @@ BOOL CWinApp::DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFile
     QString defaultSuffix;
     if (pTemplate) {
         QString filterName, filterExt;
-        if (pTemplate->GetDocString(filterName, CDocTemplate::filterName) && !filterName.isEmpty() &&
-            pTemplate->GetDocString(filterExt, CDocTemplate::filterExt) && !filterExt.isEmpty()) {
+        if (pTemplate->GetDocString(filterName, CDocTemplate::filterName) &&
+            !filterName.isEmpty() && pTemplate->GetDocString(filterExt, CDocTemplate::filterExt) &&
+            !filterExt.isEmpty()) {
             filters << filterName;
             defaultSuffix = filterExt.startsWith(u'.') ? filterExt.mid(1) : filterExt;
         }
@@ -275,8 +302,8 @@ BOOL CWinApp::DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFile
     }
 
     QString chosen;
-    const int result = s_fileDialogHookForTesting ? s_fileDialogHookForTesting(dialog, chosen)
-                                                  : dialog.exec();
+    const int result =
+        s_fileDialogHookForTesting ? s_fileDialogHookForTesting(dialog, chosen) : dialog.exec();
     if (result != QDialog::Accepted)
         return FALSE;
     if (chosen.isEmpty())

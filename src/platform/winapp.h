@@ -17,7 +17,8 @@ class CDocument;
 class CRecentFileList;
 class QFileDialog;
 
-class CWinApp : public CCmdTarget {
+class CWinApp : public CCmdTarget
+{
     DECLARE_DYNAMIC(CWinApp)
 public:
     explicit CWinApp(const char* lpszAppName = nullptr);

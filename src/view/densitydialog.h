@@ -4,7 +4,8 @@
 
 #include "platform/dialog.h"
 
-class CDensityDialog : public CDialog {
+class CDensityDialog : public CDialog
+{
 public:
     explicit CDensityDialog(CWnd* pParent);
     ~CDensityDialog() override;

@@ -4,7 +4,8 @@
 
 #include "platform/dialog.h"
 
-class CVelocityDialog : public CDialog {
+class CVelocityDialog : public CDialog
+{
 public:
     explicit CVelocityDialog(CWnd* pParent);
     ~CVelocityDialog() override;

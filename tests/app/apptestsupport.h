@@ -19,7 +19,8 @@
 #include <string>
 
 // What the last file dialog was asked to show.
-struct FileDialogSeen {
+struct FileDialogSeen
+{
     int count = 0;
     QString title;
     QStringList filters;
@@ -30,7 +31,8 @@ struct FileDialogSeen {
     QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
 };
 
-class AppTestBase : public ::testing::Test {
+class AppTestBase : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -48,7 +50,8 @@ protected:
             s_seen.acceptMode = dialog.acceptMode();
             s_seen.fileMode = dialog.fileMode();
             const QStringList selected = dialog.selectedFiles();
-            s_seen.proposed = selected.isEmpty() ? QString() : QFileInfo(selected.front()).fileName();
+            s_seen.proposed =
+                selected.isEmpty() ? QString() : QFileInfo(selected.front()).fileName();
             if (s_answer.isEmpty())
                 return int(QDialog::Rejected);
             chosen = s_answer;

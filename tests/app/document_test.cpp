@@ -2,9 +2,9 @@
 // and the Save As proposal. No window is needed for any of it.
 #include "apptestsupport.h"
 
+#include "app/zelviapp.h"
 #include "app/zelvidoc.h"
 #include "platform/archive.h"
-#include "app/zelviapp.h"
 #include "platform/doctemplate.h"
 #include "platform/mdichildwnd.h"
 #include "res/resource.h"
@@ -21,7 +21,8 @@
 
 namespace {
 
-class DocumentFileTest : public AppTestBase {
+class DocumentFileTest : public AppTestBase
+{
 protected:
     void SetUp() override
     {
@@ -68,10 +69,12 @@ protected:
 
 TEST_F(DocumentFileTest, OpensAnyRegularFileWithoutReadingIt)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         QByteArray bytes;
-    } cases[] = {{"empty.zlv", QByteArray()}, {"notes.txt", QByteArray("some content\n\x01\x02", 15)}};
+    } cases[] = {{"empty.zlv", QByteArray()},
+                 {"notes.txt", QByteArray("some content\n\x01\x02", 15)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = Path(c.name);
@@ -98,15 +101,19 @@ TEST_F(DocumentFileTest, SaveWritesAnEmptyFileAndTruncatesOldContent)
 }
 
 // Every way an open can fail: one message, with the path, and no hang.
-struct OpenFailure {
+struct OpenFailure
+{
     const char* name;
     std::function<QString(DocumentFileTest*, const QString& dir)> make; // returns the path
     UINT nIDPrompt; // 0: the generic "Failed to open document."
     bool needsNonRoot;
 };
 
+void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
+
 class DocumentOpenFailureTest : public DocumentFileTest,
-                                public ::testing::WithParamInterface<OpenFailure> {
+                                public ::testing::WithParamInterface<OpenFailure>
+{
 public:
     void Lock(const QString& p) { LockExclusively(p); }
     void Mode(const QString& p, mode_t m) { ChangeMode(p, m); }
@@ -153,12 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailure{"Fifo",
                     [](DocumentFileTest*, const QString& dir) {
                         const QString p = dir + "/pipe.zlv";
-                        return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0 ? p : QString();
+                        return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0 ? p
+                                                                                     : QString();
                     },
                     0, false},
         // A device that never ends.
-        OpenFailure{"Device", [](DocumentFileTest*, const QString&) { return QString("/dev/zero"); },
-                    0, false},
+        OpenFailure{"Device",
+                    [](DocumentFileTest*, const QString&) { return QString("/dev/zero"); }, 0,
+                    false},
         OpenFailure{"PermissionDenied",
                     [](DocumentFileTest* t, const QString& dir) {
                         const QString p = dir + "/secret.zlv";
@@ -177,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AFX_IDP_FILE_SHARING, false}),
     [](const ::testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
 
-struct SaveFailure {
+struct SaveFailure
+{
     const char* name;
     std::function<QString(DocumentFileTest*, const QString& dir)> make;
     UINT nIDPrompt; // 0: the generic "Failed to save document."
@@ -185,8 +195,11 @@ struct SaveFailure {
     QByteArray keptContent; // what an existing file must still hold afterwards
 };
 
+void PrintTo(const SaveFailure& c, std::ostream* os) { *os << c.name; }
+
 class DocumentSaveFailureTest : public DocumentFileTest,
-                                public ::testing::WithParamInterface<SaveFailure> {
+                                public ::testing::WithParamInterface<SaveFailure>
+{
 public:
     void Lock(const QString& p) { LockExclusively(p); }
     void Mode(const QString& p, mode_t m) { ChangeMode(p, m); }
@@ -217,20 +230,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SaveFailure{"MissingFolder",
                     [](DocumentFileTest*, const QString& dir) { return dir + "/nowhere/a.zlv"; },
-                    AFX_IDP_FILE_BAD_PATH, false, {}},
+                    AFX_IDP_FILE_BAD_PATH,
+                    false,
+                    {}},
         SaveFailure{"Directory",
                     [](DocumentFileTest*, const QString& dir) {
                         QDir(dir).mkdir("folder.zlv");
                         return dir + "/folder.zlv";
                     },
-                    AFX_IDP_FILE_ACCESS_DENIED, false, {}},
+                    AFX_IDP_FILE_ACCESS_DENIED,
+                    false,
+                    {}},
         // Writing to a FIFO nobody reads would block.
         SaveFailure{"Fifo",
                     [](DocumentFileTest*, const QString& dir) {
                         const QString p = dir + "/pipe.zlv";
-                        return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0 ? p : QString();
+                        return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0 ? p
+                                                                                     : QString();
                     },
-                    0, false, {}},
+                    0,
+                    false,
+                    {}},
         SaveFailure{"ReadOnlyFile",
                     [](DocumentFileTest* t, const QString& dir) {
                         const QString p = dir + "/ro.zlv";
@@ -248,7 +268,9 @@ INSTANTIATE_TEST_SUITE_P(
                         static_cast<DocumentSaveFailureTest*>(t)->Mode(dir + "/closed", 0555);
                         return dir + "/closed/a.zlv";
                     },
-                    AFX_IDP_FILE_ACCESS_DENIED, true, {}},
+                    AFX_IDP_FILE_ACCESS_DENIED,
+                    true,
+                    {}},
         SaveFailure{"LockedByAnother",
                     [](DocumentFileTest* t, const QString& dir) {
                         const QString p = dir + "/busy.zlv";
@@ -264,11 +286,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DocumentFileTest, SaveAsProposesTheTitleCutAtTheFirstBadCharacter)
 {
-    const struct {
+    const struct
+    {
         const char* title;
         const char* proposed;
     } cases[] = {{"Zelvi1", "Zelvi1.zlv"}, {"My stars", "My.zlv"}, {"a#b", "a.zlv"},
-                 {"a%b", "a.zlv"},         {"a;b", "a.zlv"},        {"a/b", "a.zlv"},
+                 {"a%b", "a.zlv"},         {"a;b", "a.zlv"},       {"a/b", "a.zlv"},
                  {"a\\b", "a.zlv"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -379,8 +402,8 @@ TEST(DocTemplateStrings, SplitsTheDocumentStringIntoSevenFields)
     AfxSetResourceTables(&ZelviResources());
     CMultiDocTemplate t(IDR_ZELVITYPE, RUNTIME_CLASS(CZelviDoc), RUNTIME_CLASS(CMDIChildWnd),
                         RUNTIME_CLASS(CZelviView));
-    const char* expected[] = {"",      "Zelvi",          "Zelvi",         "Zelvi Files (*.zlv)",
-                              ".zlv",  "Zelvi.Document", "Zelvi Document"};
+    const char* expected[] = {"",     "Zelvi",          "Zelvi",         "Zelvi Files (*.zlv)",
+                              ".zlv", "Zelvi.Document", "Zelvi Document"};
     for (int i = 0; i < 7; ++i) {
         QString s;
         EXPECT_TRUE(t.GetDocString(s, CDocTemplate::DocStringIndex(i)));

@@ -20,11 +20,15 @@
 
 namespace {
 
-struct Switches {
+struct Switches
+{
     bool reverse, vertical, red, green, blue, smooth;
     bool operator==(const Switches&) const = default;
 };
-Switches Now() { return {g_bReverse, g_bVertical, g_bRed, g_bGreen, g_bBlue, g_bSmooth}; }
+Switches Now()
+{
+    return {g_bReverse, g_bVertical, g_bRed, g_bGreen, g_bBlue, g_bSmooth};
+}
 constexpr Switches kStart{false, false, false, false, true, true};
 constexpr Switches kAllOff{false, false, false, false, false, false};
 
@@ -33,7 +37,8 @@ void PrintTo(const Switches& s, std::ostream* os)
     *os << s.reverse << s.vertical << s.red << s.green << s.blue << s.smooth;
 }
 
-class ZelviAppTest : public AppTestBase {
+class ZelviAppTest : public AppTestBase
+{
 protected:
     void SetUp() override
     {
@@ -47,9 +52,10 @@ protected:
         AppTestBase::TearDown();
     }
 
-    void Start(const QStringList& args)
+    void Start(const QStringList& args, int nCmdShow = SW_SHOWNORMAL)
     {
         theApp.ResetForTesting();
+        theApp.m_nCmdShow = nCmdShow;
         AfxWinInit(&theApp, QStringList{QStringLiteral("/usr/bin/zelvi")} + args);
         m_bStarted = theApp.InitInstance();
     }
@@ -280,8 +286,7 @@ TEST_F(ZelviAppTest, CommandLinePrintOpensHiddenAndEnds)
 
 TEST_F(ZelviAppTest, CommandLineDdeWaitsWithoutADocument)
 {
-    theApp.m_nCmdShow = SW_SHOWMAXIMIZED;
-    Start({"/dde"});
+    Start({"/dde"}, SW_SHOWMAXIMIZED);
     ASSERT_TRUE(m_bStarted);
     EXPECT_TRUE(Docs().empty());
     EXPECT_EQ(theApp.m_nDDECmdShow, SW_SHOWMAXIMIZED);
@@ -290,10 +295,12 @@ TEST_F(ZelviAppTest, CommandLineDdeWaitsWithoutADocument)
 
 TEST_F(ZelviAppTest, CommandLineUnregisterTellsUnlessEmbedded)
 {
-    const struct {
+    const struct
+    {
         QStringList args;
         unsigned boxes;
-    } cases[] = {{{"/Unregister"}, 1u}, {{"-unregserver"}, 1u}, {{"/Unregister", "/Embedding"}, 0u}};
+    } cases[] = {
+        {{"/Unregister"}, 1u}, {{"-unregserver"}, 1u}, {{"/Unregister", "/Embedding"}, 0u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         AfxResetMessageBoxRecordForTesting();
@@ -309,7 +316,8 @@ TEST_F(ZelviAppTest, CommandLineUnregisterTellsUnlessEmbedded)
 }
 
 // Waits, with a bound, for the modal About box and reads it, then presses OK.
-struct AboutSeen {
+struct AboutSeen
+{
     bool found = false;
     QString caption;
     QStringList texts;

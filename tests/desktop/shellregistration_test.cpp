@@ -230,7 +230,8 @@ TEST_F(ShellRegistrationTest, UnregisterLeavesNothingOfOurs)
     QDirIterator it(m_env.DataHome(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        EXPECT_FALSE(path.contains(QStringLiteral("zelvi"), Qt::CaseInsensitive))
+        const QString relative = QDir(m_env.DataHome()).relativeFilePath(path);
+        EXPECT_FALSE(relative.contains(QStringLiteral("zelvi"), Qt::CaseInsensitive))
             << path.toStdString();
         EXPECT_FALSE(ReadAll(path).contains("zelvi")) << path.toStdString();
     }

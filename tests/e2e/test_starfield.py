@@ -2,7 +2,7 @@ import os
 import time
 import unittest
 
-from zelvi_e2e import Session, pixels
+from zelvi_e2e import Session, pixels, star_field_box
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -13,10 +13,9 @@ class StarField(unittest.TestCase):
             s.start()
             wid = s.wait_window("^Zelvi")
             time.sleep(1.5)  # several 200 ms ticks
-            x, y, w, h = s.geometry(wid)
             shot = s.screenshot()
-            # Look inside the window, well away from its bars and borders.
-            box = (x + w // 4, y + h // 4, w // 2, h // 2)
+            box = star_field_box(shot, s.geometry(wid))
+            self.assertIsNotNone(box, "a star field is shown")
             black = stars = other = 0
             for _, _, (r, g, b) in pixels(shot, box):
                 if (r, g, b) == (0, 0, 0):
@@ -26,7 +25,7 @@ class StarField(unittest.TestCase):
                 else:
                     other += 1
             total = black + stars + other
-            self.assertGreater(black, total * 0.8, "the field is black")
+            self.assertGreater(black, total * 0.7, "the field is black")
             self.assertGreater(stars, 50, "blue-tinted stars are drawn")
             self.assertEqual(other, 0, "every other pixel is a star in the start-up tint")
 

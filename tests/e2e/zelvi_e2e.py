@@ -181,3 +181,55 @@ def region_bytes(shot, box):
     for y in range(y0, y0 + h):
         out += raw[(y * width + x0) * 3:(y * width + x0 + w) * 3]
     return bytes(out)
+
+
+def is_field(rgb, tint=(None, None, 255)):
+    """Black, or a star pixel: channels forced to 255 by the tint, the others equal."""
+    if rgb == (0, 0, 0):
+        return True
+    free = [c for c, t in zip(rgb, tint) if t is None]
+    forced = [c for c, t in zip(rgb, tint) if t is not None]
+    return all(c == 255 for c in forced) and len(set(free)) <= 1
+
+
+def star_field_box(shot, window, tint=(None, None, 255), margin=4):
+    """The inside of the largest star field within a window: (x, y, w, h) or None.
+
+    Scans the middle rows of the window for the longest run of field pixels,
+    then the column through its middle, and shrinks the box by a margin."""
+    width, height, raw = shot
+    wx, wy, ww, wh = window
+
+    def at(x, y):
+        i = (y * width + x) * 3
+        return raw[i], raw[i + 1], raw[i + 2]
+
+    def longest_run(coords):
+        best = (0, 0)
+        start = None
+        for i, c in enumerate(coords + [None]):
+            ok = c is not None and is_field(at(*c), tint)
+            if ok and start is None:
+                start = i
+            elif not ok and start is not None:
+                if i - start > best[1] - best[0]:
+                    best = (start, i)
+                start = None
+        return best
+
+    best = None
+    for fraction in (0.5, 0.4, 0.6, 0.3, 0.7):
+        y = min(height - 1, wy + int(wh * fraction))
+        row = [(x, y) for x in range(max(0, wx), min(width, wx + ww))]
+        a, b = longest_run(row)
+        if b - a < 40:
+            continue
+        cx = row[(a + b) // 2][0]
+        col = [(cx, yy) for yy in range(max(0, wy), min(height, wy + wh))]
+        c, d = longest_run(col)
+        if d - c < 40:
+            continue
+        box = (row[a][0] + margin, col[c][1] + margin, (b - a) - 2 * margin, (d - c) - 2 * margin)
+        if best is None or box[2] * box[3] > best[2] * best[3]:
+            best = box
+    return best

@@ -8,7 +8,8 @@
 
 namespace {
 
-struct ParseCase {
+struct ParseCase
+{
     const char* text;
     bool ok;
     int value;
@@ -25,7 +26,7 @@ const ParseCase kParseCases[] = {
     {"0042", true, 42},
     {"2147483647", true, INT_MAX},
     {"-2147483648", true, INT_MIN},
-    {"2147483648", true, INT_MAX},         // beyond: the nearest limit
+    {"2147483648", true, INT_MAX}, // beyond: the nearest limit
     {"-2147483649", true, INT_MIN},
     {"99999999999999999999999", true, INT_MAX},
     {"-99999999999999999999999", true, INT_MIN},
@@ -42,8 +43,8 @@ const ParseCase kParseCases[] = {
     {"1.5", false, 0},
     {"0x10", false, 0},
     {"1e3", false, 0},
-    {"\n1", false, 0},                     // only spaces and tabs count as blanks
-    {"\xd9\xa1", false, 0},                // a non-ASCII digit
+    {"\n1", false, 0},      // only spaces and tabs count as blanks
+    {"\xd9\xa1", false, 0}, // a non-ASCII digit
 };
 
 TEST(AfxTextToInt, ReadsWholeDecimalNumbersOnly)

@@ -11,7 +11,8 @@
 
 namespace {
 
-class SpinButtonCtrlTest : public ::testing::Test {
+class SpinButtonCtrlTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -29,8 +30,8 @@ protected:
     CSpinButtonCtrl& MakeSpin(DWORD style)
     {
         m_spin = std::make_unique<CSpinButtonCtrl>();
-        EXPECT_TRUE(m_spin->Create(WS_CHILD | WS_VISIBLE | style, RECT{5, 40, 21, 62}, &m_parent,
-                                   1001));
+        EXPECT_TRUE(
+            m_spin->Create(WS_CHILD | WS_VISIBLE | style, RECT{5, 40, 21, 62}, &m_parent, 1001));
         return *m_spin;
     }
     QLineEdit* Edit() const { return static_cast<QLineEdit*>(m_edit.GetSafeWidget()); }
@@ -61,8 +62,8 @@ TEST_F(SpinButtonCtrlTest, RangeAndPositionTravelAsTheMessagesEncodeThem)
     spin.SendMessage(UDM_SETPOS, 0, MAKELONG(250, 0));
     EXPECT_EQ(Edit()->text(), "250");
     EXPECT_EQ(spin.SendMessage(UDM_SETPOS, 0, MAKELONG(5000, 0)), 250); // the old position
-    EXPECT_EQ(spin.GetPos(), 1000);                                      // clamped
-    EXPECT_EQ(Edit()->text(), "1000");                                   // no grouping
+    EXPECT_EQ(spin.GetPos(), 1000);                                     // clamped
+    EXPECT_EQ(Edit()->text(), "1000");                                  // no grouping
 
     Edit()->setText(" 77 ");
     EXPECT_EQ(spin.SendMessage(UDM_GETPOS), LRESULT(MAKELONG(77, 0)));
@@ -88,7 +89,8 @@ TEST_F(SpinButtonCtrlTest, WithoutAlignmentKeepsItsOwnPlace)
     EXPECT_EQ(spin.GetSafeWidget()->geometry(), QRect(5, 40, 16, 22));
 }
 
-struct StepCase {
+struct StepCase
+{
     DWORD style;
     int lower, upper;
     const char* text;
@@ -100,16 +102,18 @@ struct StepCase {
 const StepCase kStepCases[] = {
     {kDialogStyle, 1, 1000, "999", 0, 3, "1000"},
     {kDialogStyle, 1, 1000, "2", 0, -3, "1"},
-    {kDialogStyle, 1, 1000, "abc", 0, 1, "2"},  // own position 0, clamped to 1, stepped
+    {kDialogStyle, 1, 1000, "abc", 0, 1, "2"}, // own position 0, clamped to 1, stepped
     {kDialogStyle, 1, 1000, "abc", 40, -1, "39"},
     {kDialogStyle, 1, 1000, "0", 500, 1, "501"}, // 0 is out of the range: own position
     {kDialogStyle | UDS_WRAP, 1, 1000, "1000", 0, 1, "1"},
     {kDialogStyle | UDS_WRAP, 1, 1000, "1", 0, -1, "1000"},
-    {kDialogStyle, 10, 0, "5", 0, 1, "4"},       // upside-down range: up counts down
+    {kDialogStyle, 10, 0, "5", 0, 1, "4"}, // upside-down range: up counts down
     {kDialogStyle, -100, 100, "-100", 0, -1, "-100"},
 };
 
-class SpinStepTest : public SpinButtonCtrlTest, public ::testing::WithParamInterface<StepCase> {};
+class SpinStepTest : public SpinButtonCtrlTest, public ::testing::WithParamInterface<StepCase>
+{
+};
 
 TEST_P(SpinStepTest, StepsFromTheBuddysNumberWithinTheRange)
 {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -424,4 +426,19 @@ TEST_F(StarTest, NullDeviceContextIsIgnored)
     star.Update(&unattached, RECT{0, 0, 64, 64});
     EXPECT_EQ(star.m_x, 1) << "a placed star still moves";
     EXPECT_EQ(GetStarRandStateForTesting(), state);
+}
+
+TEST(StarLayoutTest, FourPlainFieldsInOrder)
+{
+    static_assert(std::is_standard_layout_v<CStar>);
+    static_assert(!std::is_polymorphic_v<CStar>);
+    static_assert(std::is_same_v<decltype(CStar::m_x), std::int32_t>);
+    static_assert(std::is_same_v<decltype(CStar::m_y), std::int32_t>);
+    static_assert(std::is_same_v<decltype(CStar::m_nSpeed), std::uint32_t>);
+    static_assert(std::is_same_v<decltype(CStar::m_bFresh), bool>);
+    EXPECT_EQ(offsetof(CStar, m_x), 0u);
+    EXPECT_EQ(offsetof(CStar, m_y), 4u);
+    EXPECT_EQ(offsetof(CStar, m_nSpeed), 8u);
+    EXPECT_EQ(offsetof(CStar, m_bFresh), 12u);
+    EXPECT_EQ(sizeof(CStar), 16u);
 }

@@ -29,14 +29,16 @@ using modaldriver::WhenModal;
 
 namespace {
 
-struct ShownMessage {
+struct ShownMessage
+{
     QString text;
     UINT nType;
 };
 std::vector<ShownMessage> g_messages;
 int g_allocations = 0;
 
-struct ViewDeleter {
+struct ViewDeleter
+{
     void operator()(CZelviView* v) const
     {
         if (v->IsWindow())
@@ -49,7 +51,8 @@ using ViewPtr = std::unique_ptr<CZelviView, ViewDeleter>;
 
 const QString kParseInt = QStringLiteral("Please enter an integer.");
 
-class DialogsTest : public ::testing::Test {
+class DialogsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -114,7 +117,10 @@ protected:
                 QTest::keyClicks(edit, QString(c));
         }
     }
-    static void Cancel(QWidget* dialog) { QTest::mouseClick(Button(dialog, "Cancel"), Qt::LeftButton); }
+    static void Cancel(QWidget* dialog)
+    {
+        QTest::mouseClick(Button(dialog, "Cancel"), Qt::LeftButton);
+    }
 
     std::unique_ptr<QTimer> m_watchdog;
     const ResourceTables* m_pPrevious = nullptr;
@@ -180,7 +186,8 @@ TEST_F(DialogsTest, ParentThatIsNoStarViewStartsAtZero)
 // What typed text gives on OK.
 
 enum class Outcome { Accepted, NotAnInteger, OutOfRange };
-struct TypedCase {
+struct TypedCase
+{
     const char* text;
     Outcome density;
     Outcome velocity;
@@ -209,7 +216,9 @@ const TypedCase kTypedCases[] = {
     {"99999999999", Outcome::OutOfRange, Outcome::OutOfRange, 0},
 };
 
-class TypedTextTest : public DialogsTest, public ::testing::WithParamInterface<TypedCase> {};
+class TypedTextTest : public DialogsTest, public ::testing::WithParamInterface<TypedCase>
+{
+};
 
 TEST_P(TypedTextTest, EnterAcceptsOrExplainsAndKeepsTheDialogOpen)
 {
@@ -350,7 +359,8 @@ TEST_F(DialogsTest, DensityOkMakesEveryStarNewEvenWithTheSameCount)
         ++g_allocations;
         return new CStar[n];
     };
-    struct Step {
+    struct Step
+    {
         const char* typed;
         UINT stars;
     };
@@ -400,7 +410,8 @@ TEST_F(DialogsTest, TheViewKeepsAnimatingBehindTheDialog)
 
 // The up-down.
 
-struct ArrowCase {
+struct ArrowCase
+{
     const char* typed;
     Qt::ArrowType arrow; // or the key, when byKey
     bool byKey;
@@ -409,17 +420,19 @@ struct ArrowCase {
 };
 
 const ArrowCase kArrowCases[] = {
-    {"999", Qt::UpArrow, false, 2, "1000"},   // stops at the top, without grouping
-    {"2", Qt::DownArrow, false, 2, "1"},      // stops at 1 although 0 is valid
+    {"999", Qt::UpArrow, false, 2, "1000"}, // stops at the top, without grouping
+    {"2", Qt::DownArrow, false, 2, "1"},    // stops at 1 although 0 is valid
     {"999", Qt::UpArrow, true, 3, "1000"},
     {"2", Qt::DownArrow, true, 3, "1"},
-    {" 41 ", Qt::UpArrow, true, 1, "42"},     // continues from what was typed
+    {" 41 ", Qt::UpArrow, true, 1, "42"}, // continues from what was typed
     {"500", Qt::DownArrow, false, 1, "499"},
-    {"abc", Qt::UpArrow, false, 1, "2"},      // from its own position, clamped to 1
-    {"5000", Qt::DownArrow, false, 1, "1"},   // out of range: the same
+    {"abc", Qt::UpArrow, false, 1, "2"},    // from its own position, clamped to 1
+    {"5000", Qt::DownArrow, false, 1, "1"}, // out of range: the same
 };
 
-class ArrowTest : public DialogsTest, public ::testing::WithParamInterface<ArrowCase> {};
+class ArrowTest : public DialogsTest, public ::testing::WithParamInterface<ArrowCase>
+{
+};
 
 TEST_P(ArrowTest, StepsByOneWithinOneToAThousand)
 {
@@ -480,15 +493,17 @@ TEST_F(DialogsTest, TabGoesFromTheFieldToOkAndCancelButNotTheUpDown)
     ViewPtr view = MakeView();
     std::vector<QString> order;
     WhenModal([&](QWidget* dialog) {
-        QWidget* w = Edit(dialog);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == Edit(dialog); }, 3000));
         for (int i = 0; i < 3; ++i) {
-            w = w->nextInFocusChain();
-            while (w->focusPolicy() != Qt::StrongFocus && w != dialog)
-                w = w->nextInFocusChain();
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            QWidget* w = dialog->focusWidget();
             if (auto* b = qobject_cast<QPushButton*>(w))
                 order.push_back(b->text());
             else if (qobject_cast<QLineEdit*>(w))
                 order.push_back("edit");
+            else
+                order.push_back(w ? w->metaObject()->className() : "none");
         }
         Cancel(dialog);
     });
