@@ -71,6 +71,63 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
         red, green, blue, bDraw);
 }
 
+// The two paints of a frame give all three channels the same value: each
+// ring is then one grey level, with the switched-on channels at full. The
+// pixels of a pattern are all different, so their order cannot be seen and
+// the rings are stored outside in, falling through to the centre.
+[[gnu::always_inline]] inline void PaintUniform(std::uint32_t* c, std::ptrdiff_t s,
+                                                std::uint32_t rings, std::uint32_t value,
+                                                bool bDraw)
+{
+    const bool r = bDraw && g_bRed, g = bDraw && g_bGreen, b = bDraw && g_bBlue;
+    const std::uint32_t forced =
+        0xFF000000u | (r ? 0xFF0000u : 0u) | (g ? 0x00FF00u : 0u) | (b ? 0x0000FFu : 0u);
+    const std::uint32_t spread = (r ? 0u : 0x10000u) | (g ? 0u : 0x100u) | (b ? 0u : 1u);
+    const std::uint32_t fade = bDraw ? CStar::kFadePerRing : 0;
+    auto pixel = [=](std::uint32_t k) { return forced | (((value - fade * k) & 0xFFu) * spread); };
+    std::uint32_t p;
+    switch (rings) {
+    case 9:
+        p = pixel(9);
+        c[-5 * s - 5] = p, c[5 * s - 5] = p, c[-5 * s + 5] = p, c[5 * s + 5] = p;
+        [[fallthrough]];
+    case 8:
+        p = pixel(8);
+        c[4] = p, c[-4] = p, c[4 * s] = p, c[-4 * s] = p;
+        [[fallthrough]];
+    case 7:
+        p = pixel(7);
+        c[-4 * s - 4] = p, c[4 * s - 4] = p, c[-4 * s + 4] = p, c[4 * s + 4] = p;
+        [[fallthrough]];
+    case 6:
+        p = pixel(6);
+        c[3] = p, c[-3] = p, c[3 * s] = p, c[-3 * s] = p;
+        [[fallthrough]];
+    case 5:
+        p = pixel(5);
+        c[-3 * s - 3] = p, c[3 * s - 3] = p, c[-3 * s + 3] = p, c[3 * s + 3] = p;
+        [[fallthrough]];
+    case 4:
+        p = pixel(4);
+        c[2] = p, c[-2] = p, c[2 * s] = p, c[-2 * s] = p;
+        [[fallthrough]];
+    case 3:
+        p = pixel(3);
+        c[-2 * s - 2] = p, c[2 * s - 2] = p, c[-2 * s + 2] = p, c[2 * s + 2] = p;
+        [[fallthrough]];
+    case 2:
+        p = pixel(2);
+        c[1] = p, c[-1] = p, c[s] = p, c[-s] = p;
+        [[fallthrough]];
+    case 1:
+        p = pixel(1);
+        c[-s - 1] = p, c[s - 1] = p, c[-s + 1] = p, c[s + 1] = p;
+        [[fallthrough]];
+    default:
+        c[0] = pixel(0);
+    }
+}
+
 // Inlined into both paints of Update, the hot loop of every frame.
 [[gnu::always_inline]] inline void PaintOn(const CStar& star, HDC hdc, UINT red, UINT green,
                                            UINT blue, bool bDraw)
@@ -91,11 +148,15 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
     // exactly the stores and tile marks of SetPixelV, without its clip test.
     const std::ptrdiff_t stride = hdc->stride;
     std::uint32_t* const centre = hdc->bits + y * stride + x;
-    star.PaintPixels(
-        [centre, stride](int dx, int dy, COLORREF colour) {
-            centre[dy * stride + dx] = PixelFromColorRef(colour);
-        },
-        red, green, blue, bDraw);
+    if (red == green && green == blue) {
+        PaintUniform(centre, stride, rings < CStar::kRings ? rings : CStar::kRings, red, bDraw);
+    } else {
+        star.PaintPixels(
+            [centre, stride](int dx, int dy, COLORREF colour) {
+                centre[dy * stride + dx] = PixelFromColorRef(colour);
+            },
+            red, green, blue, bDraw);
+    }
     if (std::uint16_t* const tiles = hdc->dirtyTiles) {
         const int s = DeviceContextState::kTileShift;
         const std::ptrdiff_t columns = hdc->tileColumns;

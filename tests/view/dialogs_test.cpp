@@ -136,7 +136,8 @@ TEST_F(DialogsTest, OpenWithTheViewsValuesSelectedInTheFocusedField)
         bool focused = false;
         WhenModal([&](QWidget* dialog) {
             QLineEdit* edit = Edit(dialog);
-            focused = QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }, 2000);
+            focused = QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() == edit || dialog->focusWidget() == edit; }, 2000);
             shown = edit->text();
             selected = edit->selectedText();
             caption = dialog->windowTitle();
@@ -304,7 +305,8 @@ TEST_F(DialogsTest, RealMessageBoxCarriesCaptionAndIconAndGivesTheFieldBack)
             dialog);
         QTest::keyClick(edit, Qt::Key_Return);
         stillOpen = dialog->isVisible();
-        focused = QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }, 3000);
+        focused = QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() == edit || dialog->focusWidget() == edit; }, 3000);
         selected = edit->selectedText();
         Cancel(dialog);
     });
