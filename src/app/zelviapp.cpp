@@ -34,12 +34,10 @@ BOOL CZelviApp::InitInstance()
     AddDocTemplate(pDocTemplate);
 
     auto* pMainFrame = new CMainFrame;
+    // A frame that fails to load has already deleted itself.
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr,
-                               nullptr)) {
-        if (!pMainFrame->IsWindow())
-            delete pMainFrame;
+                               nullptr))
         return FALSE;
-    }
     m_pMainWnd = pMainFrame;
 
     m_pMainWnd->DragAcceptFiles(TRUE);

@@ -77,11 +77,7 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
     if (!frame->LoadFrame(m_nIDResource,
                           WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                           AfxGetMainWnd(), &context)) {
-        // A window made half-way goes the usual way; an object without one is ours.
-        if (frame->IsWindow())
-            frame->DestroyWindow();
-        else
-            delete frame;
+        // A frame that fails to load has already deleted itself.
         return nullptr;
     }
     return frame;

@@ -22,7 +22,8 @@ public:
     ~CFrameWnd() override;
 
     // Creates the window from the resource set nIDResource (menu, icon,
-    // accelerators, title string). Returns FALSE when it cannot be created.
+    // accelerators, title string). Returns FALSE when it cannot be created;
+    // the frame object has then deleted itself.
     virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                            CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
     // Sends the initial update to the frame's views and shows the frame.

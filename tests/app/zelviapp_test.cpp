@@ -255,6 +255,25 @@ TEST_F(ZelviAppTest, ExitClosesEveryDocumentWithItsHint)
     EXPECT_EQ(Now(), kAllOff);
 }
 
+TEST_F(ZelviAppTest, StartUpEndsQuietlyWhenTheMainWindowCannotBeMade)
+{
+    // Without the text of a key indicator the status bar, and so the main
+    // frame, cannot be made.
+    ResourceTables tables = ZelviResources();
+    std::vector<StringDef> strings;
+    for (const StringDef& def : tables.strings)
+        if (def.id != ID_INDICATOR_CAPS)
+            strings.push_back(def);
+    tables.strings = strings;
+    AfxSetResourceTables(&tables);
+    Start({});
+    AfxSetResourceTables(&ZelviResources());
+    EXPECT_FALSE(m_bStarted);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_TRUE(Docs().empty());
+    EXPECT_EQ(Boxes().count, 0u);
+}
+
 // The command line's other commands.
 TEST_F(ZelviAppTest, CommandLineOpenOfAMissingFileEndsStartUp)
 {
