@@ -75,6 +75,7 @@ struct CView::Surface {
     DeviceContextState state;
     std::vector<std::uint16_t> tiles;
     std::vector<QRect> rects;
+    QRegion lastPresented;
     RECT invalid{0, 0, 0, 0};
     bool erase = false;
     bool paintPosted = false;
@@ -344,6 +345,7 @@ void CView::Present()
     if (whole) {
         ++m_nWholePresents;
         std::fill(s.tiles.begin(), s.tiles.end(), 0);
+        s.lastPresented = QRegion(0, 0, int(s.state.width), int(s.state.height));
         s.widget->update();
         return;
     }
@@ -352,15 +354,20 @@ void CView::Present()
     for (const QRect& r : s.rects)
         if (r.width() > 0)
             s.rects[n++] = r;
-    if (n == 0)
+    if (n == 0) {
+        s.lastPresented = QRegion();
         return;
+    }
     m_nPresentedRects += n;
     QRegion region;
     region.setRects(s.rects.data(), int(n));
+    s.lastPresented = region;
     s.widget->update(region);
 }
 
 const QImage& CView::GetSurfaceImage() const { return m_pSurface->image; }
+
+const QRegion& CView::GetLastPresentedRegion() const { return m_pSurface->lastPresented; }
 
 COLORREF CView::GetSurfacePixel(int x, int y) const
 {

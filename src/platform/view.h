@@ -15,6 +15,7 @@ class CDocument;
 class CDocTemplate;
 class CFrameWnd;
 class QImage;
+class QRegion;
 class CView;
 
 struct CCreateContext {
@@ -61,6 +62,7 @@ public:
     // How presentation went: paints shown whole, rectangles handed over otherwise.
     unsigned long GetWholePresentCount() const { return m_nWholePresents; }
     unsigned long GetPresentedRectCount() const { return m_nPresentedRects; }
+    const QRegion& GetLastPresentedRegion() const;
     bool HasPendingPaint() const;
 
 protected:

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QRegion>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -253,6 +254,39 @@ TEST_F(ZelviViewTest, ClosingHintTurnsEverySwitchOffOtherHintsDoNothing)
     view->OnUpdate(nullptr, HINT_DOC_CLOSING, nullptr);
     EXPECT_EQ(all(), std::vector<bool>(6, false));
     EXPECT_FALSE(view->HasPendingPaint());
+}
+
+TEST_F(ZelviViewTest, WhatATickChangesIsHandedToTheScreen)
+{
+    // Few stars: a handful of rectangles. Many: the whole view, which is cheaper.
+    for (UINT stars : {3u, 40u, 1000u}) {
+        ViewPtr view = MakeView(640, 480);
+        g_bSmooth = false;
+        view->m_nStars = stars;
+        view->ReplaceStars();
+        view->Invalidate(TRUE);
+        Flush();
+        for (int tick = 0; tick < 5; ++tick) {
+            const QImage before = view->GetSurfaceImage().copy();
+            const auto wholeBefore = view->GetWholePresentCount();
+            view->SendMessage(WM_TIMER, STAR_TIMER_ID);
+            Flush();
+            const QImage& after = view->GetSurfaceImage();
+            const QRegion& shown = view->GetLastPresentedRegion();
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x)
+                    if (before.pixel(x, y) != after.pixel(x, y)) {
+                        ASSERT_TRUE(shown.contains(QPoint(x, y)))
+                            << stars << " stars, tick " << tick << " at " << x << "," << y;
+                    }
+            if (stars <= 40) {
+                EXPECT_EQ(view->GetWholePresentCount(), wholeBefore) << stars;
+                EXPECT_LT(shown.rectCount(), int(stars) * 4 + 1) << stars;
+            } else {
+                EXPECT_EQ(view->GetWholePresentCount(), wholeBefore + 1);
+            }
+        }
+    }
 }
 
 TEST_F(ZelviViewTest, ResizeClearsAndRepaintsOnce)
