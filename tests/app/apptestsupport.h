@@ -10,7 +10,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,6 +88,39 @@ protected:
 
     // Permission bits mean nothing to root; such tests skip there.
     static bool RunningAsRoot() { return ::geteuid() == 0; }
+
+    // Root may read and write any file, so the permission cases run this
+    // test once more as an ordinary user and take that run's result.
+    // Empty when it ran; otherwise why it could not.
+    static QString RerunAsOrdinaryUser()
+    {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (setpriv.isEmpty())
+            return QStringLiteral("no setpriv to run as an ordinary user");
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                                   .arg(QString::fromUtf8(info->test_suite_name()),
+                                        QString::fromUtf8(info->name()));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), QDir::tempPath());
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        child.setProcessEnvironment(env);
+        child.setWorkingDirectory(QDir::tempPath());
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                              QStringLiteral("--clear-groups"),
+                              QCoreApplication::applicationFilePath(), filter});
+        if (!child.waitForStarted(10000) || !child.waitForFinished(60000))
+            return QStringLiteral("the ordinary user's run did not finish");
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        if (child.exitCode() == 126 || child.exitCode() == 127 ||
+            !out.contains(QStringLiteral("[ RUN      ]")))
+            return QStringLiteral("the test binary cannot run as an ordinary user here");
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return QString();
+    }
 
     static inline FileDialogSeen s_seen;
     static inline QString s_answer; // empty: the dialog is cancelled

@@ -122,8 +122,11 @@ public:
 TEST_P(DocumentOpenFailureTest, ShowsTheFileErrorAndLeavesTheFileAlone)
 {
     const OpenFailure& c = GetParam();
-    if (c.needsNonRoot && RunningAsRoot())
-        GTEST_SKIP() << "root may read any file";
+    if (c.needsNonRoot && RunningAsRoot()) {
+        if (const QString why = RerunAsOrdinaryUser(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        return;
+    }
     const QString path = c.make(this, m_dir.path());
     ASSERT_FALSE(path.isEmpty());
     EXPECT_FALSE(m_pDoc->OnOpenDocument(path));
@@ -208,8 +211,11 @@ public:
 TEST_P(DocumentSaveFailureTest, ShowsTheFileErrorAndKeepsWhatWasThere)
 {
     const SaveFailure& c = GetParam();
-    if (c.needsNonRoot && RunningAsRoot())
-        GTEST_SKIP() << "root may write any file";
+    if (c.needsNonRoot && RunningAsRoot()) {
+        if (const QString why = RerunAsOrdinaryUser(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        return;
+    }
     const QString path = c.make(this, m_dir.path());
     ASSERT_FALSE(path.isEmpty());
     const bool existed = QFileInfo(path).exists() || QFileInfo(path).isSymLink();
@@ -349,8 +355,11 @@ TEST_F(DocumentFileTest, SaveAsksForANameWhenTheFileIsGone)
 
 TEST_F(DocumentFileTest, SaveAsksForANameWhenTheFileIsReadOnly)
 {
-    if (RunningAsRoot())
-        GTEST_SKIP() << "root may write any file";
+    if (RunningAsRoot()) {
+        if (const QString why = RerunAsOrdinaryUser(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        return;
+    }
     const QString path = Path("ro.zlv");
     WriteFile(path, "x");
     m_pDoc->SetPathName(path);
