@@ -14,7 +14,11 @@ ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
 END_MESSAGE_MAP()
 
-CZelviApp::CZelviApp() = default;
+CZelviApp::CZelviApp()
+{
+    m_strDesktopComment = QStringLiteral("Windows full of moving stars");
+    m_strDesktopCategories = QStringLiteral("Graphics;");
+}
 
 CZelviApp::~CZelviApp() = default;
 

@@ -540,6 +540,18 @@ bool CFrameWnd::OnWidgetEvent(QEvent* event)
     case QEvent::StatusTip:
         // Prompts are written into pane 0 by the frame itself.
         return true;
+    case QEvent::Show:
+        // A shown main window is the active one, with the keyboard: window
+        // managers do this for us, but without one the shortcut keys would
+        // reach nobody.
+        if (QWidget* w = GetSafeWidget(); w && w->isWindow() && !QApplication::activeWindow())
+            w->activateWindow();
+        return CWnd::OnWidgetEvent(event);
+    case QEvent::WindowUnblocked:
+        // The modal dialog that blocked it has gone: its owner is active again.
+        if (QWidget* w = GetSafeWidget(); w && w->isWindow() && w->isVisible())
+            w->activateWindow();
+        return CWnd::OnWidgetEvent(event);
     default:
         return CWnd::OnWidgetEvent(event);
     }

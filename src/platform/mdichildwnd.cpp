@@ -9,6 +9,30 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// Where the platform puts a new document window: one caption further down
+// and right than the one before, back at the corner when it would leave the
+// client area. Left to itself the MDI area puts it beside the others,
+// mostly out of sight.
+void PlaceCascaded(QMdiArea* area, QMdiSubWindow* sub, QSize client)
+{
+    int shown = 0;
+    for (QMdiSubWindow* other : area->subWindowList())
+        if (other != sub && !other->isHidden() && !other->isMinimized())
+            ++shown;
+    const int step =
+        std::max(8, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+    const int fit = std::min(client.width() - sub->width(), client.height() - sub->height()) / step;
+    const int n = shown % std::max(1, fit + 1);
+    sub->move(n * step, n * step);
+}
+
+} // namespace
 
 IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
 
@@ -50,6 +74,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     // The viewport is sized only once shown; the area itself is laid out already.
     const QSize client = area->size();
     sub->resize(std::max(200, client.width() * 3 / 4), std::max(150, client.height() * 3 / 4));
+    PlaceCascaded(area, sub, client);
     sub->hide();
     m_pMDIFrameWidget = mdiFrame->GetSafeWidget();
     if (!CreateFrameWidget(sub, cs))

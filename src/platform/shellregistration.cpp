@@ -391,6 +391,9 @@ QByteArray CShellRegistration::DesktopEntryText() const
     text += QStringLiteral("Exec=") + EscapeDesktopString(exec) + QStringLiteral(" %f\n");
     text += QStringLiteral("Icon=") + m_params.appId + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
+    if (!m_params.categories.isEmpty())
+        text += QStringLiteral("Categories=") + EscapeDesktopString(m_params.categories) +
+                QLatin1Char('\n');
     text += QStringLiteral("MimeType=") + MimeType() + QStringLiteral(";\n");
     text += QStringLiteral("DBusActivatable=true\n");
     return text.toUtf8();

@@ -18,6 +18,7 @@ public:
         QString appId;          // reverse-DNS; names the desktop entry, the D-Bus service, the icon
         QString appName;        // Name= of the desktop entry
         QString comment;        // Comment= of the desktop entry; none when empty
+        QString categories;     // Categories= of the desktop entry ("Graphics;"); none when empty
         QString programPath;    // absolute path of the executable
         QString docTypeId;      // "Zelvi.Document"
         QString docTypeName;    // "Zelvi Document"

@@ -4,13 +4,21 @@
 #include "platform/document.h"
 #include "platform/framewnd.h"
 #include "platform/messagebox.h"
+#include "platform/recentfilelist.h"
 #include "platform/resources.h"
+#include "platform/settingsstore.h"
+#include "platform/shellopenserver.h"
+#include "platform/shellregistration.h"
 #include "platform/view.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +35,29 @@ template <UINT nID> LRESULT OpenRecentThunk(CCmdTarget* p, WPARAM, LPARAM)
 #define ON_MRU_FILE_(n)                                                                            \
     {WM_COMMAND, CN_COMMAND, ID_FILE_MRU_FILE1 + (n), &OpenRecentThunk<ID_FILE_MRU_FILE1 + (n)>},
 
+// The domain part of the program's desktop name.
+constexpr const char* kAppIdDomain = "io.github.zelvi";
+
+// The pictures of an icon resource: the icon file itself, and the larger
+// pictures kept beside it in a folder of the same name (":/res/icon128.ico"
+// -> ":/res/icon128/*.png"), which the desktop shows at larger sizes.
+QList<QImage> ShellIconImages(UINT nIDResource)
+{
+    const QString path = AfxFindIconPath(nIDResource);
+    if (path.isEmpty())
+        return {};
+    QList<QImage> images = CShellRegistration::LoadIconImages(path);
+    const QFileInfo info(path);
+    QDirIterator it(info.path() + QLatin1Char('/') + info.completeBaseName(),
+                    {QStringLiteral("*.png")}, QDir::Files);
+    while (it.hasNext()) {
+        const QImage image(it.next());
+        if (!image.isNull())
+            images.append(image);
+    }
+    return images;
+}
+
 } // namespace
 
 std::function<int(QFileDialog&, QString&)> CWinApp::s_fileDialogHookForTesting;
@@ -37,19 +68,22 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
 ON_MRU_FILE_(0)
 ON_MRU_FILE_(1)
-ON_MRU_FILE_(2) ON_MRU_FILE_(3) ON_MRU_FILE_(4) ON_MRU_FILE_(5) ON_MRU_FILE_(6) ON_MRU_FILE_(7)
-    ON_MRU_FILE_(8) ON_MRU_FILE_(9) ON_MRU_FILE_(10) ON_MRU_FILE_(11) ON_MRU_FILE_(12)
-        ON_MRU_FILE_(13) ON_MRU_FILE_(14) ON_MRU_FILE_(15) END_MESSAGE_MAP()
+ON_MRU_FILE_(2)
+ON_MRU_FILE_(3) ON_MRU_FILE_(4) ON_MRU_FILE_(5) ON_MRU_FILE_(6) ON_MRU_FILE_(7) ON_MRU_FILE_(8)
+    ON_MRU_FILE_(9) ON_MRU_FILE_(10) ON_MRU_FILE_(11) ON_MRU_FILE_(12) ON_MRU_FILE_(13)
+        ON_MRU_FILE_(14) ON_MRU_FILE_(15) END_MESSAGE_MAP()
 
             CWinApp::CWinApp(const char* lpszAppName)
 {
     g_pApp = this;
     if (lpszAppName)
         m_pszAppName = QString::fromUtf8(lpszAppName);
+    m_pSettings = std::make_unique<CSettingsStore>();
 }
 
 CWinApp::~CWinApp()
 {
+    m_pShellOpenServer.reset();
     // The application owns its templates; their documents are gone by now.
     for (CDocTemplate* t : m_templates)
         delete t;
@@ -95,9 +129,13 @@ void CWinApp::ResetForTesting()
     for (CDocTemplate* t : m_templates)
         delete t;
     m_templates.clear();
+    m_pShellOpenServer.reset();
+    m_pSettings = std::make_unique<CSettingsStore>();
     m_nCmdShow = SW_SHOWNORMAL;
     m_nDDECmdShow = -1;
     m_bUnregistered = false;
+    m_bStartedByShell = false;
+    m_bShellOpenSeen = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -110,13 +148,16 @@ int CWinApp::Run()
 {
     // Nothing to wait for when start-up left no main window.
     if (!m_pMainWnd)
-        return ExitInstance();
+        return 0;
     return QApplication::exec();
 }
 
 int CWinApp::ExitInstance()
 {
-    // LEAD: write the recent-file list back here unless m_bUnregistered.
+    // No more requests from the shell: the windows they would open are gone.
+    m_pShellOpenServer.reset();
+    if (!m_bUnregistered)
+        SaveStdProfileSettings();
     return 0;
 }
 
@@ -131,29 +172,173 @@ void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
         m_templates.push_back(pTemplate);
 }
 
-// LEAD: the desktop services are wired into these steps of start-up.
 void CWinApp::SetRegistryKey(const char* lpszRegistryKey)
 {
     m_pszRegistryKey = QString::fromUtf8(lpszRegistryKey);
     m_pszProfileName = m_pszAppName;
+    m_pSettings->SetApplicationName(m_pszProfileName);
+    m_pSettings->SetRegistryKey(m_pszRegistryKey);
 }
 
-void CWinApp::LoadStdProfileSettings(UINT) {}
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    m_pSettings->LoadStdProfileSettings(nMaxMRU);
+}
 
-void CWinApp::EnableShellOpen() {}
+void CWinApp::SaveStdProfileSettings()
+{
+    m_pSettings->SaveStdProfileSettings();
+}
 
-void CWinApp::RegisterShellFileTypes(BOOL) {}
+CRecentFileList* CWinApp::GetRecentFileList() const
+{
+    return m_pSettings->GetRecentFileList();
+}
 
-void CWinApp::AddToRecentFileList(const QString&) {}
+void CWinApp::AddToRecentFileList(const QString& path)
+{
+    m_pSettings->AddToRecentFileList(path);
+}
+
+QString CWinApp::GetAppId() const
+{
+    QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty())
+        program = m_pszExeName;
+    return CShellRegistration::AppIdForExecutable(QLatin1String(kAppIdDomain), program);
+}
+
+void CWinApp::EnableShellOpen()
+{
+    // Without a session bus, or with another instance holding the name, the
+    // program simply runs without answering the shell.
+    m_pShellOpenServer = std::make_unique<CShellOpenServer>(*this);
+    if (!m_pShellOpenServer->Start(GetAppId()))
+        m_pShellOpenServer.reset();
+}
+
+namespace {
+
+// What the desktop is told about the first template's document type; false
+// when there is nothing to register.
+bool ShellRegistrationParams(const CWinApp& app, CShellRegistration::Params& params)
+{
+    const auto& templates = app.GetDocTemplates();
+    if (templates.empty())
+        return false;
+    const CDocTemplate* pTemplate = templates.front();
+    params.appId = app.GetAppId();
+    params.appName = app.m_pszAppName;
+    params.comment = app.m_strDesktopComment;
+    params.categories = app.m_strDesktopCategories;
+    params.programPath = QCoreApplication::applicationFilePath();
+    pTemplate->GetDocString(params.docTypeId, CDocTemplate::regFileTypeId);
+    pTemplate->GetDocString(params.docTypeName, CDocTemplate::regFileTypeName);
+    pTemplate->GetDocString(params.extension, CDocTemplate::filterExt);
+    if (const auto* mainFrame = dynamic_cast<const CFrameWnd*>(app.m_pMainWnd))
+        params.appIcons = ShellIconImages(mainFrame->GetResourceID());
+    params.docIcons = ShellIconImages(pTemplate->GetResourceID());
+    return !params.docTypeId.isEmpty() && !params.extension.isEmpty();
+}
+
+} // namespace
+
+void CWinApp::RegisterShellFileTypes(BOOL)
+{
+    CShellRegistration::Params params;
+    if (!ShellRegistrationParams(*this, params))
+        return;
+    // Failures are silent: the program runs the same without the desktop.
+    CShellRegistration(std::move(params)).Register();
+}
 
 BOOL CWinApp::Unregister()
 {
-    return TRUE;
+    BOOL ok = TRUE;
+    CShellRegistration::Params params;
+    if (ShellRegistrationParams(*this, params))
+        ok = CShellRegistration(std::move(params)).Unregister();
+    if (!m_pSettings->DeleteAllSettings())
+        ok = FALSE;
+    return ok;
 }
 
 BOOL CWinApp::OnOpenRecentFile(UINT)
 {
     return FALSE;
+}
+
+bool CWinApp::IsMainWindowEnabled()
+{
+    // A Qt dialog of our own (the file dialogs) blocks the window as well,
+    // without going through EnableWindow.
+    const CWnd* mainWnd = AfxGetMainWnd();
+    return mainWnd && mainWnd->IsWindowEnabled() && !QApplication::activeModalWidget();
+}
+
+void CWinApp::OnShellOpen(const QString& path)
+{
+    CWnd* mainWnd = AfxGetMainWnd();
+    if (!mainWnd)
+        return;
+    m_bShellOpenSeen = true;
+    int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
+    if (m_nDDECmdShow != -1) {
+        // The first request after "/dde" shows the window as the program was started.
+        nCmdShow = m_nDDECmdShow;
+        m_nDDECmdShow = -1;
+    }
+    mainWnd->ShowWindow(nCmdShow);
+    mainWnd->SetForegroundWindow();
+    OpenDocumentFile(path);
+}
+
+void CWinApp::OnShellPrint(const QString& path)
+{
+    std::vector<CDocument*> before;
+    for (CDocTemplate* t : m_templates)
+        for (CDocument* doc : t->GetDocuments())
+            before.push_back(doc);
+
+    if (CDocument* doc = OpenDocumentFile(path)) {
+        if (m_pMainWnd)
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+        // A document the user already had open stays open: printing it must
+        // not take its window away.
+        if (std::find(before.begin(), before.end(), doc) == before.end())
+            doc->OnCloseDocument();
+    }
+    // Started only to serve the shell, and nothing was opened for the user.
+    if (m_bStartedByShell && !m_bShellOpenSeen && m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CWinApp::OnActivate()
+{
+    CWnd* mainWnd = AfxGetMainWnd();
+    if (!mainWnd)
+        return;
+    // A launcher that started the program through the bus (it runs with
+    // "/dde" then) gets what a plain start gives: one new star window.
+    bool bNew = false;
+    if (m_nDDECmdShow != -1 && !m_bShellOpenSeen) {
+        bool bAnyDocument = false;
+        for (CDocTemplate* t : m_templates)
+            bAnyDocument = bAnyDocument || !t->GetDocuments().empty();
+        bNew = !bAnyDocument;
+    }
+    int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
+    if (bNew) {
+        nCmdShow = m_nDDECmdShow;
+        m_nDDECmdShow = -1;
+        m_bShellOpenSeen = true;
+    }
+    mainWnd->ShowWindow(nCmdShow);
+    mainWnd->SetForegroundWindow();
+    if (bNew) {
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
+            OnFileNew();
+    }
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
@@ -163,6 +348,8 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 {
+    if (rCmdInfo.m_bRunEmbedded || rCmdInfo.m_bRunAutomated)
+        m_bStartedByShell = true;
     switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
         // Through the message map, where the program binds New.
@@ -181,6 +368,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         return FALSE;
 
     case CCommandLineInfo::FileDDE:
+        m_bStartedByShell = true;
         // The first open request shows the window as the program was asked to start.
         m_nDDECmdShow = m_nCmdShow;
         m_nCmdShow = SW_HIDE;

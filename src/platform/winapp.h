@@ -4,6 +4,7 @@
 
 #include "platform/cmdtarget.h"
 #include "platform/commandlineinfo.h"
+#include "platform/shellopenhandler.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,9 +16,11 @@ class CWnd;
 class CDocTemplate;
 class CDocument;
 class CRecentFileList;
+class CSettingsStore;
+class CShellOpenServer;
 class QFileDialog;
 
-class CWinApp : public CCmdTarget
+class CWinApp : public CCmdTarget, public IShellOpenHandler
 {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -35,6 +38,9 @@ public:
     QString m_pszExeName;
     QString m_pszRegistryKey;
     QString m_pszProfileName;
+    // What the desktop's launchers say of the program, in its desktop entry.
+    QString m_strDesktopComment;
+    QString m_strDesktopCategories;
     int m_nCmdShow = SW_SHOWNORMAL;
     QStringList m_arguments; // after the program name
     // The show state set aside by "/dde" for the first open request; -1 when none.
@@ -54,9 +60,25 @@ public:
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
     virtual void AddToRecentFileList(const QString& path);
+    // Writes the recent-file list (and PreviewPages when not 0) back.
+    void SaveStdProfileSettings();
     // Removes the file type and the settings (the unregister command).
     virtual BOOL Unregister();
     virtual BOOL OnOpenRecentFile(UINT nID);
+
+    // The per-user settings; usable once SetRegistryKey has run.
+    CSettingsStore& GetSettingsStore() { return *m_pSettings; }
+    CRecentFileList* GetRecentFileList() const;
+    // The desktop's name for this program, from the executable's name:
+    // the D-Bus name, the desktop entry and the icons are called so.
+    QString GetAppId() const;
+    CShellOpenServer* GetShellOpenServer() const { return m_pShellOpenServer.get(); }
+
+    // Shell open requests (see EnableShellOpen).
+    bool IsMainWindowEnabled() override;
+    void OnShellOpen(const QString& path) override;
+    void OnShellPrint(const QString& path) override;
+    void OnActivate() override;
 
     // The Open or Save As dialog for a template's files. fileName brings the
     // proposal and takes the choice; FALSE when the user cancelled.
@@ -78,6 +100,12 @@ public:
 
 protected:
     std::vector<CDocTemplate*> m_templates; // owned
+    std::unique_ptr<CSettingsStore> m_pSettings;
+    std::unique_ptr<CShellOpenServer> m_pShellOpenServer;
+    // Started by the shell ("/dde", "/Embedding", "/Automation"): a print
+    // request with no open request before it ends the program.
+    bool m_bStartedByShell = false;
+    bool m_bShellOpenSeen = false;
 
     DECLARE_MESSAGE_MAP()
 };

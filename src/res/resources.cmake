@@ -1,5 +1,23 @@
 # The pictures, embedded in zelvi_core under :/res/. They are drawn by
 # tools/make_pictures.py; re-run it after changing a drawing.
+#
+# The larger pictures of the program's and the document's icon (the desktop
+# shows them up to 256 pixels) sit beside the icons, in a folder named after
+# each icon: :/res/icon128/<size>.png and :/res/icon129/<size>.png.
+set(zelvi_icon_pngs)
+file(GLOB zelvi_icon_dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/../data/icons/*x*)
+foreach(dir IN LISTS zelvi_icon_dirs)
+  get_filename_component(size ${dir} NAME)
+  foreach(pair "zelvi.png;icon128" "zelvi-document.png;icon129")
+    list(GET pair 0 file)
+    list(GET pair 1 icon)
+    if(EXISTS ${dir}/${file})
+      set_source_files_properties(${dir}/${file} PROPERTIES QT_RESOURCE_ALIAS ${icon}/${size}.png)
+      list(APPEND zelvi_icon_pngs ${dir}/${file})
+    endif()
+  endforeach()
+endforeach()
+
 qt_add_resources(zelvi_core "zelvi_res"
   PREFIX "/res"
   BASE ${CMAKE_CURRENT_SOURCE_DIR}/res
@@ -7,4 +25,5 @@ qt_add_resources(zelvi_core "zelvi_res"
     ${CMAKE_CURRENT_SOURCE_DIR}/res/toolbar128.bmp
     ${CMAKE_CURRENT_SOURCE_DIR}/res/toolbar129.bmp
     ${CMAKE_CURRENT_SOURCE_DIR}/res/icon128.ico
-    ${CMAKE_CURRENT_SOURCE_DIR}/res/icon129.ico)
+    ${CMAKE_CURRENT_SOURCE_DIR}/res/icon129.ico
+    ${zelvi_icon_pngs})

@@ -3,14 +3,15 @@
 // message boxes instead of shown ones, scripted file dialogs, and a scratch
 // folder.
 
+#include "desktop/tempenvironment.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/winapp.h"
 #include "res/resourcetables.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 // What the last file dialog was asked to show.
@@ -39,6 +41,11 @@ class AppTestBase : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Start-up registers the file type and keeps settings: both go to a
+        // private home, and the shell-open server stays off the user's bus.
+        m_env = std::make_unique<TempEnvironment>();
+        m_env->Unset("DBUS_SESSION_BUS_ADDRESS");
+        m_env->Set("XDG_RUNTIME_DIR", m_env->ConfigHome());
         AfxSetResourceTables(&ZelviResources());
         AfxSetMessageBoxHookForTesting([](const QString&, UINT) { return IDOK; });
         AfxResetMessageBoxRecordForTesting();
@@ -68,6 +75,7 @@ protected:
         CWinApp::s_fileDialogHookForTesting = nullptr;
         AfxSetMessageBoxHookForTesting(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_env.reset();
     }
 
     QString Path(const QString& name) const { return m_dir.filePath(name); }
@@ -98,9 +106,9 @@ protected:
         if (setpriv.isEmpty())
             return QStringLiteral("no setpriv to run as an ordinary user");
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString filter = QStringLiteral("--gtest_filter=%1.%2")
-                                   .arg(QString::fromUtf8(info->test_suite_name()),
-                                        QString::fromUtf8(info->name()));
+        const QString filter =
+            QStringLiteral("--gtest_filter=%1.%2")
+                .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), QDir::tempPath());
@@ -125,5 +133,6 @@ protected:
     static inline FileDialogSeen s_seen;
     static inline QString s_answer; // empty: the dialog is cancelled
 
+    std::unique_ptr<TempEnvironment> m_env;
     QTemporaryDir m_dir;
 };

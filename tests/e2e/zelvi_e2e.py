@@ -4,16 +4,20 @@ Each session gets its own Xvfb display, its own D-Bus session bus, and fresh
 XDG folders, so tests never see each other's settings or windows.
 """
 
+import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
 
 class Session:
-    def __init__(self, zelvi, size="1280x800", window_manager=True):
+    def __init__(self, zelvi, size="1280x800", window_manager=True, accessibility=False):
         self.zelvi = zelvi
         self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-")
         self.procs = []
@@ -64,6 +68,17 @@ class Session:
                                                stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL))
             time.sleep(0.5)
+        if accessibility:
+            self.enable_accessibility()
+
+    def enable_accessibility(self):
+        """Makes the program expose its widgets through AT-SPI; call before start().
+
+        The accessibility bus is started first: a program that starts before
+        it never registers with the registry."""
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.run("gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                 "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress", check=False)
 
     # The program
 
@@ -103,9 +118,35 @@ class Session:
         return names
 
     def geometry(self, wid):
-        out = self.run("xdotool", "getwindowgeometry", "--shell", wid).stdout
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        """The window's inside on the screen: (x, y, width, height).
+
+        From xwininfo: under a reparenting window manager xdotool adds the
+        frame's offset twice."""
+        out = self.run("xwininfo", "-id", wid).stdout
+        values = {}
+        for key, name in (("X", "Absolute upper-left X"), ("Y", "Absolute upper-left Y"),
+                          ("WIDTH", "Width"), ("HEIGHT", "Height")):
+            m = re.search(r"^\s*%s:\s*(-?\d+)" % name, out, re.M)
+            values[key] = int(m.group(1))
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    def window_ids(self, name):
+        """Ids of the visible windows whose title matches the regex."""
+        r = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
+        return r.stdout.split()
+
+    def wait_until(self, condition, timeout=20, interval=0.1, what="condition"):
+        """Polls condition() until it gives a true value, which is returned."""
+        deadline = time.time() + timeout
+        while True:
+            if self.app and self.app.poll() is not None:
+                raise RuntimeError("zelvi ended early: %s" % self.app.stderr.read().decode())
+            value = condition()
+            if value:
+                return value
+            if time.time() >= deadline:
+                raise TimeoutError("timed out waiting for " + what)
+            time.sleep(interval)
 
     def key(self, *keys, wid=None):
         cmd = ["xdotool", "key", "--delay", "60"]
@@ -116,10 +157,40 @@ class Session:
     def type(self, text):
         self.run("xdotool", "type", "--delay", "50", text)
 
+    def pointer(self):
+        out = self.run("xdotool", "getmouselocation", "--shell").stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
+    def move(self, x, y):
+        # --sync waits for the pointer to move, for seconds when it is there already.
+        if self.pointer() != (x, y):
+            self.run("xdotool", "mousemove", "--sync", str(x), str(y))
+
     def click(self, x, y, button=1, repeat=1):
-        self.run("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.move(x, y)
         time.sleep(0.1)
         self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
+
+    def accessible(self):
+        """The program's accessibility tree (after enable_accessibility()): a list
+        of dicts with path, role, name, box (screen x, y, w, h) and states."""
+        r = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "a11y_dump.py")], env=self.env,
+                           capture_output=True, text=True, timeout=60)
+        return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
+
+    def find_accessible(self, role=None, name=None, showing=True):
+        """The accessible objects with this role and a name matching the regex."""
+        found = []
+        for node in self.accessible():
+            if role is not None and node["role"] != role:
+                continue
+            if name is not None and not re.search(name, node["name"] or ""):
+                continue
+            if showing and "showing" not in node["states"]:
+                continue
+            found.append(node)
+        return found
 
     def activate(self, wid):
         self.run("xdotool", "windowactivate", "--sync", wid, check=False)
@@ -143,6 +214,11 @@ class Session:
                 self.app.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 self.app.kill()
+                self.app.wait(timeout=10)
+        if self.app:
+            for pipe in (self.app.stdout, self.app.stderr):
+                if pipe:
+                    pipe.close()
         for p in reversed(self.procs):
             p.terminate()
             try:
@@ -233,3 +309,37 @@ def star_field_box(shot, window, tint=(None, None, 255), margin=4):
         if best is None or box[2] * box[3] > best[2] * best[3]:
             best = box
     return best
+
+
+def star_pixels(shot, box):
+    """The lit pixels of a star field: {(x, y): (r, g, b)}."""
+    width, _, raw = shot
+    x0, y0, w, h = box
+    lit = {}
+    for y in range(y0, y0 + h):
+        row = raw[(y * width + x0) * 3:(y * width + x0 + w) * 3]
+        for i in range(0, len(row), 3):
+            rgb = (row[i], row[i + 1], row[i + 2])
+            if rgb != (0, 0, 0):
+                lit[(x0 + i // 3, y)] = rgb
+    return lit
+
+
+def drift(before, after, axis=0, max_shift=8):
+    """Which way the stars went between two star_pixels() maps, along an axis
+    (0: x, 1: y): positive, negative or 0.
+
+    Counts the lit pixels of `after` found with the same colour `d` pixels
+    back in `before`, for d = 1..max_shift and for -d. A star that did not
+    move matches both sides alike (its pattern is symmetric), one that moved
+    matches the side it went to."""
+    forward = backward = 0
+    for (x, y), rgb in after.items():
+        for d in range(1, max_shift + 1):
+            back = (x - d, y) if axis == 0 else (x, y - d)
+            ahead = (x + d, y) if axis == 0 else (x, y + d)
+            if before.get(back) == rgb:
+                forward += 1
+            if before.get(ahead) == rgb:
+                backward += 1
+    return forward - backward, forward, backward

@@ -1,0 +1,182 @@
+"""The file type registration written at every start, the unregister command
+run as the real program, and the settings file it keeps."""
+
+import os
+import time
+import unittest
+
+from zelvi_e2e import Session
+from desktop_support import (start, APP_ID, MIME_TYPE, ORGANISATION, data_path, exit_program,
+                             files_of_ours, is_dialog, make_docs, read_settings, settings_file,
+                             visible_windows, wait_for, wait_title, execute, name_owned)
+
+ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
+SIZES = (16, 24, 32, 48, 64, 128, 256)
+OTHER_PACKAGE = """<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
+  <mime-type type="application/x-other-zlv">
+    <comment>Another program's file</comment>
+    <glob pattern="*.zlv"/>
+  </mime-type>
+</mime-info>
+"""
+
+
+def claim_zlv_for_another_type(s):
+    packages = data_path(s, "mime", "packages")
+    os.makedirs(packages)
+    with open(os.path.join(packages, "other.xml"), "w") as f:
+        f.write(OTHER_PACKAGE)
+    s.run("update-mime-database", data_path(s, "mime"), timeout=60)
+
+
+def type_of(s, path):
+    r = s.run("gio", "info", "-a", "standard::content-type", path)
+    return r.stdout.split("standard::content-type:")[1].strip()
+
+
+def start_and_exit(s, *args):
+    start(s, *args)
+    wait_title(s, "Zelvi - Zelvi1")
+    return exit_program(s)
+
+
+def run_unregister(s, *args):
+    """Runs the unregister command; dismisses its box when one comes. Returns
+    whether a box was shown."""
+    start(s, *args)
+    shown = False
+    deadline = time.time() + 30
+    while s.app.poll() is None and time.time() < deadline:
+        boxes = [w for w, n in visible_windows(s) if n == "Zelvi" and is_dialog(s, w)]
+        if boxes:
+            shown = True
+            s.activate(boxes[0])
+            s.key("Return")
+        time.sleep(0.1)
+    s.wait_exit(10)
+    return shown
+
+
+class Registration(unittest.TestCase):
+    def test_every_start_writes_the_file_type(self):
+        with Session(ZELVI) as s:
+            self.assertEqual(start_and_exit(s), 0)
+            program = os.path.realpath(ZELVI)
+            with open(data_path(s, "applications", APP_ID + ".desktop")) as f:
+                desktop = f.read()
+            self.assertIn("Exec=%s %%f\n" % program, desktop)
+            self.assertIn("Comment=Windows full of moving stars\n", desktop)
+            self.assertIn("Categories=Graphics;\n", desktop)
+            self.assertIn("MimeType=%s;\n" % MIME_TYPE, desktop)
+            self.assertIn("DBusActivatable=true\n", desktop)
+            self.assertEqual(s.run("desktop-file-validate",
+                                   data_path(s, "applications", APP_ID + ".desktop"),
+                                   check=False).returncode, 0)
+            with open(data_path(s, "dbus-1", "services", APP_ID + ".service")) as f:
+                self.assertEqual(f.read(), "[D-BUS Service]\nName=%s\nExec=%s /dde\n"
+                                 % (APP_ID, program))
+            with open(data_path(s, "mime", "packages", APP_ID + ".xml")) as f:
+                self.assertIn('<glob pattern="*.zlv"/>', f.read())
+            for size in SIZES:
+                for kind, name in (("apps", APP_ID), ("mimetypes", "application-x-zelvi-document")):
+                    icon = data_path(s, "icons", "hicolor", "%dx%d" % (size, size), kind,
+                                     name + ".png")
+                    r = s.run("identify", "-format", "%w %h", icon, check=False)
+                    self.assertEqual(r.stdout, "%d %d" % (size, size), icon)
+            (doc,) = make_docs(s, "typed.zlv", content=b"x")
+            self.assertEqual(type_of(s, doc), MIME_TYPE)
+            # A second start with everything in place changes nothing.
+            before = {p: os.stat(p).st_mtime_ns for p in files_of_ours(s.env["XDG_DATA_HOME"])}
+            self.assertEqual(start_and_exit(s), 0)
+            after = {p: os.stat(p).st_mtime_ns for p in files_of_ours(s.env["XDG_DATA_HOME"])}
+            self.assertEqual(before, after)
+
+    def test_unregister_in_any_spelling_removes_everything_of_ours(self):
+        for flag in ("/Unregister", "-unregister", "/UNREGSERVER", "-Unregserver"):
+            with self.subTest(flag=flag), Session(ZELVI) as s:
+                (a,) = make_docs(s, "a.zlv")
+                start(s, a)
+                wait_title(s, "Zelvi - a.zlv")
+                self.assertEqual(exit_program(s), 0)
+                self.assertTrue(os.path.exists(settings_file(s)))
+                self.assertTrue(run_unregister(s, flag), "the message box was shown")
+                self.assertEqual(files_of_ours(s.env["XDG_DATA_HOME"]), [])
+                self.assertFalse(os.path.exists(os.path.dirname(settings_file(s))),
+                                 "settings and the emptied organisation folder are gone")
+
+    def test_embedding_suppresses_the_message_and_other_settings_stay(self):
+        with Session(ZELVI) as s:
+            self.assertEqual(start_and_exit(s), 0)
+            other = os.path.join(s.env["XDG_CONFIG_HOME"], ORGANISATION, "Other.conf")
+            os.makedirs(os.path.dirname(other), exist_ok=True)
+            with open(other, "w") as f:
+                f.write("[General]\nkey=value\n")
+            self.assertFalse(run_unregister(s, "-Embedding", "/unregister"))
+            self.assertEqual(s.app.returncode, 0)
+            self.assertFalse(os.path.exists(settings_file(s)))
+            self.assertTrue(os.path.exists(other), "another program's settings stay")
+            self.assertEqual(files_of_ours(s.env["XDG_DATA_HOME"]), [])
+
+    def test_another_type_keeps_its_claim_on_the_extension(self):
+        with Session(ZELVI) as s:
+            claim_zlv_for_another_type(s)
+            (doc,) = make_docs(s, "claimed.zlv", content=b"x")
+            self.assertEqual(type_of(s, doc), "application/x-other-zlv")
+            self.assertEqual(start_and_exit(s), 0)
+            # Our type is still described, without taking the name pattern.
+            with open(data_path(s, "mime", "packages", APP_ID + ".xml")) as f:
+                package = f.read()
+            self.assertIn(MIME_TYPE, package)
+            self.assertNotIn("glob", package)
+            self.assertTrue(os.path.exists(data_path(s, "applications", APP_ID + ".desktop")))
+            self.assertEqual(type_of(s, doc), "application/x-other-zlv")
+            self.assertFalse(run_unregister(s, "/Unregister", "/Embedding"))
+            self.assertEqual(type_of(s, doc), "application/x-other-zlv")
+            self.assertTrue(os.path.exists(data_path(s, "mime", "packages", "other.xml")))
+            self.assertEqual(files_of_ours(s.env["XDG_DATA_HOME"]), [])
+
+
+class Settings(unittest.TestCase):
+    def test_six_opened_files_leave_the_five_latest(self):
+        with Session(ZELVI) as s:
+            paths = make_docs(s, *("%d.zlv" % i for i in range(1, 7)))
+            start(s, "/dde")
+            wait_title(s, "Zelvi")
+            wait_for(lambda: name_owned(s), what="the bus name")
+            for p in paths:
+                execute(s, '[open("%s")]' % p)
+                wait_title(s, "Zelvi - " + os.path.basename(p))
+            self.assertEqual(exit_program(s), 0)
+            self.assertEqual(read_settings(s), {"Recent File List": {
+                "File%d" % (i + 1): p for i, p in enumerate(reversed(paths[1:]))}})
+
+    def test_preview_pages_stays_when_set_and_a_shorter_list_replaces_the_old(self):
+        with Session(ZELVI) as s:
+            os.makedirs(os.path.dirname(settings_file(s)))
+            with open(settings_file(s), "w") as f:
+                f.write("[Recent%20File%20List]\nFile1=/gone/1.zlv\nFile3=/gone/3.zlv\n"
+                        "File4=/gone/4.zlv\nFile5=/gone/5.zlv\n[Settings]\nPreviewPages=2\n")
+            (a,) = make_docs(s, "a.zlv")
+            start(s, a)
+            wait_title(s, "Zelvi - a.zlv")
+            self.assertEqual(exit_program(s), 0)
+            self.assertEqual(read_settings(s), {
+                "Recent File List": {"File1": a, "File2": "/gone/1.zlv", "File3": "/gone/3.zlv",
+                                     "File4": "/gone/4.zlv", "File5": "/gone/5.zlv"},
+                "Settings": {"PreviewPages": "2"}})
+
+    def test_damaged_or_unreadable_settings_give_the_defaults(self):
+        cases = {"binary": b"\x00\xff[[[\n=\n\xfe", "unreadable": b"[Settings]\n"}
+        for name, content in cases.items():
+            with self.subTest(case=name), Session(ZELVI) as s:
+                os.makedirs(os.path.dirname(settings_file(s)))
+                with open(settings_file(s), "wb") as f:
+                    f.write(content)
+                if name == "unreadable":
+                    os.chmod(settings_file(s), 0)
+                self.assertEqual(start_and_exit(s), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
