@@ -127,8 +127,12 @@ class Application(unittest.TestCase):
             main = s.wait_window("^Zelvi - Zelvi1$")
             for keys, title in (("ctrl+o", "^Open$"), ("ctrl+s", "^Save As$"),
                                 ("ctrl+o", "^Open$")):
+                s.wait_until(lambda: s.focused() == main, timeout=10,
+                             what="the keyboard with the main window")
                 s.key(keys)
-                s.wait_window(title, timeout=15)
+                dialog = s.wait_window(title, timeout=15)
+                s.wait_until(lambda: s.focused() == dialog, timeout=10,
+                             what="the keyboard with the %s dialog" % title)
                 s.key("Escape")
                 s.wait_until(lambda: not s.window_ids(title), timeout=10,
                              what="the %s dialog closed by Esc" % title)

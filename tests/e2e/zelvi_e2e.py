@@ -192,6 +192,11 @@ class Session:
             found.append(node)
         return found
 
+    def focused(self):
+        """The id of the window with the keyboard focus, or None."""
+        r = self.run("xdotool", "getwindowfocus", check=False)
+        return r.stdout.strip() or None if r.returncode == 0 else None
+
     def activate(self, wid):
         self.run("xdotool", "windowactivate", "--sync", wid, check=False)
         time.sleep(0.2)
