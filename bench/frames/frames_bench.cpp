@@ -51,7 +51,8 @@ double ServerCpuSeconds()
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-struct Figures {
+struct Figures
+{
     double fps, programMsPerFrame, serverMsPerFrame;
 };
 
@@ -81,7 +82,8 @@ Figures Measure(const std::function<unsigned long()>& frames, unsigned long coun
 }
 
 // The same surface shown by repainting the whole window at every tick.
-class FullRepaintWidget : public QWidget {
+class FullRepaintWidget : public QWidget
+{
 public:
     explicit FullRepaintWidget(const QImage& image) : m_image(image.copy())
     {

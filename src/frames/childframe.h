@@ -3,7 +3,8 @@
 
 #include "platform/mdichildwnd.h"
 
-class CChildFrame : public CMDIChildWnd {
+class CChildFrame : public CMDIChildWnd
+{
     DECLARE_DYNCREATE(CChildFrame)
 public:
     CChildFrame();

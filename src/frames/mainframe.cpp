@@ -87,4 +87,7 @@ void CMainFrame::OnViewToolbar2()
         m_wndToolBar2.ShowWindow(SW_SHOW);
 }
 
-void CMainFrame::OnUpdateViewToolbar2(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_wndToolBar2.IsWindowVisible()); }
+void CMainFrame::OnUpdateViewToolbar2(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_wndToolBar2.IsWindowVisible());
+}

@@ -6,7 +6,8 @@
 #include "platform/statusbar.h"
 #include "platform/toolbar.h"
 
-class CMainFrame : public CMDIFrameWnd {
+class CMainFrame : public CMDIFrameWnd
+{
     DECLARE_DYNAMIC(CMainFrame)
 public:
     CMainFrame();

@@ -5,7 +5,8 @@
 
 class QAction;
 
-class CActionCmdUI : public CCmdUI {
+class CActionCmdUI : public CCmdUI
+{
 public:
     explicit CActionCmdUI(QAction* action, bool bToolButton = false);
 

@@ -66,9 +66,15 @@ DWORD CControlBar::GetBarStyle()
     return m_dwStyle;
 }
 
-void CControlBar::SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle & ~(WS_CHILD | WS_VISIBLE); }
+void CControlBar::SetBarStyle(DWORD dwStyle)
+{
+    m_dwStyle = dwStyle & ~(WS_CHILD | WS_VISIBLE);
+}
 
-void CControlBar::EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY; }
+void CControlBar::EnableDocking(DWORD dwDockStyle)
+{
+    m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
+}
 
 QString AfxGetCommandPrompt(UINT nID)
 {

@@ -6,7 +6,8 @@
 
 class CFrameWnd;
 
-class CControlBar : public CWnd {
+class CControlBar : public CWnd
+{
     DECLARE_DYNAMIC(CControlBar)
 public:
     ~CControlBar() override;

@@ -14,7 +14,8 @@ class CBrush;
 // sizes are held as std::ptrdiff_t and the dirty map as uint16_t on purpose:
 // neither type may alias the uint32_t pixels, so the compiler keeps them in
 // registers across a run of inline pixel writes.
-struct DeviceContextState {
+struct DeviceContextState
+{
     std::uint32_t* bits = nullptr; // 0xffRRGGBB pixels, row by row
     std::ptrdiff_t stride = 0;     // pixels per row
     std::ptrdiff_t width = 0;
@@ -60,12 +61,14 @@ int GetDeviceCaps(HDC hdc, int index);
 // Fills a rectangle with the selected brush (PATCOPY) or black (BLACKNESS).
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 
-class CGdiObject {
+class CGdiObject
+{
 public:
     virtual ~CGdiObject() = default;
 };
 
-class CBrush : public CGdiObject {
+class CBrush : public CGdiObject
+{
 public:
     CBrush() = default;
     explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
@@ -94,7 +97,8 @@ constexpr int SIMPLEREGION = 2;
 
 // A device context: m_hDC receives the output, m_hAttribDC answers questions
 // about the device. For a window both are the same state.
-class CDC {
+class CDC
+{
 public:
     CDC() = default;
     CDC(const CDC&) = delete;

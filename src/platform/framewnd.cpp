@@ -157,7 +157,8 @@ QKeySequence KeyOfAccelerator(const AccelDef& accel)
 // Runs the frame's update-UI when the event loop is about to wait, if
 // anything but timer ticks and paints came since the last run: star views
 // tick every millisecond and must not keep it busy.
-class FrameIdleHook : public QObject {
+class FrameIdleHook : public QObject
+{
 public:
     explicit FrameIdleHook(CFrameWnd* frame, QObject* parent) : QObject(parent), m_pFrame(frame)
     {
@@ -214,10 +215,10 @@ private:
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 
-#define ON_MESSAGE_STRING_()                                                                    \
-    {WM_SETMESSAGESTRING, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT {                \
-         static_cast<ThisClass*>(p)->OnSetMessageString(UINT(w));                               \
-         return 0;                                                                              \
+#define ON_MESSAGE_STRING_()                                                                       \
+    {WM_SETMESSAGESTRING, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT {                   \
+         static_cast<ThisClass*>(p)->OnSetMessageString(UINT(w));                                  \
+         return 0;                                                                                 \
      }},
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
@@ -257,7 +258,10 @@ QMainWindow* CFrameWnd::GetMainWindowWidget() const
     return qobject_cast<QMainWindow*>(GetSafeWidget());
 }
 
-BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) { return CWnd::PreCreateWindow(cs); }
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CWnd::PreCreateWindow(cs);
+}
 
 BOOL CFrameWnd::CreateFrameWidget(QWidget* widget, CREATESTRUCT& cs)
 {
@@ -510,7 +514,10 @@ void CFrameWnd::OnWidgetDestroyed()
     }
 }
 
-void CFrameWnd::PostNcDestroy() { delete this; }
+void CFrameWnd::PostNcDestroy()
+{
+    delete this;
+}
 
 bool CFrameWnd::OnWidgetEvent(QEvent* event)
 {
@@ -740,7 +747,10 @@ void CFrameWnd::SetMessageText(UINT nID)
     SetMessageText(nID == AFX_IDS_IDLEMESSAGE ? AfxLoadString(nID) : AfxGetCommandPrompt(nID));
 }
 
-void CFrameWnd::OnSetMessageString(UINT nID) { SetMessageText(nID); }
+void CFrameWnd::OnSetMessageString(UINT nID)
+{
+    SetMessageText(nID);
+}
 
 // Menus and update-UI.
 
@@ -764,9 +774,8 @@ const std::vector<QMenu*>& CFrameWnd::GetMenuPopups(UINT nIDMenu)
                 parent->addMenu(menu);
             else
                 popups.push_back(menu);
-            QObject::connect(menu, &QMenu::aboutToShow, ConnectionContext(), [this, menu] {
-                OnUpdateMenuPopup(menu);
-            });
+            QObject::connect(menu, &QMenu::aboutToShow, ConnectionContext(),
+                             [this, menu] { OnUpdateMenuPopup(menu); });
             QObject::connect(menu, &QMenu::hovered, ConnectionContext(), [this](QAction* action) {
                 if (action->menu())
                     SetMessageText(QString());

@@ -15,7 +15,8 @@ class CDocument;
 class CDocTemplate;
 class QMainWindow;
 
-class CFrameWnd : public CWnd {
+class CFrameWnd : public CWnd
+{
     DECLARE_DYNAMIC(CFrameWnd)
 public:
     CFrameWnd();
@@ -24,7 +25,8 @@ public:
     // Creates the window from the resource set nIDResource (menu, icon,
     // accelerators, title string). Returns FALSE when it cannot be created;
     // the frame object has then deleted itself.
-    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+    virtual BOOL LoadFrame(UINT nIDResource,
+                           DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                            CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
     // Sends the initial update to the frame's views and shows the frame.
     virtual void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);

@@ -97,7 +97,10 @@ void CMDIChildWnd::MDIActivate()
         frame->MDIActivate(this);
 }
 
-void CMDIChildWnd::MDIDestroy() { DestroyWindow(); }
+void CMDIChildWnd::MDIDestroy()
+{
+    DestroyWindow();
+}
 
 void CMDIChildWnd::ActivateFrame(int nCmdShow)
 {

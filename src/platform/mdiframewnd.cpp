@@ -16,11 +16,12 @@
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
 
 // Each Window command passes its own id to the one handler.
-#define ON_MDI_WINDOW_CMD_(id)                                                                  \
-    {WM_COMMAND, CN_COMMAND, UINT(id), [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {           \
-         static_cast<ThisClass*>(p)->OnMDIWindowCmd(id);                                        \
-         return 0;                                                                              \
-     }},                                                                                        \
+#define ON_MDI_WINDOW_CMD_(id)                                                                     \
+    {WM_COMMAND, CN_COMMAND, UINT(id),                                                             \
+     [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                                \
+         static_cast<ThisClass*>(p)->OnMDIWindowCmd(id);                                           \
+         return 0;                                                                                 \
+     }},                                                                                           \
         ON_UPDATE_COMMAND_UI(id, OnUpdateMDIWindowCmd)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
@@ -83,7 +84,8 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
 
 void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate)
 {
-    auto* sub = pWndActivate ? qobject_cast<QMdiSubWindow*>(pWndActivate->GetSafeWidget()) : nullptr;
+    auto* sub =
+        pWndActivate ? qobject_cast<QMdiSubWindow*>(pWndActivate->GetSafeWidget()) : nullptr;
     if (m_pMDIArea && sub) {
         if (sub->isMinimized())
             sub->showNormal();
@@ -188,7 +190,10 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     SetFrameTitle(title);
 }
 
-void CMDIFrameWnd::SetActiveMenu(UINT nIDMenu) { ShowMenu(nIDMenu ? nIDMenu : m_nIDResource); }
+void CMDIFrameWnd::SetActiveMenu(UINT nIDMenu)
+{
+    ShowMenu(nIDMenu ? nIDMenu : m_nIDResource);
+}
 
 void CMDIFrameWnd::OnMDIChildrenChanged()
 {
@@ -214,7 +219,8 @@ void CMDIFrameWnd::OnMDIChildrenChanged()
     OnUpdateFrameTitle(TRUE);
     m_bInChildrenChanged = false;
     if (auto* hook = m_pIdleHook)
-        QMetaObject::invokeMethod(hook, [] {}, Qt::QueuedConnection); // wakes the idle update
+        QMetaObject::invokeMethod(
+            hook, [] {}, Qt::QueuedConnection); // wakes the idle update
 }
 
 void CMDIFrameWnd::OnIdleUpdate()
@@ -250,8 +256,9 @@ void CMDIFrameWnd::UpdateWindowList()
     for (std::size_t i = 0; i < frames.size() && i < 9; ++i)
         texts.push_back(QStringLiteral("&%1 %2").arg(i + 1).arg(frames[i]->GetWindowText()));
     // Leave the menu alone when nothing changed.
-    bool same = windowMenu && m_windowListActions.size() == (texts.empty() ? 0 : texts.size() + 1) &&
-                (m_windowListActions.empty() || m_windowListActions.front()->parent() == windowMenu);
+    bool same =
+        windowMenu && m_windowListActions.size() == (texts.empty() ? 0 : texts.size() + 1) &&
+        (m_windowListActions.empty() || m_windowListActions.front()->parent() == windowMenu);
     for (std::size_t i = 0; same && i < texts.size(); ++i) {
         QAction* action = m_windowListActions[i + 1];
         same = action->text() == texts[i] && action->isChecked() == (frames[i] == active);
@@ -297,7 +304,10 @@ void CMDIFrameWnd::OnWindowNew()
         tmpl->InitialUpdateFrame(frame, doc, TRUE);
 }
 
-void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* pCmdUI) { pCmdUI->Enable(MDIGetActive() != nullptr); }
+void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(MDIGetActive() != nullptr);
+}
 
 BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT nID)
 {

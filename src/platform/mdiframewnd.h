@@ -11,7 +11,8 @@ class CMDIChildWnd;
 class QAction;
 class QMenu;
 
-class CMDIFrameWnd : public CFrameWnd {
+class CMDIFrameWnd : public CFrameWnd
+{
     DECLARE_DYNAMIC(CMDIFrameWnd)
 public:
     CMDIFrameWnd();

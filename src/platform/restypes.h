@@ -11,14 +11,16 @@
 // A menu is a flat list of items; a popup's children follow it, ended by
 // an item of kind End. Texts carry '&' for the access key and '\t' before
 // the shortcut, as the user reads them.
-struct MenuItemDef {
+struct MenuItemDef
+{
     enum Kind : std::uint8_t { Command, Separator, Popup, End };
     Kind kind;
     const char* text; // null for separators and End
     UINT id;          // command id; 0 for popups, separators, End
 };
 
-struct MenuDef {
+struct MenuDef
+{
     UINT id;
     std::span<const MenuItemDef> items; // top-level popups, each followed by its children and End
 };
@@ -33,13 +35,15 @@ constexpr WORD VK_INSERT = 0x2D;
 constexpr WORD VK_DELETE = 0x2E;
 constexpr WORD VK_F6 = 0x75;
 
-struct AccelDef {
+struct AccelDef
+{
     BYTE fVirt; // FVIRTKEY plus modifiers
     WORD key;   // virtual-key code ('N', VK_F6, ...)
     WORD cmd;
 };
 
-struct AcceleratorTableDef {
+struct AcceleratorTableDef
+{
     UINT id;
     std::span<const AccelDef> entries;
 };
@@ -47,18 +51,21 @@ struct AcceleratorTableDef {
 // A toolbar layout record as the resource stores it: 16-bit little-endian
 // words: version (1), image width, image height, entry count, entries (a
 // command id, or 0 for a separator).
-struct ToolbarLayoutDef {
+struct ToolbarLayoutDef
+{
     UINT id;
     std::span<const WORD> words;
 };
 
 // Binary resources (bitmaps, icons) are files in the Qt resource system.
-struct BinaryResourceDef {
+struct BinaryResourceDef
+{
     UINT id;
     const char* path; // e.g. ":/res/toolbar128.bmp"
 };
 
-struct StringDef {
+struct StringDef
+{
     UINT id;
     const char* text; // UTF-8; '\n' separates prompt and tool tip
 };
@@ -66,7 +73,8 @@ struct StringDef {
 // Dialog templates in dialog units, in template order.
 enum class ControlClass : std::uint8_t { Static, Edit, Button, UpDown };
 
-struct DialogItemDef {
+struct DialogItemDef
+{
     ControlClass cls;
     int id; // -1 for none
     const char* text;
@@ -75,7 +83,8 @@ struct DialogItemDef {
     UINT iconId = 0; // static SS_ICON: the icon resource shown
 };
 
-struct DialogTemplateDef {
+struct DialogTemplateDef
+{
     UINT id;
     const char* caption;
     short x, y, cx, cy;
@@ -90,7 +99,8 @@ struct DialogTemplateDef {
 constexpr DWORD VOS__WINDOWS32 = 0x00000004;
 constexpr DWORD VFT_APP = 0x00000001;
 
-struct VersionInfoDef {
+struct VersionInfoDef
+{
     WORD fileVersion[4];
     WORD productVersion[4];
     std::span<const StringDef> values; // ids unused; texts as "Key=Value"
@@ -102,7 +112,8 @@ struct VersionInfoDef {
     WORD translationCodePage = 1200;
 };
 
-struct ResourceTables {
+struct ResourceTables
+{
     std::span<const MenuDef> menus;
     std::span<const AcceleratorTableDef> accelerators;
     std::span<const ToolbarLayoutDef> toolbars;

@@ -16,7 +16,8 @@ namespace {
 
 // Shows a pane's string while enabled and nothing otherwise, like the
 // platform's indicator panes.
-class PaneCmdUI : public CCmdUI {
+class PaneCmdUI : public CCmdUI
+{
 public:
     PaneCmdUI(CStatusBar* bar, int index) : m_pBar(bar), m_nPane(index) {}
     void Enable(BOOL bOn) override
@@ -96,8 +97,8 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
         }
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignCenter);
-        const int width = label->fontMetrics().horizontalAdvance(pane.text) +
-                          2 * label->frameWidth() + 2 * 3;
+        const int width =
+            label->fontMetrics().horizontalAdvance(pane.text) + 2 * label->frameWidth() + 2 * 3;
         label->setFixedWidth(width);
         label->setText(pane.text);
         statusBar->addPermanentWidget(label);
@@ -152,7 +153,10 @@ bool AfxGetLockKeyState(UINT nIndicatorID)
     return SystemLockKeyState(nIndicatorID);
 }
 
-void AfxSetLockKeyStateHook(bool (*pfn)(UINT)) { g_pfnLockKeyHook = pfn; }
+void AfxSetLockKeyStateHook(bool (*pfn)(UINT))
+{
+    g_pfnLockKeyHook = pfn;
+}
 
 // The X headers define names (None, Bool, Status) that clash with Qt's, so
 // they come last and stay in this corner.
@@ -174,7 +178,8 @@ bool SystemLockKeyState(UINT nIndicatorID)
                                                            : nullptr;
     if (!name)
         return false;
-    struct CachedAtom {
+    struct CachedAtom
+    {
         Display* display = nullptr;
         Atom atom = 0;
     };
@@ -195,6 +200,9 @@ bool SystemLockKeyState(UINT nIndicatorID)
 } // namespace
 #else
 namespace {
-bool SystemLockKeyState(UINT) { return false; }
+bool SystemLockKeyState(UINT)
+{
+    return false;
+}
 } // namespace
 #endif

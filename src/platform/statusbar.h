@@ -9,7 +9,8 @@
 class QLabel;
 class QStatusBar;
 
-class CStatusBar : public CControlBar {
+class CStatusBar : public CControlBar
+{
     DECLARE_DYNAMIC(CStatusBar)
 public:
     CStatusBar();
@@ -31,7 +32,8 @@ public:
     void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) override;
 
 private:
-    struct Pane {
+    struct Pane
+    {
         UINT id;
         QString text; // the string shown while the pane is enabled
         QLabel* label;

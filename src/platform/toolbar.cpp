@@ -18,7 +18,8 @@ namespace {
 
 // A gap between button groups, as wide as the layout record asks (8 px),
 // or as high when the bar stands upright.
-class ToolBarGap : public QWidget {
+class ToolBarGap : public QWidget
+{
 public:
     explicit ToolBarGap(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
 };
@@ -29,7 +30,8 @@ constexpr int kButtonExtra = 7; // buttons are 7 px wider and higher than their 
 
 // Watches the buttons for the pointer (fly-by prompts) and for tool tips
 // that must not appear.
-class ToolButtonWatcher : public QObject {
+class ToolButtonWatcher : public QObject
+{
 public:
     explicit ToolButtonWatcher(CToolBar* bar) : m_pBar(bar) {}
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -64,9 +66,15 @@ IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 CToolBar::CToolBar() = default;
 
-CToolBar::~CToolBar() { delete m_pWatcher; }
+CToolBar::~CToolBar()
+{
+    delete m_pWatcher;
+}
 
-QToolBar* CToolBar::GetToolBarCtrl() const { return qobject_cast<QToolBar*>(GetSafeWidget()); }
+QToolBar* CToolBar::GetToolBarCtrl() const
+{
+    return qobject_cast<QToolBar*>(GetSafeWidget());
+}
 
 BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 {

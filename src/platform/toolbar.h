@@ -10,7 +10,8 @@ class QAction;
 class QToolBar;
 class QToolButton;
 
-class CToolBar : public CControlBar {
+class CToolBar : public CControlBar
+{
     DECLARE_DYNAMIC(CToolBar)
 public:
     CToolBar();
@@ -44,7 +45,8 @@ private:
     bool ToolTipsWanted() const { return (m_dwStyle & CBRS_TOOLTIPS) != 0; }
     void ApplyToolTips();
 
-    struct Item {
+    struct Item
+    {
         UINT id;
         QAction* action; // the button, or the separator's widget action
     };

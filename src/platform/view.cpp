@@ -39,7 +39,8 @@ bool PresentWholeIsCheaper(std::size_t rects, long long area, long long fullArea
 
 // The widget behind a view: shows the retained surface and reports size
 // changes. Everything else goes through the view's event filter.
-class ViewWidget : public QWidget {
+class ViewWidget : public QWidget
+{
 public:
     ViewWidget(CView* view, QWidget* parent) : QWidget(parent), m_pView(view)
     {
@@ -61,7 +62,8 @@ private:
     CView* m_pView;
 };
 
-struct CView::Surface {
+struct CView::Surface
+{
     ~Surface() { Release(); }
     void Release()
     {
@@ -106,7 +108,10 @@ CView::~CView()
         m_pDocument->RemoveView(this);
 }
 
-BOOL CView::PreCreateWindow(CREATESTRUCT& cs) { return CWnd::PreCreateWindow(cs); }
+BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CWnd::PreCreateWindow(cs);
+}
 
 BOOL CView::Create(CWnd* parent, UINT nID, CCreateContext* context)
 {
@@ -131,9 +136,15 @@ BOOL CView::Create(CWnd* parent, UINT nID, CCreateContext* context)
     return TRUE;
 }
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0, nullptr);
+}
 
-void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
+void CView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    Invalidate(TRUE);
+}
 
 void CView::OnActivateView(BOOL, CView*, CView*) {}
 
@@ -144,7 +155,10 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra)
     return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra);
 }
 
-void CView::PostNcDestroy() { delete this; }
+void CView::PostNcDestroy()
+{
+    delete this;
+}
 
 void CView::OnWidgetDestroyed()
 {
@@ -365,9 +379,15 @@ void CView::Present()
     s.widget->update(region);
 }
 
-const QImage& CView::GetSurfaceImage() const { return m_pSurface->image; }
+const QImage& CView::GetSurfaceImage() const
+{
+    return m_pSurface->image;
+}
 
-const QRegion& CView::GetLastPresentedRegion() const { return m_pSurface->lastPresented; }
+const QRegion& CView::GetLastPresentedRegion() const
+{
+    return m_pSurface->lastPresented;
+}
 
 COLORREF CView::GetSurfacePixel(int x, int y) const
 {
@@ -377,6 +397,12 @@ COLORREF CView::GetSurfacePixel(int x, int y) const
     return ColorRefFromPixel(s.state.bits[y * s.state.stride + x]);
 }
 
-CPaintDC::CPaintDC(CView* view) : m_pView(view) { view->BeginPaint(this); }
+CPaintDC::CPaintDC(CView* view) : m_pView(view)
+{
+    view->BeginPaint(this);
+}
 
-CPaintDC::~CPaintDC() { m_pView->EndPaint(this); }
+CPaintDC::~CPaintDC()
+{
+    m_pView->EndPaint(this);
+}

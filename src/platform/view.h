@@ -18,7 +18,8 @@ class QImage;
 class QRegion;
 class CView;
 
-struct CCreateContext {
+struct CCreateContext
+{
     const CRuntimeClass* m_pNewViewClass = nullptr;
     CDocument* m_pCurrentDoc = nullptr;
     CDocTemplate* m_pNewDocTemplate = nullptr;
@@ -28,7 +29,8 @@ struct CCreateContext {
 
 class CPaintDC;
 
-class CView : public CWnd {
+class CView : public CWnd
+{
     DECLARE_DYNAMIC(CView)
 public:
     ~CView() override;
@@ -93,7 +95,8 @@ private:
 
 // The device context of one paint: clipped to the invalid area, erased
 // first when a mark asked for it.
-class CPaintDC : public CDC {
+class CPaintDC : public CDC
+{
 public:
     explicit CPaintDC(CView* view);
     ~CPaintDC() override;

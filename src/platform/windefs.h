@@ -25,15 +25,34 @@ constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
 {
     return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c)
+{
+    return BYTE(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c)
+{
+    return BYTE((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c)
+{
+    return BYTE((c >> 16) & 0xFF);
+}
 
-constexpr DWORD MAKELONG(WORD low, WORD high) { return DWORD(low) | (DWORD(high) << 16); }
-constexpr WORD LOWORD(DWORD v) { return WORD(v & 0xFFFF); }
-constexpr WORD HIWORD(DWORD v) { return WORD(v >> 16); }
+constexpr DWORD MAKELONG(WORD low, WORD high)
+{
+    return DWORD(low) | (DWORD(high) << 16);
+}
+constexpr WORD LOWORD(DWORD v)
+{
+    return WORD(v & 0xFFFF);
+}
+constexpr WORD HIWORD(DWORD v)
+{
+    return WORD(v >> 16);
+}
 
-struct RECT {
+struct RECT
+{
     LONG left;
     LONG top;
     LONG right;
@@ -42,24 +61,28 @@ struct RECT {
 using LPRECT = RECT*;
 using LPCRECT = const RECT*;
 
-struct POINT {
+struct POINT
+{
     LONG x;
     LONG y;
 };
 
-struct SIZE {
+struct SIZE
+{
     LONG cx;
     LONG cy;
 };
 
-class CPoint : public POINT {
+class CPoint : public POINT
+{
 public:
     CPoint() : POINT{0, 0} {}
     CPoint(LONG x0, LONG y0) : POINT{x0, y0} {}
     bool operator==(const CPoint& o) const { return x == o.x && y == o.y; }
 };
 
-class CRect : public RECT {
+class CRect : public RECT
+{
 public:
     CRect() : RECT{0, 0, 0, 0} {}
     CRect(LONG l, LONG t, LONG r, LONG b) : RECT{l, t, r, b} {}
@@ -196,11 +219,11 @@ constexpr DWORD CBRS_TOP = CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM;
 constexpr DWORD CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP;
 
 // Window identifiers of the frame's parts.
-constexpr UINT AFX_IDW_TOOLBAR = 0xE800;       // 59392
-constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;    // 59393
-constexpr UINT AFX_IDW_DOCKBAR_TOP = 0xE81B;   // 59419
-constexpr UINT AFX_IDW_DOCKBAR_LEFT = 0xE81C;  // 59420
-constexpr UINT AFX_IDW_DOCKBAR_RIGHT = 0xE81D; // 59421
+constexpr UINT AFX_IDW_TOOLBAR = 0xE800;        // 59392
+constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;     // 59393
+constexpr UINT AFX_IDW_DOCKBAR_TOP = 0xE81B;    // 59419
+constexpr UINT AFX_IDW_DOCKBAR_LEFT = 0xE81C;   // 59420
+constexpr UINT AFX_IDW_DOCKBAR_RIGHT = 0xE81D;  // 59421
 constexpr UINT AFX_IDW_DOCKBAR_BOTTOM = 0xE81E; // 59422
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 
@@ -234,23 +257,23 @@ constexpr UINT ID_VIEW_STATUS_BAR = 0xE801;   // 59393
 constexpr UINT AFX_IDM_FIRST_MDICHILD = 0xFF00;
 
 // Framework strings.
-constexpr UINT AFX_IDS_APP_TITLE = 0xE000;        // 57344
-constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;      // 57345
-constexpr UINT AFX_IDS_OPENFILE = 0xF000;         // 61440
-constexpr UINT AFX_IDS_SAVEFILE = 0xF001;         // 61441
-constexpr UINT AFX_IDS_ALLFILTER = 0xF002;        // 61442
-constexpr UINT AFX_IDS_UNTITLED = 0xF003;         // 61443
-constexpr UINT AFX_IDS_UNNAMED_FILE = 0xF006;     // 61446
-constexpr UINT AFX_IDS_HIDE = 0xF011;             // 61457
-constexpr UINT AFX_IDP_INVALID_FILENAME = 0xF100; // 61696
-constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 0xF101;   // 61697
-constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 0xF102;   // 61698
-constexpr UINT AFX_IDP_ASK_TO_SAVE = 0xF103;          // 61699
-constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 0xF104; // 61700
-constexpr UINT AFX_IDP_FILE_TOO_LARGE = 0xF105;       // 61701
-constexpr UINT AFX_IDP_UNREG_DONE = 0xF10B;           // 61707
-constexpr UINT AFX_IDP_PARSE_INT = 0xF110;            // 61712
-constexpr UINT AFX_IDP_PARSE_INT_RANGE = 0xF112;      // 61714
+constexpr UINT AFX_IDS_APP_TITLE = 0xE000;             // 57344
+constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;           // 57345
+constexpr UINT AFX_IDS_OPENFILE = 0xF000;              // 61440
+constexpr UINT AFX_IDS_SAVEFILE = 0xF001;              // 61441
+constexpr UINT AFX_IDS_ALLFILTER = 0xF002;             // 61442
+constexpr UINT AFX_IDS_UNTITLED = 0xF003;              // 61443
+constexpr UINT AFX_IDS_UNNAMED_FILE = 0xF006;          // 61446
+constexpr UINT AFX_IDS_HIDE = 0xF011;                  // 61457
+constexpr UINT AFX_IDP_INVALID_FILENAME = 0xF100;      // 61696
+constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 0xF101;    // 61697
+constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 0xF102;    // 61698
+constexpr UINT AFX_IDP_ASK_TO_SAVE = 0xF103;           // 61699
+constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 0xF104;  // 61700
+constexpr UINT AFX_IDP_FILE_TOO_LARGE = 0xF105;        // 61701
+constexpr UINT AFX_IDP_UNREG_DONE = 0xF10B;            // 61707
+constexpr UINT AFX_IDP_PARSE_INT = 0xF110;             // 61712
+constexpr UINT AFX_IDP_PARSE_INT_RANGE = 0xF112;       // 61714
 constexpr UINT AFX_IDP_FAILED_INVALID_FORMAT = 0xF120; // 61728
 constexpr UINT AFX_IDP_FAILED_INVALID_PATH = 0xF121;   // 61729
 constexpr UINT AFX_IDP_FAILED_DISK_FULL = 0xF122;      // 61730
@@ -274,4 +297,4 @@ constexpr UINT AFX_IDP_FILE_LOCKING = 0xF1AC;          // 61868
 constexpr UINT AFX_IDP_FILE_DISKFULL = 0xF1AD;         // 61869
 constexpr UINT AFX_IDP_FILE_EOF = 0xF1AE;              // 61870
 constexpr UINT AFX_IDS_IDLEMESSAGE_DUMMY = 0;
-constexpr UINT AFX_IDS_MDICHILD = 0xEF1F;              // 61215
+constexpr UINT AFX_IDS_MDICHILD = 0xEF1F; // 61215

@@ -19,14 +19,18 @@ QHash<const QWidget*, CWnd*>& WidgetMap()
 }
 
 // A message posted to a window, run when the event loop gets to it.
-class WndMessageEvent : public QEvent {
+class WndMessageEvent : public QEvent
+{
 public:
     static QEvent::Type EventType()
     {
         static const int type = QEvent::registerEventType();
         return QEvent::Type(type);
     }
-    WndMessageEvent(UINT m, WPARAM w, LPARAM l) : QEvent(EventType()), message(m), wParam(w), lParam(l) {}
+    WndMessageEvent(UINT m, WPARAM w, LPARAM l)
+        : QEvent(EventType()), message(m), wParam(w), lParam(l)
+    {
+    }
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
@@ -35,7 +39,8 @@ public:
 } // namespace
 
 // Hands the Qt events of attached widgets to their window objects.
-class WndEventFilter : public QObject {
+class WndEventFilter : public QObject
+{
 public:
     static WndEventFilter* Instance()
     {
@@ -77,7 +82,10 @@ CWnd::~CWnd()
     }
 }
 
-CWnd* CWnd::FromWidget(const QWidget* widget) { return WidgetMap().value(widget); }
+CWnd* CWnd::FromWidget(const QWidget* widget)
+{
+    return WidgetMap().value(widget);
+}
 
 void CWnd::Attach(QWidget* widget)
 {
@@ -202,10 +210,22 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM)
     }
 }
 
-int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
-void CWnd::OnDestroy() { Default(); }
-void CWnd::OnClose() { Default(); }
-void CWnd::OnTimer(UINT) { Default(); }
+int CWnd::OnCreate(LPCREATESTRUCT)
+{
+    return int(Default());
+}
+void CWnd::OnDestroy()
+{
+    Default();
+}
+void CWnd::OnClose()
+{
+    Default();
+}
+void CWnd::OnTimer(UINT)
+{
+    Default();
+}
 
 void CWnd::OnInvalidate(const RECT*, BOOL)
 {
@@ -213,9 +233,15 @@ void CWnd::OnInvalidate(const RECT*, BOOL)
         m_pWidget->update();
 }
 
-void CWnd::InvalidateRect(LPCRECT rect, BOOL bErase) { OnInvalidate(rect, bErase); }
+void CWnd::InvalidateRect(LPCRECT rect, BOOL bErase)
+{
+    OnInvalidate(rect, bErase);
+}
 
-void CWnd::UpdateWindow() { RunPendingPaint(); }
+void CWnd::UpdateWindow()
+{
+    RunPendingPaint();
+}
 
 void CWnd::GetClientRect(LPRECT rect) const
 {
@@ -235,7 +261,8 @@ void CWnd::GetWindowRect(LPRECT rect) const
     const QPoint topLeft = m_pWidget->isWindow()
                                ? frame.topLeft()
                                : m_pWidget->parentWidget()->mapToGlobal(frame.topLeft());
-    *rect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + frame.width(), topLeft.y() + frame.height()};
+    *rect =
+        RECT{topLeft.x(), topLeft.y(), topLeft.x() + frame.width(), topLeft.y() + frame.height()};
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*)
@@ -327,7 +354,10 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_pWidget && m_pWidget->isVisible(); }
+BOOL CWnd::IsWindowVisible() const
+{
+    return m_pWidget && m_pWidget->isVisible();
+}
 
 BOOL CWnd::EnableWindow(BOOL bEnable)
 {
@@ -353,8 +383,14 @@ BOOL CWnd::IsWindowEnabled() const
     return m_pWidget->isEnabled();
 }
 
-BOOL CWnd::IsIconic() const { return m_pWidget && m_pWidget->isMinimized(); }
-BOOL CWnd::IsZoomed() const { return m_pWidget && m_pWidget->isMaximized(); }
+BOOL CWnd::IsIconic() const
+{
+    return m_pWidget && m_pWidget->isMinimized();
+}
+BOOL CWnd::IsZoomed() const
+{
+    return m_pWidget && m_pWidget->isMaximized();
+}
 
 void CWnd::SetWindowText(const QString& text)
 {
@@ -362,7 +398,10 @@ void CWnd::SetWindowText(const QString& text)
         m_pWidget->setWindowTitle(text);
 }
 
-QString CWnd::GetWindowText() const { return m_pWidget ? m_pWidget->windowTitle() : QString(); }
+QString CWnd::GetWindowText() const
+{
+    return m_pWidget ? m_pWidget->windowTitle() : QString();
+}
 
 void CWnd::SetFocus()
 {
@@ -421,7 +460,10 @@ void CWnd::DragAcceptFiles(BOOL bAccept)
         m_pWidget->setAcceptDrops(bAccept);
 }
 
-BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
 
 void CWnd::PostNcDestroy() {}
 

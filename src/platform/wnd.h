@@ -18,7 +18,8 @@ class QEvent;
 class CDC;
 class CMenu;
 
-struct CREATESTRUCT {
+struct CREATESTRUCT
+{
     void* lpCreateParams = nullptr;
     class CWnd* hwndParent = nullptr;
     int cy = 0, cx = 0, y = 0, x = 0;
@@ -29,7 +30,8 @@ struct CREATESTRUCT {
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
-class CWnd : public CCmdTarget {
+class CWnd : public CCmdTarget
+{
     DECLARE_DYNAMIC(CWnd)
 public:
     CWnd();
@@ -112,13 +114,15 @@ protected:
 
 private:
     void DetachWidget();
-    struct Timer {
+    struct Timer
+    {
         UINT_PTR id;
         int qtId;
         UINT period;
     };
     std::vector<Timer> m_timers;
-    struct CurrentMessage {
+    struct CurrentMessage
+    {
         UINT message;
         WPARAM wParam;
         LPARAM lParam;

@@ -9,7 +9,10 @@
 
 namespace {
 
-CStar* AllocateStars(UINT count) { return new (std::nothrow) CStar[count]; }
+CStar* AllocateStars(UINT count)
+{
+    return new (std::nothrow) CStar[count];
+}
 
 } // namespace
 
@@ -56,9 +59,15 @@ CZelviView::CZelviView()
         m_nStars = 0;
 }
 
-CZelviView::~CZelviView() { delete[] m_pStars; }
+CZelviView::~CZelviView()
+{
+    delete[] m_pStars;
+}
 
-BOOL CZelviView::PreCreateWindow(CREATESTRUCT& cs) { return CView::PreCreateWindow(cs); }
+BOOL CZelviView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CView::PreCreateWindow(cs);
+}
 
 void CZelviView::OnInitialUpdate()
 {
@@ -184,7 +193,10 @@ void CZelviView::OnStarsReverse()
     Repaint();
 }
 
-void CZelviView::OnUpdateStarsReverse(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_bReverse ? 1 : 0); }
+void CZelviView::OnUpdateStarsReverse(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(g_bReverse ? 1 : 0);
+}
 
 void CZelviView::OnStarsVertical()
 {
@@ -192,7 +204,10 @@ void CZelviView::OnStarsVertical()
     Repaint();
 }
 
-void CZelviView::OnUpdateStarsVertical(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_bVertical ? 1 : 0); }
+void CZelviView::OnUpdateStarsVertical(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(g_bVertical ? 1 : 0);
+}
 
 void CZelviView::OnStarsSmooth()
 {
@@ -208,7 +223,10 @@ void CZelviView::OnStarsSmooth()
     Repaint();
 }
 
-void CZelviView::OnUpdateStarsSmooth(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_bSmooth ? 1 : 0); }
+void CZelviView::OnUpdateStarsSmooth(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(g_bSmooth ? 1 : 0);
+}
 
 void CZelviView::OnStarsPause()
 {
@@ -216,7 +234,10 @@ void CZelviView::OnStarsPause()
     Repaint();
 }
 
-void CZelviView::OnUpdateStarsPause(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bPaused ? 1 : 0); }
+void CZelviView::OnUpdateStarsPause(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_bPaused ? 1 : 0);
+}
 
 void CZelviView::OnRestartHorizontal()
 {

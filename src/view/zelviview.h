@@ -9,7 +9,8 @@
 constexpr UINT STAR_TIMER_ID = 1;
 constexpr LPARAM HINT_DOC_CLOSING = 100000;
 
-class CZelviView : public CView {
+class CZelviView : public CView
+{
 protected:
     CZelviView();
     DECLARE_DYNCREATE(CZelviView)

@@ -109,7 +109,10 @@ struct OpenFailure
     bool needsNonRoot;
 };
 
-void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OpenFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DocumentOpenFailureTest : public DocumentFileTest,
                                 public ::testing::WithParamInterface<OpenFailure>
@@ -198,7 +201,10 @@ struct SaveFailure
     QByteArray keptContent; // what an existing file must still hold afterwards
 };
 
-void PrintTo(const SaveFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SaveFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DocumentSaveFailureTest : public DocumentFileTest,
                                 public ::testing::WithParamInterface<SaveFailure>

@@ -26,14 +26,16 @@
 
 namespace {
 
-class TestDoc : public CDocument {
+class TestDoc : public CDocument
+{
 public:
     TestDoc() = default;
 };
 
 // Records which commands reach the frame's route, and answers New itself
 // so that the shortcut can be seen to arrive.
-class TestMainFrame : public CMainFrame {
+class TestMainFrame : public CMainFrame
+{
 public:
     std::vector<UINT> m_newCalls;
     void OnFileNew() { m_newCalls.push_back(ID_FILE_NEW); }
@@ -50,7 +52,8 @@ bool FakeLocks(UINT id)
     return id == ID_INDICATOR_CAPS ? g_caps : id == ID_INDICATOR_NUM ? g_num : g_scroll;
 }
 
-class FramesTest : public ::testing::Test {
+class FramesTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -87,7 +90,8 @@ protected:
         CCreateContext ctx;
         ctx.m_pNewViewClass = RUNTIME_CLASS(CZelviView);
         ctx.m_pCurrentDoc = doc;
-        if (!child->LoadFrame(IDR_ZELVITYPE, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+        if (!child->LoadFrame(IDR_ZELVITYPE,
+                              WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                               m_pFrame, &ctx))
             return nullptr;
         child->InitialUpdateFrame(doc, TRUE);
@@ -107,7 +111,8 @@ protected:
         std::vector<QString> out;
         std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& prefix) {
             for (QAction* a : menu->actions()) {
-                if (!withWindowList && a->data().isValid() && a->data().toUInt() >= AFX_IDM_FIRST_MDICHILD)
+                if (!withWindowList && a->data().isValid() &&
+                    a->data().toUInt() >= AFX_IDM_FIRST_MDICHILD)
                     continue;
                 if (a->isSeparator()) {
                     const auto acts = menu->actions();
@@ -159,20 +164,43 @@ protected:
 };
 
 const std::vector<QString> kMainMenu = {
-    "&File", "&File>&New\tCtrl+N", "&File>-", "&File>E&xit",
-    "&View", "&View>&Toolbar", "&View>&Status Bar",
-    "&Help", "&Help>&About Zelvi...",
+    "&File",          "&File>&New\tCtrl+N", "&File>-", "&File>E&xit",           "&View",
+    "&View>&Toolbar", "&View>&Status Bar",  "&Help",   "&Help>&About Zelvi...",
 };
 
 const std::vector<QString> kStarMenu = {
-    "&File", "&File>&New\tCtrl+N", "&File>&Close", "&File>-", "&File>E&xit",
-    "&View", "&View>&Toolbar", "&View>Toolbar II", "&View>&Status Bar",
-    "&Stars", "&Stars>&Color", "&Stars>&Color>&None", "&Stars>&Color>-", "&Stars>&Color>&Red",
-    "&Stars>&Color>&Green", "&Stars>&Color>&Blue", "&Stars>&Density...", "&Stars>&Velocity...",
-    "&Stars>&Reverse", "&Stars>Vertical", "&Stars>Smooth", "&Stars>Restart",
-    "&Stars>Restart>Horizontal", "&Stars>Restart>Vertical", "&Stars>&Pause",
-    "&Window", "&Window>&New Window", "&Window>&Cascade", "&Window>&Tile", "&Window>&Arrange Icons",
-    "&Help", "&Help>&About Zelvi...",
+    "&File",
+    "&File>&New\tCtrl+N",
+    "&File>&Close",
+    "&File>-",
+    "&File>E&xit",
+    "&View",
+    "&View>&Toolbar",
+    "&View>Toolbar II",
+    "&View>&Status Bar",
+    "&Stars",
+    "&Stars>&Color",
+    "&Stars>&Color>&None",
+    "&Stars>&Color>-",
+    "&Stars>&Color>&Red",
+    "&Stars>&Color>&Green",
+    "&Stars>&Color>&Blue",
+    "&Stars>&Density...",
+    "&Stars>&Velocity...",
+    "&Stars>&Reverse",
+    "&Stars>Vertical",
+    "&Stars>Smooth",
+    "&Stars>Restart",
+    "&Stars>Restart>Horizontal",
+    "&Stars>Restart>Vertical",
+    "&Stars>&Pause",
+    "&Window",
+    "&Window>&New Window",
+    "&Window>&Cascade",
+    "&Window>&Tile",
+    "&Window>&Arrange Icons",
+    "&Help",
+    "&Help>&About Zelvi...",
 };
 
 TEST_F(FramesTest, MenusFollowTheStarWindows)
@@ -211,17 +239,28 @@ TEST_F(FramesTest, ToolbarsStandSideBySideWithTheirButtons)
     EXPECT_LT(tb1->x(), tb2->x());
     EXPECT_FALSE(Main()->toolBarBreak(tb2));
 
-    struct Entry {
+    struct Entry
+    {
         UINT id;
         const char* tip;
     };
     const std::vector<Entry> expected = {
-        {ID_COLOR_NONE, "None"}, {ID_COLOR_RED, "Red"}, {ID_COLOR_GREEN, "Green"},
-        {ID_COLOR_BLUE, "Blue"}, {0, ""}, {ID_STARS_DENSITY, "Density"},
-        {ID_STARS_VELOCITY, "Velocity"}, {0, ""}, {ID_STARS_REVERSE, "Reverse"},
-        {ID_STARS_VERTICAL, "Vertical"}, {ID_STARS_SMOOTH, ""}, {0, ""},
-        {ID_RESTART_VERTICAL, "Restart Vertical"}, {ID_RESTART_HORIZONTAL, "Restart Horizontal"},
-        {0, ""}, {ID_STARS_PAUSE, "Pause"},
+        {ID_COLOR_NONE, "None"},
+        {ID_COLOR_RED, "Red"},
+        {ID_COLOR_GREEN, "Green"},
+        {ID_COLOR_BLUE, "Blue"},
+        {0, ""},
+        {ID_STARS_DENSITY, "Density"},
+        {ID_STARS_VELOCITY, "Velocity"},
+        {0, ""},
+        {ID_STARS_REVERSE, "Reverse"},
+        {ID_STARS_VERTICAL, "Vertical"},
+        {ID_STARS_SMOOTH, ""},
+        {0, ""},
+        {ID_RESTART_VERTICAL, "Restart Vertical"},
+        {ID_RESTART_HORIZONTAL, "Restart Horizontal"},
+        {0, ""},
+        {ID_STARS_PAUSE, "Pause"},
     };
     CToolBar& bar = m_pFrame->GetToolBar2();
     ASSERT_EQ(bar.GetCount(), int(expected.size()));
@@ -270,13 +309,14 @@ TEST_F(FramesTest, EachToolbarCommandActsOnItsOwnBar)
     OpenWindow(NewDoc("Zelvi1"));
     QWidget* tb1 = m_pFrame->GetToolBar().GetSafeWidget();
     QWidget* tb2 = m_pFrame->GetToolBar2().GetSafeWidget();
-    struct Step {
+    struct Step
+    {
         UINT command;
         bool tb1Shown, tb2Shown;
     };
     const Step steps[] = {
-        {ID_VIEW_TOOLBAR, false, true}, {ID_VIEW_TOOLBAR2, false, false},
-        {ID_VIEW_TOOLBAR, true, false}, {ID_VIEW_TOOLBAR2, true, true},
+        {ID_VIEW_TOOLBAR, false, true},  {ID_VIEW_TOOLBAR2, false, false},
+        {ID_VIEW_TOOLBAR, true, false},  {ID_VIEW_TOOLBAR2, true, true},
         {ID_VIEW_TOOLBAR2, true, false},
     };
     for (const Step& s : steps) {
@@ -326,17 +366,24 @@ TEST_F(FramesTest, CommandsFollowTheRoute)
         return m_pFrame->OnCmdMsg(id, CN_COMMAND, &info) ? info.pTarget : nullptr;
     };
     enum Who { None, View, Doc, MainFrame };
-    struct Case {
+    struct Case
+    {
         UINT id;
         Who without, with;
     };
     const Case cases[] = {
-        {ID_STARS_PAUSE, None, View},       {ID_COLOR_BLUE, None, View},
-        {ID_FILE_CLOSE, None, Doc},         {ID_FILE_SAVE, None, Doc},
-        {ID_VIEW_TOOLBAR2, MainFrame, MainFrame}, {ID_VIEW_TOOLBAR, MainFrame, MainFrame},
-        {ID_VIEW_STATUS_BAR, MainFrame, MainFrame}, {ID_WINDOW_CASCADE, MainFrame, MainFrame},
-        {ID_FILE_NEW, MainFrame, MainFrame}, {ID_EDIT_UNDO, None, None},
-        {ID_NEXT_PANE, None, None},          {ID_STARS_EXPLODE, None, None},
+        {ID_STARS_PAUSE, None, View},
+        {ID_COLOR_BLUE, None, View},
+        {ID_FILE_CLOSE, None, Doc},
+        {ID_FILE_SAVE, None, Doc},
+        {ID_VIEW_TOOLBAR2, MainFrame, MainFrame},
+        {ID_VIEW_TOOLBAR, MainFrame, MainFrame},
+        {ID_VIEW_STATUS_BAR, MainFrame, MainFrame},
+        {ID_WINDOW_CASCADE, MainFrame, MainFrame},
+        {ID_FILE_NEW, MainFrame, MainFrame},
+        {ID_EDIT_UNDO, None, None},
+        {ID_NEXT_PANE, None, None},
+        {ID_STARS_EXPLODE, None, None},
     };
     TestDoc* doc = NewDoc("Zelvi1");
     auto expected = [&](Who who) -> CCmdTarget* {
@@ -370,11 +417,11 @@ TEST_F(FramesTest, ShortcutKeysSendTheirCommands)
     EXPECT_EQ(m_pFrame->m_newCalls.size(), 1u);
     // Keys whose commands nobody handles do nothing, and do not crash.
     const std::pair<Qt::Key, Qt::KeyboardModifiers> idle[] = {
-        {Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
-        {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_V, Qt::ControlModifier},
-        {Qt::Key_Backspace, Qt::AltModifier}, {Qt::Key_Delete, Qt::ShiftModifier},
+        {Qt::Key_Z, Qt::ControlModifier},      {Qt::Key_X, Qt::ControlModifier},
+        {Qt::Key_C, Qt::ControlModifier},      {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_Backspace, Qt::AltModifier},  {Qt::Key_Delete, Qt::ShiftModifier},
         {Qt::Key_Insert, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
-        {Qt::Key_F6, Qt::NoModifier}, {Qt::Key_F6, Qt::ShiftModifier},
+        {Qt::Key_F6, Qt::NoModifier},          {Qt::Key_F6, Qt::ShiftModifier},
     };
     for (const auto& [key, mods] : idle)
         QTest::keyClick(Main(), key, mods);
@@ -419,11 +466,12 @@ TEST_F(FramesTest, TitlesShowTheActiveDocument)
 
 TEST_F(FramesTest, KeyIndicatorsShowTheLockStates)
 {
-    struct Case {
+    struct Case
+    {
         bool caps, num, scroll;
     };
-    const Case cases[] = {{false, false, false}, {true, false, false}, {false, true, true},
-                          {true, true, true}};
+    const Case cases[] = {
+        {false, false, false}, {true, false, false}, {false, true, true}, {true, true, true}};
     CStatusBar& status = m_pFrame->GetStatusBar();
     ASSERT_EQ(status.GetCount(), 4);
     for (const Case& c : cases) {

@@ -137,7 +137,10 @@ TEST_F(DialogsTest, OpenWithTheViewsValuesSelectedInTheFocusedField)
         WhenModal([&](QWidget* dialog) {
             QLineEdit* edit = Edit(dialog);
             focused = QTest::qWaitFor(
-            [&] { return QApplication::focusWidget() == edit || dialog->focusWidget() == edit; }, 2000);
+                [&] {
+                    return QApplication::focusWidget() == edit || dialog->focusWidget() == edit;
+                },
+                2000);
             shown = edit->text();
             selected = edit->selectedText();
             caption = dialog->windowTitle();
@@ -306,7 +309,8 @@ TEST_F(DialogsTest, RealMessageBoxCarriesCaptionAndIconAndGivesTheFieldBack)
         QTest::keyClick(edit, Qt::Key_Return);
         stillOpen = dialog->isVisible();
         focused = QTest::qWaitFor(
-            [&] { return QApplication::focusWidget() == edit || dialog->focusWidget() == edit; }, 3000);
+            [&] { return QApplication::focusWidget() == edit || dialog->focusWidget() == edit; },
+            3000);
         selected = edit->selectedText();
         Cancel(dialog);
     });

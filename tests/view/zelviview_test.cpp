@@ -18,12 +18,14 @@
 
 namespace {
 
-class TestDocument : public CDocument {
+class TestDocument : public CDocument
+{
 public:
     TestDocument() { m_bAutoDelete = FALSE; }
 };
 
-struct ViewDeleter {
+struct ViewDeleter
+{
     void operator()(CZelviView* v) const
     {
         if (v->IsWindow())
@@ -36,7 +38,8 @@ using ViewPtr = std::unique_ptr<CZelviView, ViewDeleter>;
 
 std::vector<std::pair<UINT, WPARAM>> g_defaults;
 
-class ZelviViewTest : public ::testing::Test {
+class ZelviViewTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -68,7 +71,8 @@ protected:
 
     static void Flush() { QCoreApplication::processEvents(); }
 
-    struct Pos {
+    struct Pos
+    {
         int x, y;
         unsigned speed;
         bool operator==(const Pos&) const = default;
@@ -157,8 +161,8 @@ TEST_F(ZelviViewTest, TickKeepsOtherPixelsButEraseClearsThem)
     view->Invalidate(TRUE);
     Flush();
     // A pixel no star pattern can reach this frame or the next.
-    auto* bits = reinterpret_cast<std::uint32_t*>(
-        const_cast<uchar*>(view->GetSurfaceImage().constBits()));
+    auto* bits =
+        reinterpret_cast<std::uint32_t*>(const_cast<uchar*>(view->GetSurfaceImage().constBits()));
     int sx = -1, sy = -1;
     for (int y = 20; y < 460 && sx < 0; y += 7)
         for (int x = 20; x < 620 && sx < 0; x += 7) {
@@ -201,7 +205,8 @@ TEST_F(ZelviViewTest, MarksBeforeAPaintMergeIntoOneErasingPaint)
     const auto after = Positions(*view);
     for (size_t i = 0; i < before.size(); ++i) {
         const int moved = before[i].x + int(before[i].speed);
-        EXPECT_TRUE(after[i].x == moved || after[i].x == moved - 320) << "one step only, star " << i;
+        EXPECT_TRUE(after[i].x == moved || after[i].x == moved - 320)
+            << "one step only, star " << i;
     }
 }
 
