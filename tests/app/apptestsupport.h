@@ -3,7 +3,11 @@
 // message boxes instead of shown ones, scripted file dialogs, and a scratch
 // folder.
 
+#include "app/zelviapp.h"
 #include "desktop/tempenvironment.h"
+#include "platform/doctemplate.h"
+#include "platform/document.h"
+#include "platform/mdiframewnd.h"
 #include "platform/messagebox.h"
 #include "platform/resources.h"
 #include "platform/winapp.h"
@@ -22,6 +26,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // What the last file dialog was asked to show.
 struct FileDialogSeen
@@ -135,4 +140,49 @@ protected:
 
     std::unique_ptr<TempEnvironment> m_env;
     QTemporaryDir m_dir;
+};
+
+// Root may read and write any file: a permission case run as root runs
+// again as an ordinary user and takes that run's result.
+#define ZELVI_RERUN_AS_ORDINARY_USER_WHEN_ROOT()                                                   \
+    do {                                                                                           \
+        if (RunningAsRoot()) {                                                                     \
+            if (const QString why = RerunAsOrdinaryUser(); !why.isEmpty())                         \
+                GTEST_SKIP() << why.toStdString();                                                 \
+            return;                                                                                \
+        }                                                                                          \
+    } while (false)
+
+// The real application object started in-process, as main() would start it
+// with the given arguments; closed again after each test.
+class RunningAppTest : public AppTestBase
+{
+protected:
+    void TearDown() override
+    {
+        theApp.ResetForTesting();
+        AppTestBase::TearDown();
+    }
+
+    static bool StartApp(const QStringList& args, int nCmdShow = SW_SHOWNORMAL)
+    {
+        theApp.ResetForTesting();
+        theApp.m_nCmdShow = nCmdShow;
+        AfxWinInit(&theApp, QStringList{QStringLiteral("/usr/bin/zelvi")} + args);
+        return theApp.InitInstance();
+    }
+
+    static std::vector<CDocument*> Docs()
+    {
+        const auto& templates = theApp.GetDocTemplates();
+        return templates.empty() ? std::vector<CDocument*>() : templates.front()->GetDocuments();
+    }
+    static QStringList Titles()
+    {
+        QStringList titles;
+        for (CDocument* d : Docs())
+            titles << d->GetTitle();
+        return titles;
+    }
+    static CMDIFrameWnd* MainFrame() { return dynamic_cast<CMDIFrameWnd*>(theApp.m_pMainWnd); }
 };

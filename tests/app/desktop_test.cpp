@@ -18,36 +18,13 @@
 
 namespace {
 
-class DesktopTest : public AppTestBase
+class DesktopTest : public RunningAppTest
 {
 protected:
-    void TearDown() override
+    static bool Start(const QStringList& args, int nCmdShow = SW_SHOWNORMAL)
     {
-        theApp.ResetForTesting();
-        AppTestBase::TearDown();
+        return StartApp(args, nCmdShow);
     }
-
-    bool Start(const QStringList& args, int nCmdShow = SW_SHOWNORMAL)
-    {
-        theApp.ResetForTesting();
-        theApp.m_nCmdShow = nCmdShow;
-        AfxWinInit(&theApp, QStringList{QStringLiteral("/usr/bin/zelvi")} + args);
-        return theApp.InitInstance();
-    }
-
-    static std::vector<CDocument*> Docs()
-    {
-        const auto& templates = theApp.GetDocTemplates();
-        return templates.empty() ? std::vector<CDocument*>() : templates.front()->GetDocuments();
-    }
-    static QStringList Titles()
-    {
-        QStringList titles;
-        for (CDocument* d : Docs())
-            titles << d->GetTitle();
-        return titles;
-    }
-    static CMDIFrameWnd* MainFrame() { return dynamic_cast<CMDIFrameWnd*>(theApp.m_pMainWnd); }
     static QString ActiveTitle()
     {
         CDocument* doc = MainFrame() ? MainFrame()->GetActiveDocument() : nullptr;

@@ -101,6 +101,15 @@ TEST_F(DocumentFileTest, SaveWritesAnEmptyFileAndTruncatesOldContent)
 }
 
 // Every way an open can fail: one message, with the path, and no hang.
+// A table of ways a file operation fails, each made by the case itself.
+template <class Case>
+class FileFailureTest : public DocumentFileTest, public ::testing::WithParamInterface<Case>
+{
+public:
+    void Lock(const QString& p) { LockExclusively(p); }
+    void Mode(const QString& p, mode_t m) { ChangeMode(p, m); }
+};
+
 struct OpenFailure
 {
     const char* name;
@@ -114,22 +123,13 @@ void PrintTo(const OpenFailure& c, std::ostream* os)
     *os << c.name;
 }
 
-class DocumentOpenFailureTest : public DocumentFileTest,
-                                public ::testing::WithParamInterface<OpenFailure>
-{
-public:
-    void Lock(const QString& p) { LockExclusively(p); }
-    void Mode(const QString& p, mode_t m) { ChangeMode(p, m); }
-};
+using DocumentOpenFailureTest = FileFailureTest<OpenFailure>;
 
 TEST_P(DocumentOpenFailureTest, ShowsTheFileErrorAndLeavesTheFileAlone)
 {
     const OpenFailure& c = GetParam();
-    if (c.needsNonRoot && RunningAsRoot()) {
-        if (const QString why = RerunAsOrdinaryUser(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        return;
-    }
+    if (c.needsNonRoot)
+        ZELVI_RERUN_AS_ORDINARY_USER_WHEN_ROOT();
     const QString path = c.make(this, m_dir.path());
     ASSERT_FALSE(path.isEmpty());
     EXPECT_FALSE(m_pDoc->OnOpenDocument(path));
@@ -206,22 +206,13 @@ void PrintTo(const SaveFailure& c, std::ostream* os)
     *os << c.name;
 }
 
-class DocumentSaveFailureTest : public DocumentFileTest,
-                                public ::testing::WithParamInterface<SaveFailure>
-{
-public:
-    void Lock(const QString& p) { LockExclusively(p); }
-    void Mode(const QString& p, mode_t m) { ChangeMode(p, m); }
-};
+using DocumentSaveFailureTest = FileFailureTest<SaveFailure>;
 
 TEST_P(DocumentSaveFailureTest, ShowsTheFileErrorAndKeepsWhatWasThere)
 {
     const SaveFailure& c = GetParam();
-    if (c.needsNonRoot && RunningAsRoot()) {
-        if (const QString why = RerunAsOrdinaryUser(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        return;
-    }
+    if (c.needsNonRoot)
+        ZELVI_RERUN_AS_ORDINARY_USER_WHEN_ROOT();
     const QString path = c.make(this, m_dir.path());
     ASSERT_FALSE(path.isEmpty());
     const bool existed = QFileInfo(path).exists() || QFileInfo(path).isSymLink();
@@ -361,11 +352,7 @@ TEST_F(DocumentFileTest, SaveAsksForANameWhenTheFileIsGone)
 
 TEST_F(DocumentFileTest, SaveAsksForANameWhenTheFileIsReadOnly)
 {
-    if (RunningAsRoot()) {
-        if (const QString why = RerunAsOrdinaryUser(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        return;
-    }
+    ZELVI_RERUN_AS_ORDINARY_USER_WHEN_ROOT();
     const QString path = Path("ro.zlv");
     WriteFile(path, "x");
     m_pDoc->SetPathName(path);

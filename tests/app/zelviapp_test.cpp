@@ -37,45 +37,25 @@ void PrintTo(const Switches& s, std::ostream* os)
     *os << s.reverse << s.vertical << s.red << s.green << s.blue << s.smooth;
 }
 
-class ZelviAppTest : public AppTestBase
+class ZelviAppTest : public RunningAppTest
 {
 protected:
     void SetUp() override
     {
-        AppTestBase::SetUp();
+        RunningAppTest::SetUp();
         ResetStarfieldForTesting();
         Start({});
-    }
-    void TearDown() override
-    {
-        theApp.ResetForTesting();
-        AppTestBase::TearDown();
     }
 
     void Start(const QStringList& args, int nCmdShow = SW_SHOWNORMAL)
     {
-        theApp.ResetForTesting();
-        theApp.m_nCmdShow = nCmdShow;
-        AfxWinInit(&theApp, QStringList{QStringLiteral("/usr/bin/zelvi")} + args);
-        m_bStarted = theApp.InitInstance();
+        m_bStarted = StartApp(args, nCmdShow);
     }
 
     static CDocTemplate* Template()
     {
         return theApp.GetDocTemplates().empty() ? nullptr : theApp.GetDocTemplates().front();
     }
-    static std::vector<CDocument*> Docs()
-    {
-        return Template() ? Template()->GetDocuments() : std::vector<CDocument*>();
-    }
-    static QStringList Titles()
-    {
-        QStringList titles;
-        for (CDocument* d : Docs())
-            titles << d->GetTitle();
-        return titles;
-    }
-    static CMDIFrameWnd* MainFrame() { return dynamic_cast<CMDIFrameWnd*>(theApp.m_pMainWnd); }
     static void Command(UINT nID) { theApp.m_pMainWnd->SendMessage(WM_COMMAND, nID); }
 
     bool m_bStarted = false;

@@ -1,5 +1,7 @@
 // The Density and Velocity dialogs, driven as a user would: typed text,
 // Enter, the arrows and the arrow keys, inside the dialogs' own modal loop.
+#include "viewtestsupport.h"
+
 #include "platform/dialog.h"
 #include "platform/messagebox.h"
 #include "platform/modaldriver.h"
@@ -36,18 +38,6 @@ struct ShownMessage
 };
 std::vector<ShownMessage> g_messages;
 int g_allocations = 0;
-
-struct ViewDeleter
-{
-    void operator()(CZelviView* v) const
-    {
-        if (v->IsWindow())
-            v->DestroyWindow(); // deletes the view
-        else
-            delete v;
-    }
-};
-using ViewPtr = std::unique_ptr<CZelviView, ViewDeleter>;
 
 const QString kParseInt = QStringLiteral("Please enter an integer.");
 

@@ -1,5 +1,7 @@
 // The star view's paint cycle, timer and document hints, on the offscreen
 // platform with real widgets.
+#include "viewtestsupport.h"
+
 #include "platform/document.h"
 #include "starfield/random.h"
 #include "starfield/switches.h"
@@ -23,18 +25,6 @@ class TestDocument : public CDocument
 public:
     TestDocument() { m_bAutoDelete = FALSE; }
 };
-
-struct ViewDeleter
-{
-    void operator()(CZelviView* v) const
-    {
-        if (v->IsWindow())
-            v->DestroyWindow(); // deletes the view
-        else
-            delete v;
-    }
-};
-using ViewPtr = std::unique_ptr<CZelviView, ViewDeleter>;
 
 std::vector<std::pair<UINT, WPARAM>> g_defaults;
 
