@@ -10,6 +10,8 @@ packages=(
   # end-to-end tests: a real X server, input, screenshots, a session bus
   xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox
   dbus dbus-x11 python3
+  # reading widgets, menus and message boxes back through AT-SPI
+  at-spi2-core python3-pyatspi
   # desktop integration: MIME and desktop databases, gio/gdbus clients
   shared-mime-info desktop-file-utils libglib2.0-bin
 )
