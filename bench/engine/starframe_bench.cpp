@@ -8,10 +8,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
+
+// Every allocation of the process is counted, to show that a frame makes none.
+std::atomic<long long> g_allocations{0};
+
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -54,11 +70,15 @@ struct Field
 void RunFrames(benchmark::State& state, bool smooth)
 {
     Field field(int(state.range(0)), smooth);
+    long long allocations = 0;
     for (auto _ : state) {
+        const long long before = g_allocations.load(std::memory_order_relaxed);
         field.Frame();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
 }
 
 void StarFrame(benchmark::State& state)

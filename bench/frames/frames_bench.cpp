@@ -18,10 +18,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <ctime>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+// Every allocation of the process is counted: the star engine makes none in
+// a frame; what remains per frame is Qt's presentation and event delivery.
+static long long g_allocations = 0;
+
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -53,7 +68,7 @@ double ServerCpuSeconds()
 
 struct Figures
 {
-    double fps, programMsPerFrame, serverMsPerFrame;
+    double fps, programMsPerFrame, serverMsPerFrame, allocationsPerFrame;
 };
 
 void WaitForServer()
@@ -70,15 +85,17 @@ Figures Measure(const std::function<unsigned long()>& frames, unsigned long coun
     const unsigned long start = frames();
     QElapsedTimer wall;
     const double cpu0 = ProcessCpuSeconds(), x0 = ServerCpuSeconds();
+    const long long allocations0 = g_allocations;
     wall.start();
     while (frames() - start < count)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = double(wall.nsecsElapsed()) * 1e-9;
     const double cpu = ProcessCpuSeconds() - cpu0;
+    const long long allocations = g_allocations - allocations0;
     WaitForServer();
     const double server = ServerCpuSeconds() - x0;
     const double n = double(frames() - start);
-    return {n / seconds, cpu * 1e3 / n, server * 1e3 / n};
+    return {n / seconds, cpu * 1e3 / n, server * 1e3 / n, double(allocations) / n};
 }
 
 // The same surface shown by repainting the whole window at every tick.
@@ -108,9 +125,9 @@ private:
 void Report(const char* what, int w, int h, unsigned stars, const Figures& f)
 {
     std::printf("%-22s %4dx%-4d %5u stars  %7.1f frames/s  program %6.3f ms/frame  "
-                "X server %6.3f ms/frame  sum %6.3f ms/frame\n",
+                "X server %6.3f ms/frame  sum %6.3f ms/frame  %.1f allocations/frame\n",
                 what, w, h, stars, f.fps, f.programMsPerFrame, f.serverMsPerFrame,
-                f.programMsPerFrame + f.serverMsPerFrame);
+                f.programMsPerFrame + f.serverMsPerFrame, f.allocationsPerFrame);
 }
 
 CZelviView* MakeView(int w, int h, unsigned stars, int interval)
