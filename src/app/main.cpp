@@ -33,17 +33,14 @@ QString ProductVersion()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    // The program ends when its main window is destroyed, not when the last
-    // visible window closes (a message box at start-up may be the only one).
-    QApplication::setQuitOnLastWindowClosed(false);
     AfxSetResourceTables(&ZelviResources());
 
-    const QStringList arguments = QCoreApplication::arguments();
+    // --help and --version answer before anything else, so that they work
+    // without a display too.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     AfxWinInit(&theApp, arguments);
-    QApplication::setApplicationName(theApp.m_pszAppName);
-
-    // --help and --version answer before anything is shown.
     CCommandLineInfo cmdInfo;
     ParseCommandLine(theApp.m_arguments, cmdInfo);
     if (cmdInfo.m_bShowHelp || cmdInfo.m_bShowVersion) {
@@ -54,6 +51,14 @@ int main(int argc, char** argv)
         std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }
+
+    QApplication app(argc, argv);
+    // The program ends when its main window is destroyed, not when the last
+    // visible window closes (a message box at start-up may be the only one).
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Qt may have taken its own options (-platform, -display, ...) out.
+    AfxWinInit(&theApp, QCoreApplication::arguments());
+    QApplication::setApplicationName(theApp.m_pszAppName);
 
     int exitCode = 0;
     if (!theApp.InitInstance()) {

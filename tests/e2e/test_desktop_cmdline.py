@@ -1,6 +1,7 @@
 """The command line, as real runs of the built program."""
 
 import os
+import subprocess
 import time
 import unittest
 
@@ -95,6 +96,15 @@ class CommandLine(unittest.TestCase):
             # Nothing else answers this way; "-version" is an ignored flag.
             self.assertFalse(os.path.exists(os.path.join(s.env["XDG_DATA_HOME"], "applications")),
                              "--help and --version register nothing")
+
+    def test_help_and_version_need_no_display(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        for flag, expected in (("--help", "Usage: zelvi"), ("--version", "Zelvi 1.0.0.1\n")):
+            with self.subTest(flag=flag):
+                r = subprocess.run([ZELVI, flag], env=env, capture_output=True, timeout=20)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertTrue(r.stdout.decode().startswith(expected), r.stdout)
 
 
 if __name__ == "__main__":
