@@ -479,6 +479,8 @@ void CFrameWnd::OnClose()
         // Closing the main window ends the program: every document first.
         if (!app->SaveAllModified())
             return;
+        // Out of sight first, so that the windows do not go one by one.
+        ShowWindow(SW_HIDE);
         app->CloseAllDocuments(FALSE);
         if (IsWindow())
             DestroyWindow();
