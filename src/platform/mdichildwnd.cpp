@@ -9,9 +9,11 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QStyle>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -77,6 +79,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     PlaceCascaded(area, sub, client);
     sub->hide();
     m_pMDIFrameWidget = mdiFrame->GetSafeWidget();
+    ConnectSystemMenuPrompts(sub);
     if (!CreateFrameWidget(sub, cs))
         return FALSE;
     if (CView* view = GetActiveView(); !view) {
@@ -84,6 +87,34 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
             SetActiveView(first, FALSE);
     }
     return TRUE;
+}
+
+void CMDIChildWnd::ConnectSystemMenuPrompts(QMdiSubWindow* sub)
+{
+    QMenu* menu = sub->systemMenu();
+    if (!menu)
+        return;
+    // Qt's window menu holds Restore, Move, Size, Minimize, Maximize, Stay on
+    // Top and Close, in this order; each but Stay on Top has the platform's prompt.
+    static constexpr UINT kPrompts[] = {AFX_IDS_SCRESTORE,  AFX_IDS_SCMOVE,     AFX_IDS_SCSIZE,
+                                        AFX_IDS_SCMINIMIZE, AFX_IDS_SCMAXIMIZE, 0,
+                                        AFX_IDS_SCCLOSE};
+    int index = 0;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (index < int(std::size(kPrompts)))
+            action->setProperty("zelviPrompt", kPrompts[index]);
+        ++index;
+    }
+    QObject::connect(menu, &QMenu::hovered, ConnectionContext(), [this](QAction* action) {
+        if (CMDIFrameWnd* frame = GetMDIFrame())
+            frame->SetMessageText(action->property("zelviPrompt").toUInt());
+    });
+    QObject::connect(menu, &QMenu::aboutToHide, ConnectionContext(), [this] {
+        if (CMDIFrameWnd* frame = GetMDIFrame())
+            frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    });
 }
 
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const

@@ -5,6 +5,7 @@
 #include "platform/framewnd.h"
 
 class CMDIFrameWnd;
+class QMdiSubWindow;
 
 class CMDIChildWnd : public CFrameWnd
 {
@@ -30,6 +31,8 @@ public:
 
 protected:
     void OnWidgetDestroyed() override;
+    // The status-bar prompts of the window's own menu.
+    void ConnectSystemMenuPrompts(QMdiSubWindow* sub);
     QPointer<QWidget> m_pMDIFrameWidget;
     DECLARE_MESSAGE_MAP()
 };

@@ -302,6 +302,27 @@ TEST_F(FramesTest, PromptsGoToPaneZero)
     EXPECT_EQ(Pane0(), "Show or hide the toolbar");
     emit viewMenu->aboutToHide();
     EXPECT_EQ(Pane0(), "Ready");
+
+    // The star window's own menu: Restore, Move, Size, Minimize, Maximize,
+    // Stay on Top (no prompt), Close.
+    auto* sub = qobject_cast<QMdiSubWindow*>(m_pFrame->GetChildFrames().front()->GetSafeWidget());
+    ASSERT_NE(sub, nullptr);
+    QMenu* system = sub->systemMenu();
+    ASSERT_NE(system, nullptr);
+    QStringList prompts;
+    for (QAction* a : system->actions()) {
+        if (a->isSeparator())
+            continue;
+        emit system->hovered(a);
+        prompts << Pane0();
+    }
+    EXPECT_EQ(prompts,
+              (QStringList{"Restore the window to normal size", "Change the window position",
+                           "Change the window size", "Reduce the window to an icon",
+                           "Enlarge the window to full size", "",
+                           "Close the active window and prompts to save the documents"}));
+    emit system->aboutToHide();
+    EXPECT_EQ(Pane0(), "Ready");
 }
 
 TEST_F(FramesTest, EachToolbarCommandActsOnItsOwnBar)
