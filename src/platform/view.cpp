@@ -198,7 +198,8 @@ void CView::ResizeSurface(int width, int height)
     const std::ptrdiff_t tileRows = (height + 15) >> DeviceContextState::kTileShift;
     s.tiles.assign(std::size_t(s.state.tileColumns * tileRows), 0);
     s.state.dirtyTiles = s.tiles.empty() ? nullptr : s.tiles.data();
-    s.rects.reserve(kMaxPresentRects + 1);
+    // Rectangles merged down a column leave an entry per row behind them.
+    s.rects.reserve(4 * kMaxPresentRects);
     // A new size is repainted completely, erasing first.
     s.invalid = RECT{0, 0, 0, 0};
     InvalidateRect(nullptr, TRUE);
@@ -348,7 +349,9 @@ void CView::Present()
             } else {
                 s.rects.emplace_back(x, int(ty) * tile, w, tile);
             }
-            if (PresentWholeIsCheaper(s.rects.size() - moved, area, fullArea)) {
+            // A full list would have to grow, which no frame may do.
+            if (PresentWholeIsCheaper(s.rects.size() - moved, area, fullArea) ||
+                s.rects.size() == s.rects.capacity()) {
                 whole = true;
                 break;
             }
