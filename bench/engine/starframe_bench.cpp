@@ -1,6 +1,7 @@
 // Cost of one frame of the star engine against the cost of merely storing
 // the same pixels: the engine's overhead over the memory traffic it must do.
 
+#include "../common/allocationcount.h"
 #include "platform/memorysurface.h"
 #include "starfield/random.h"
 #include "starfield/star.h"
@@ -15,19 +16,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// Every allocation of the process is counted, to show that a frame makes none.
-std::atomic<long long> g_allocations{0};
-
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -72,9 +60,9 @@ void RunFrames(benchmark::State& state, bool smooth)
     Field field(int(state.range(0)), smooth);
     long long allocations = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = AllocationCount();
         field.Frame();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += AllocationCount() - before;
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

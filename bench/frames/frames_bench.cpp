@@ -4,6 +4,7 @@
 //
 // Run under an X server (bench/run_frames.sh starts Xvfb); XSERVER_PID names
 // the server process whose CPU time is read from /proc.
+#include "../common/allocationcount.h"
 #include "starfield/switches.h"
 #include "view/zelviview.h"
 
@@ -18,25 +19,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <ctime>
 #include <fstream>
+#include <new>
 #include <string>
 #include <unistd.h>
-
-// Every allocation of the process is counted: the star engine makes none in
-// a frame; what remains per frame is Qt's presentation and event delivery.
-static long long g_allocations = 0;
-
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -85,13 +72,13 @@ Figures Measure(const std::function<unsigned long()>& frames, unsigned long coun
     const unsigned long start = frames();
     QElapsedTimer wall;
     const double cpu0 = ProcessCpuSeconds(), x0 = ServerCpuSeconds();
-    const long long allocations0 = g_allocations;
+    const long long allocations0 = AllocationCount();
     wall.start();
     while (frames() - start < count)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds = double(wall.nsecsElapsed()) * 1e-9;
     const double cpu = ProcessCpuSeconds() - cpu0;
-    const long long allocations = g_allocations - allocations0;
+    const long long allocations = AllocationCount() - allocations0;
     WaitForServer();
     const double server = ServerCpuSeconds() - x0;
     const double n = double(frames() - start);
