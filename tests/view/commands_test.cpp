@@ -47,32 +47,9 @@ Colours NowColours()
     return {g_bRed, g_bGreen, g_bBlue};
 }
 
-class CommandsTest : public ::testing::Test
+class CommandsTest : public ViewTest
 {
 protected:
-    void SetUp() override
-    {
-        m_pPrevious = AfxGetResourceTables();
-        AfxSetResourceTables(&ZelviResources());
-        ResetStarfieldForTesting();
-    }
-    void TearDown() override
-    {
-        ResetStarfieldForTesting();
-        AfxSetResourceTables(m_pPrevious);
-    }
-
-    static ViewPtr MakeView(int width = 320, int height = 240)
-    {
-        auto* view = static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject());
-        EXPECT_TRUE(view->Create(nullptr, AFX_IDW_PANE_FIRST, nullptr));
-        view->GetSafeWidget()->resize(width, height);
-        view->OnInitialUpdate();
-        view->GetSafeWidget()->show();
-        view->UpdateWindow();
-        return ViewPtr(view);
-    }
-    static void Flush() { QCoreApplication::processEvents(); }
     static void Command(CZelviView& view, UINT id) { view.SendMessage(WM_COMMAND, id); }
 
     // Whether the command left the view marked for an erasing repaint.
@@ -82,8 +59,6 @@ protected:
         Flush();
         return view.GetEraseCount() == erases + 1;
     }
-
-    const ResourceTables* m_pPrevious = nullptr;
 };
 
 TEST_F(CommandsTest, CheckMarksAtStart)

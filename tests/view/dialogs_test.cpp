@@ -41,14 +41,12 @@ int g_allocations = 0;
 
 const QString kParseInt = QStringLiteral("Please enter an integer.");
 
-class DialogsTest : public ::testing::Test
+class DialogsTest : public ViewTest
 {
 protected:
     void SetUp() override
     {
-        m_pPrevious = AfxGetResourceTables();
-        AfxSetResourceTables(&ZelviResources());
-        ResetStarfieldForTesting();
+        ViewTest::SetUp();
         g_messages.clear();
         g_allocations = 0;
         AfxResetMessageBoxRecordForTesting();
@@ -62,20 +60,7 @@ protected:
     {
         m_watchdog.reset();
         AfxSetMessageBoxHookForTesting(nullptr);
-        CZelviView::s_pfnAllocateStars = [](UINT n) -> CStar* { return new CStar[n]; };
-        AfxSetResourceTables(m_pPrevious);
-    }
-
-    static ViewPtr MakeView()
-    {
-        auto* view = static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject());
-        CCreateContext context;
-        EXPECT_TRUE(view->Create(nullptr, AFX_IDW_PANE_FIRST, &context));
-        view->GetSafeWidget()->resize(320, 240);
-        view->OnInitialUpdate();
-        view->GetSafeWidget()->show();
-        view->UpdateWindow();
-        return ViewPtr(view);
+        ViewTest::TearDown();
     }
 
     static QLineEdit* Edit(QWidget* dialog) { return dialog->findChild<QLineEdit*>(); }
@@ -113,7 +98,6 @@ protected:
     }
 
     std::unique_ptr<QTimer> m_watchdog;
-    const ResourceTables* m_pPrevious = nullptr;
 };
 
 // What the dialog shows when it opens.

@@ -28,12 +28,12 @@ public:
 
 std::vector<std::pair<UINT, WPARAM>> g_defaults;
 
-class ZelviViewTest : public ::testing::Test
+class ZelviViewTest : public ViewTest
 {
 protected:
     void SetUp() override
     {
-        ResetStarfieldForTesting();
+        ViewTest::SetUp();
         g_defaults.clear();
         CWnd::s_pfnDefaultHook = [](CWnd*, UINT message, WPARAM w) {
             g_defaults.emplace_back(message, w);
@@ -42,24 +42,8 @@ protected:
     void TearDown() override
     {
         CWnd::s_pfnDefaultHook = nullptr;
-        CZelviView::s_pfnAllocateStars = [](UINT n) -> CStar* { return new CStar[n]; };
+        ViewTest::TearDown();
     }
-
-    // A shown view of the given size whose first paint has run.
-    static ViewPtr MakeView(int width = 320, int height = 240, CDocument* doc = nullptr)
-    {
-        auto* view = static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject());
-        CCreateContext context;
-        context.m_pCurrentDoc = doc;
-        EXPECT_TRUE(view->Create(nullptr, AFX_IDW_PANE_FIRST, &context));
-        view->GetSafeWidget()->resize(width, height);
-        view->OnInitialUpdate();
-        view->GetSafeWidget()->show();
-        view->UpdateWindow();
-        return ViewPtr(view);
-    }
-
-    static void Flush() { QCoreApplication::processEvents(); }
 
     struct Pos
     {
