@@ -64,17 +64,29 @@ std::function<int(QFileDialog&, QString&)> CWinApp::s_fileDialogHookForTesting;
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
 ON_MRU_FILE_(0)
 ON_MRU_FILE_(1)
 ON_MRU_FILE_(2)
 ON_MRU_FILE_(3)
-ON_MRU_FILE_(4) ON_MRU_FILE_(5) ON_MRU_FILE_(6) ON_MRU_FILE_(7) ON_MRU_FILE_(8) ON_MRU_FILE_(9)
-    ON_MRU_FILE_(10) ON_MRU_FILE_(11) ON_MRU_FILE_(12) ON_MRU_FILE_(13) ON_MRU_FILE_(14)
-        ON_MRU_FILE_(15) END_MESSAGE_MAP()
+ON_MRU_FILE_(4)
+ON_MRU_FILE_(5)
+ON_MRU_FILE_(6)
+ON_MRU_FILE_(7)
+ON_MRU_FILE_(8)
+ON_MRU_FILE_(9)
+ON_MRU_FILE_(10)
+ON_MRU_FILE_(11)
+ON_MRU_FILE_(12)
+ON_MRU_FILE_(13)
+ON_MRU_FILE_(14)
+ON_MRU_FILE_(15)
+END_MESSAGE_MAP()
+// clang-format on
 
-            CWinApp::CWinApp(const char* lpszAppName)
+CWinApp::CWinApp(const char* lpszAppName)
 {
     g_pApp = this;
     if (lpszAppName)
