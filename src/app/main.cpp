@@ -73,5 +73,5 @@ int main(int argc, char** argv)
         exitCode = theApp.ExitInstance();
     }
     FlushDeferredDeletes();
-    return exitCode;
+    return exitCode != 0 ? exitCode : theApp.m_nExitStatus;
 }

@@ -47,6 +47,9 @@ public:
     int m_nDDECmdShow = -1;
     // Set by the unregister command: nothing is written back at exit.
     bool m_bUnregistered = false;
+    // What the process returns at the end: non-zero once a step of the
+    // command line has failed, so that scripts and launchers can tell.
+    int m_nExitStatus = 0;
 
     void AddDocTemplate(CDocTemplate* pTemplate);
     const std::vector<CDocTemplate*>& GetDocTemplates() const { return m_templates; }
