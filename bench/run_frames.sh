@@ -1,10 +1,67 @@
 #!/usr/bin/env bash
-# Runs zelvi_bench_frames in a private Xvfb and prints its figures.
-set -euo pipefail
+# Runs zelvi_bench_frames under X (a private Xvfb with openbox) and under
+# Wayland (a private headless weston), and prints its tables.
+#
+#   bench/run_frames.sh [bench binary] [seconds per case] [case]
+#
+# Wayland needs Debian's weston and qt6-wayland; without them that run is
+# left out. The figures are reports: nothing here fails on a slow machine.
+set -uo pipefail
 bench="${1:-build/bench/zelvi_bench_frames}"
-shift || true
-Xvfb :97 -screen 0 2048x1200x24 -nolisten tcp >/dev/null 2>&1 &
+seconds="${2:-3}"
+only="${3:-}"
+if [ ! -x "$bench" ]; then
+  echo "no benchmark at $bench (build the zelvi_bench_frames target)" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number that no other server holds.
+display=97
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+
+Xvfb ":$display" -screen 0 2048x1200x24 -nolisten tcp >/dev/null 2>&1 &
 xpid=$!
-trap 'kill $xpid 2>/dev/null' EXIT
-sleep 1
-DISPLAY=:97 QT_QPA_PLATFORM=xcb XSERVER_PID=$xpid "$bench" "$@"
+pids+=("$xpid")
+for _ in $(seq 50); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.1
+done
+if command -v openbox >/dev/null; then
+  DISPLAY=":$display" openbox --sm-disable >/dev/null 2>&1 &
+  pids+=("$!")
+  sleep 0.5
+fi
+echo "== X11 (Xvfb at 24 bits, openbox)"
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid "$bench" "$seconds" $only
+
+if command -v weston >/dev/null && [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ]; then
+  export XDG_RUNTIME_DIR="$work/run"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  weston --backend=headless-backend.so --use-pixman --width=2048 --height=1200 \
+    --idle-time=0 --socket=zelvi-bench >"$work/weston.log" 2>&1 &
+  wpid=$!
+  pids+=("$wpid")
+  for _ in $(seq 50); do
+    [ -e "$XDG_RUNTIME_DIR/zelvi-bench" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  echo
+  echo "== Wayland (weston, headless, pixman)"
+  env -u DISPLAY WAYLAND_DISPLAY=zelvi-bench QT_QPA_PLATFORM=wayland DISPLAY_SERVER_PID=$wpid \
+    "$bench" "$seconds" $only
+else
+  echo
+  echo "(no Wayland run: install weston and qt6-wayland)"
+fi

@@ -1,29 +1,34 @@
-// Frame cost of a star view in a real window: frames per second, the
-// program's CPU time per frame and the X server's, beside a plain
-// full-window repaint of the same surface measured in the same run.
+// Cost of star views in real windows: engine steps and screen updates a
+// second, and the CPU time of the program and of the display server (the X
+// server or the Wayland compositor), beside a plain full-window repaint of
+// the same surface measured in the same run.
 //
-// Run under an X server (bench/run_frames.sh starts Xvfb); XSERVER_PID names
-// the server process whose CPU time is read from /proc.
+// Run under a display server (bench/run_frames.sh starts Xvfb and weston);
+// DISPLAY_SERVER_PID names the server process whose CPU time is read from
+// /proc.
 #include "../common/allocationcount.h"
-#include "starfield/switches.h"
 #include "view/zelviview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
-
-#include <functional>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <new>
+#include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,53 +41,89 @@ double ProcessCpuSeconds()
 
 double ServerCpuSeconds()
 {
-    const char* pid = std::getenv("XSERVER_PID");
+    const char* pid = std::getenv("DISPLAY_SERVER_PID");
+    if (!pid)
+        pid = std::getenv("XSERVER_PID");
     if (!pid)
         return 0;
     std::ifstream stat(std::string("/proc/") + pid + "/stat");
-    std::string field;
+    std::string line;
+    std::getline(stat, line);
+    // The command name may hold spaces; the fields after it are plain.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::size_t pos = close + 2;
     unsigned long utime = 0, stime = 0;
-    for (int i = 1; stat >> field; ++i) {
-        if (i == 14)
-            utime = std::stoul(field);
-        if (i == 15) {
-            stime = std::stoul(field);
-            break;
-        }
+    for (int field = 3; field <= 15 && pos < line.size(); ++field) {
+        const std::size_t end = line.find(' ', pos);
+        if (field == 14)
+            utime = std::stoul(line.substr(pos, end - pos));
+        if (field == 15)
+            stime = std::stoul(line.substr(pos, end - pos));
+        pos = end == std::string::npos ? line.size() : end + 1;
     }
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-struct Figures
+// Runs the event loop as the program does, for a while.
+void RunFor(double seconds)
 {
-    double fps, programMsPerFrame, serverMsPerFrame, allocationsPerFrame;
-};
-
-void WaitForServer()
-{
-    // Let the server finish drawing what it was sent before reading its time.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-Figures Measure(const std::function<unsigned long()>& frames, unsigned long count)
+// Counts the paint events a widget receives: each is one copy to the screen.
+class PaintCounter : public QObject
 {
-    const unsigned long start = frames();
-    QElapsedTimer wall;
+public:
+    unsigned long count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+struct Figures
+{
+    double seconds = 0, stepsPerSecond = 0, updatesPerSecond = 0;
+    double programCores = 0, serverCores = 0, allocationsPerStep = 0;
+    double Cores() const { return programCores + serverCores; }
+    double MsPerStep() const { return stepsPerSecond > 0 ? Cores() * 1e3 / stepsPerSecond : 0; }
+};
+
+// Measures `seconds` of running after `warmup` seconds; steps() and updates()
+// are running counts.
+Figures Measure(const std::function<unsigned long()>& steps,
+                const std::function<unsigned long()>& updates, double seconds,
+                double warmup = 0.7)
+{
+    RunFor(warmup);
+    const unsigned long steps0 = steps(), updates0 = updates();
     const double cpu0 = ProcessCpuSeconds(), x0 = ServerCpuSeconds();
     const long long allocations0 = AllocationCount();
+    QElapsedTimer wall;
     wall.start();
-    while (frames() - start < count)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double seconds = double(wall.nsecsElapsed()) * 1e-9;
+    RunFor(seconds);
+    const double s = double(wall.nsecsElapsed()) * 1e-9;
     const double cpu = ProcessCpuSeconds() - cpu0;
     const long long allocations = AllocationCount() - allocations0;
-    WaitForServer();
+    const unsigned long n = steps() - steps0, u = updates() - updates0;
+    // The server's time is read a little later: it may still be drawing what
+    // it was sent. Its own ticks are coarse (10 ms), so the window is long.
+    RunFor(0.2);
     const double server = ServerCpuSeconds() - x0;
-    const double n = double(frames() - start);
-    return {n / seconds, cpu * 1e3 / n, server * 1e3 / n, double(allocations) / n};
+    Figures f;
+    f.seconds = s;
+    f.stepsPerSecond = double(n) / s;
+    f.updatesPerSecond = double(u) / s;
+    f.programCores = cpu / s;
+    f.serverCores = server / s;
+    f.allocationsPerStep = n ? double(allocations) / double(n) : 0;
+    return f;
 }
 
 // The same surface shown by repainting the whole window at every tick.
@@ -109,75 +150,211 @@ private:
     QImage m_image;
 };
 
-void Report(const char* what, int w, int h, unsigned stars, const Figures& f)
+void PrintHeader()
 {
-    std::printf("%-22s %4dx%-4d %5u stars  %7.1f frames/s  program %6.3f ms/frame  "
-                "X server %6.3f ms/frame  sum %6.3f ms/frame  %.1f allocations/frame\n",
-                what, w, h, stars, f.fps, f.programMsPerFrame, f.serverMsPerFrame,
-                f.programMsPerFrame + f.serverMsPerFrame, f.allocationsPerFrame);
+    std::printf("%-34s %9s %9s %8s %8s %8s %9s %7s %8s\n", "case", "steps/s", "updates/s",
+                "program", "server", "cores", "ms/step", "allocs", "vs full");
 }
 
-CZelviView* MakeView(int w, int h, unsigned stars, int interval)
+void Report(const char* what, const Figures& f, const Figures* full = nullptr)
+{
+    char ratio[32] = "";
+    if (full && full->MsPerStep() > 0)
+        std::snprintf(ratio, sizeof ratio, "%.0f %%", 100.0 * f.MsPerStep() / full->MsPerStep());
+    std::printf("%-34s %9.1f %9.1f %8.4f %8.4f %8.4f %9.4f %7.1f %8s\n", what, f.stepsPerSecond,
+                f.updatesPerSecond, f.programCores, f.serverCores, f.Cores(), f.MsPerStep(),
+                f.allocationsPerStep, ratio);
+    std::fflush(stdout);
+}
+
+CZelviView* MakeView(QWidget* parent, int w, int h, unsigned stars, int interval)
 {
     auto* view = static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject());
     view->Create(nullptr, AFX_IDW_PANE_FIRST, nullptr);
-    view->GetSafeWidget()->setWindowTitle("Zelvi frames");
-    view->GetSafeWidget()->resize(w, h);
+    QWidget* widget = view->GetSafeWidget();
+    widget->setWindowTitle("Zelvi frames");
+    if (parent)
+        widget->setParent(parent);
+    widget->resize(w, h);
     view->m_nStars = stars;
     view->ReplaceStars();
     view->m_nInterval = interval;
     view->OnInitialUpdate();
-    view->GetSafeWidget()->show();
     return view;
 }
 
-void RunSize(int w, int h, unsigned stars, unsigned long ticks)
+struct Views
 {
-    CZelviView* view = MakeView(w, h, stars, 1);
-    // Let the window map and the first full paint pass.
-    Measure([&] { return view->GetPaintCount(); }, 50);
-    const Figures f = Measure([&] { return view->GetPaintCount(); }, ticks);
-    Report("star view", w, h, stars, f);
-    const unsigned long paints = view->GetPaintCount();
-    std::printf("  %lu paints: %lu shown whole, %.1f rectangles per other paint\n", paints,
-                view->GetWholePresentCount(),
-                double(view->GetPresentedRectCount()) /
-                    double(std::max(1ul, paints - view->GetWholePresentCount())));
+    std::vector<CZelviView*> views;
+    std::vector<PaintCounter*> counters;
+    void Add(CZelviView* view)
+    {
+        views.push_back(view);
+        counters.push_back(new PaintCounter);
+        view->GetSafeWidget()->installEventFilter(counters.back());
+    }
+    unsigned long Steps() const
+    {
+        unsigned long n = 0;
+        for (CZelviView* v : views)
+            n += v->GetPaintCount();
+        return n;
+    }
+    unsigned long Updates() const
+    {
+        unsigned long n = 0;
+        for (PaintCounter* c : counters)
+            n += c->count;
+        return n;
+    }
+    ~Views()
+    {
+        for (CZelviView* v : views)
+            v->DestroyWindow();
+        for (PaintCounter* c : counters)
+            delete c;
+    }
+};
 
-    FullRepaintWidget plain(view->GetSurfaceImage());
-    plain.resize(w, h);
-    view->DestroyWindow();
-    plain.show();
-    plain.startTimer(1, Qt::PreciseTimer);
-    Measure([&] { return plain.frames; }, 50);
-    const Figures g = Measure([&] { return plain.frames; }, ticks);
-    Report("full-window repaint", w, h, stars, g);
-    std::printf("  star view costs %.0f %% of the full repaint\n",
-                100.0 * (f.programMsPerFrame + f.serverMsPerFrame) /
-                    (g.programMsPerFrame + g.serverMsPerFrame));
-    plain.hide();
+char g_label[64];
+
+const char* Label(const char* fmt, int a, int b, int c)
+{
+    std::snprintf(g_label, sizeof g_label, fmt, a, b, c);
+    return g_label;
 }
 
-void RunDefaultLoad(double seconds)
+void RunSingle(int w, int h, unsigned stars, double seconds)
 {
-    CZelviView* view = MakeView(640, 480, 500, 200);
-    QElapsedTimer warm;
-    warm.start();
-    while (warm.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double cpu0 = ProcessCpuSeconds(), x0 = ServerCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    while (wall.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double s = double(wall.nsecsElapsed()) * 1e-9;
-    const double cpu = ProcessCpuSeconds() - cpu0;
-    WaitForServer();
-    const double server = ServerCpuSeconds() - x0;
-    std::printf("default settings        640x480   500 stars at 200 ms: program %.2f %% of a core, "
-                "X server %.2f %%\n",
-                100 * cpu / s, 100 * server / s);
-    view->DestroyWindow();
+    Figures f;
+    QImage last;
+    {
+        Views v;
+        v.Add(MakeView(nullptr, w, h, stars, 1));
+        QWidget* widget = v.views[0]->GetSafeWidget();
+        widget->move(0, 0);
+        widget->show();
+        f = Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds);
+        last = v.views[0]->GetSurfaceImage().copy();
+    }
+    FullRepaintWidget plain(last);
+    plain.resize(w, h);
+    plain.move(0, 0);
+    plain.show();
+    plain.startTimer(1, Qt::PreciseTimer);
+    const Figures g = Measure([&] { return plain.frames; }, [&] { return plain.frames; }, seconds);
+    Report(Label("view %dx%d %d stars 1 ms", w, h, int(stars)), f, &g);
+    Report("  full-window repaint", g);
+}
+
+// Four star windows tiled in one multiple-document area of 1920 x 1080.
+void RunFour(unsigned stars, double seconds)
+{
+    Figures f;
+    QImage last;
+    {
+        QMdiArea area;
+        area.resize(1920, 1080);
+        area.move(0, 0);
+        Views v;
+        for (int i = 0; i < 4; ++i) {
+            CZelviView* view = MakeView(nullptr, 640, 480, stars, 1);
+            QMdiSubWindow* sub = area.addSubWindow(view->GetSafeWidget());
+            sub->setAttribute(Qt::WA_DeleteOnClose, false);
+            v.Add(view);
+        }
+        area.show();
+        area.tileSubWindows();
+        f = Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds);
+        last = v.views[0]->GetSurfaceImage().copy();
+    }
+    QMdiArea area;
+    area.resize(1920, 1080);
+    area.move(0, 0);
+    std::vector<FullRepaintWidget*> plain;
+    for (int i = 0; i < 4; ++i) {
+        plain.push_back(new FullRepaintWidget(last));
+        QMdiSubWindow* sub = area.addSubWindow(plain.back());
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    area.show();
+    area.tileSubWindows();
+    for (FullRepaintWidget* p : plain)
+        p->startTimer(1, Qt::PreciseTimer);
+    auto frames = [&] {
+        unsigned long n = 0;
+        for (FullRepaintWidget* p : plain)
+            n += p->frames;
+        return n;
+    };
+    const Figures g = Measure(frames, frames, seconds);
+    Report(Label("4 windows tiled, %d stars each, 1 ms", int(stars), 0, 0), f, &g);
+    Report("  full-window repaint", g);
+}
+
+// A star window entirely covered by a sibling window of the same area.
+void RunCoveredBySibling(double seconds)
+{
+    QMdiArea area;
+    area.resize(1024, 768);
+    area.move(0, 0);
+    Views v;
+    CZelviView* view = MakeView(nullptr, 640, 480, 1000, 1);
+    QMdiSubWindow* sub = area.addSubWindow(view->GetSafeWidget());
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    v.Add(view);
+    auto* cover = new QWidget;
+    cover->setAutoFillBackground(true);
+    QMdiSubWindow* coverSub = area.addSubWindow(cover);
+    area.show();
+    sub->setGeometry(20, 20, 660, 500);
+    coverSub->setGeometry(0, 0, 1000, 740);
+    coverSub->raise();
+    const Figures f = Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds);
+    Report("view covered by a sibling, 1000/1 ms", f);
+}
+
+// A star window entirely covered by another top-level window.
+void RunCoveredByWindow(double seconds)
+{
+    Views v;
+    v.Add(MakeView(nullptr, 640, 480, 1000, 1));
+    QWidget* widget = v.views[0]->GetSafeWidget();
+    widget->move(0, 0);
+    widget->show();
+    RunFor(0.3);
+    QWidget cover;
+    cover.setAutoFillBackground(true);
+    cover.setWindowTitle("cover");
+    cover.setGeometry(0, 0, 1000, 800);
+    cover.show();
+    cover.raise();
+    const Figures f = Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds);
+    Report("view under another window, 1000/1 ms", f);
+}
+
+void RunMinimised(double seconds)
+{
+    Views v;
+    v.Add(MakeView(nullptr, 640, 480, 1000, 1));
+    QWidget* widget = v.views[0]->GetSafeWidget();
+    widget->show();
+    RunFor(0.3);
+    widget->showMinimized();
+    const Figures f = Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds);
+    Report("view minimised, 1000 stars 1 ms", f);
+}
+
+void RunDefault(double seconds)
+{
+    Views v;
+    v.Add(MakeView(nullptr, 640, 480, 500, 200));
+    QWidget* widget = v.views[0]->GetSafeWidget();
+    widget->move(0, 0);
+    widget->show();
+    const Figures f =
+        Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds, 1.0);
+    Report("default: 640x480 500 stars 200 ms", f);
 }
 
 } // namespace
@@ -185,18 +362,32 @@ void RunDefaultLoad(double seconds)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const unsigned long ticks = argc > 1 ? std::stoul(argv[1]) : 2000;
-    std::printf("zelvi_bench_frames: %lu frames per run, %ld cores\n", ticks,
+    // zelvi_bench_frames [seconds per case] [case]: cases are 640, 1080, four,
+    // covered, under, minimised and default; all of them when none is named.
+    const double seconds = argc > 1 ? std::stod(argv[1]) : 3.0;
+    const std::string only = argc > 2 ? argv[2] : "";
+    auto want = [&](const char* name) { return only.empty() || only == name; };
+    std::printf("zelvi_bench_frames on %s: %.1f s per case, %ld cores\n",
+                qPrintable(QGuiApplication::platformName()), seconds,
                 sysconf(_SC_NPROCESSORS_ONLN));
-    // An optional second argument picks one case: "640", "1080", "1080/200" or "default".
-    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    if (only.isEmpty() || only == "640")
-        RunSize(640, 480, 1000, ticks);
-    if (only.isEmpty() || only == "1080")
-        RunSize(1920, 1080, 1000, ticks);
-    if (only.isEmpty() || only == "1080/200")
-        RunSize(1920, 1080, 200, ticks);
-    if (only.isEmpty() || only == "default")
-        RunDefaultLoad(5.0);
+    PrintHeader();
+    if (want("640")) {
+        RunSingle(640, 480, 200, seconds);
+        RunSingle(640, 480, 1000, seconds);
+    }
+    if (want("1080")) {
+        RunSingle(1920, 1080, 200, seconds);
+        RunSingle(1920, 1080, 1000, seconds);
+    }
+    if (want("four"))
+        RunFour(1000, seconds);
+    if (want("covered"))
+        RunCoveredBySibling(seconds);
+    if (want("under"))
+        RunCoveredByWindow(seconds);
+    if (want("minimised"))
+        RunMinimised(seconds);
+    if (want("default"))
+        RunDefault(std::max(seconds, 5.0));
     return 0;
 }
