@@ -98,8 +98,7 @@ struct Figures
 // Measures `seconds` of running after `warmup` seconds; steps() and updates()
 // are running counts.
 Figures Measure(const std::function<unsigned long()>& steps,
-                const std::function<unsigned long()>& updates, double seconds,
-                double warmup = 0.7)
+                const std::function<unsigned long()>& updates, double seconds, double warmup = 0.7)
 {
     RunFor(warmup);
     const unsigned long steps0 = steps(), updates0 = updates();
@@ -352,8 +351,7 @@ void RunDefault(double seconds)
     QWidget* widget = v.views[0]->GetSafeWidget();
     widget->move(0, 0);
     widget->show();
-    const Figures f =
-        Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds, 1.0);
+    const Figures f = Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds, 1.0);
     Report("default: 640x480 500 stars 200 ms", f);
 }
 

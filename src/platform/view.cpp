@@ -1,10 +1,13 @@
 #include "platform/view.h"
 
 #include "platform/document.h"
+#include "platform/viewpresenter.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
+#include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -23,16 +26,52 @@ QEvent::Type PaintRequestEvent()
     return QEvent::Type(type);
 }
 
-// Presenting costs a fixed amount per rectangle, in Qt and again in the X
-// server, and an amount per pixel: measured here, one rectangle costs about
-// as much as 2000 pixels. Many small rectangles thus lose to one full update,
-// and merging runs across gaps only made the area (and the cost) grow.
-constexpr long long kRectCostInPixels = 2000;
+// The rectangle list never grows during a frame: past this many, the whole
+// view is shown.
 constexpr std::size_t kMaxPresentRects = 1024;
 
-bool PresentWholeIsCheaper(std::size_t rects, long long area, long long fullArea)
+// Sibling windows above a view that are looked at one by one.
+constexpr std::size_t kMaxCovers = 16;
+
+// Whether the rectangles cover all of r, with no allocation: the cells of
+// the grid their edges make are tested one by one.
+bool RectsCover(const QRect& r, const QRect* rects, std::size_t n)
 {
-    return rects >= kMaxPresentRects || (long long)rects * kRectCostInPixels + area >= fullArea;
+    for (std::size_t i = 0; i < n; ++i)
+        if (rects[i].contains(r))
+            return true;
+    int xs[2 * kMaxCovers + 2], ys[2 * kMaxCovers + 2];
+    std::size_t nx = 0, ny = 0;
+    xs[nx++] = r.left();
+    xs[nx++] = r.right() + 1;
+    ys[ny++] = r.top();
+    ys[ny++] = r.bottom() + 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const QRect c = rects[i] & r;
+        if (c.isEmpty())
+            continue;
+        xs[nx++] = c.left();
+        xs[nx++] = c.right() + 1;
+        ys[ny++] = c.top();
+        ys[ny++] = c.bottom() + 1;
+    }
+    std::sort(xs, xs + nx);
+    std::sort(ys, ys + ny);
+    for (std::size_t iy = 0; iy + 1 < ny; ++iy) {
+        if (ys[iy] == ys[iy + 1])
+            continue;
+        for (std::size_t ix = 0; ix + 1 < nx; ++ix) {
+            if (xs[ix] == xs[ix + 1])
+                continue;
+            const QPoint cell(xs[ix], ys[iy]);
+            bool covered = false;
+            for (std::size_t i = 0; i < n && !covered; ++i)
+                covered = rects[i].contains(cell);
+            if (!covered)
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -92,6 +131,9 @@ void ViewWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     for (const QRect& r : event->region())
         painter.drawImage(r, image, r);
+    // Part of a view that could not be seen has come into sight.
+    if (m_pView->m_bUnseen)
+        m_pView->OnMayBeSeen();
 }
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -104,6 +146,8 @@ CView::CView() : m_pSurface(std::make_unique<Surface>()) {}
 
 CView::~CView()
 {
+    if (m_pPresenter)
+        m_pPresenter->Forget(this);
     if (m_pDocument)
         m_pDocument->RemoveView(this);
 }
@@ -163,6 +207,9 @@ void CView::PostNcDestroy()
 void CView::OnWidgetDestroyed()
 {
     m_pSurface->widget = nullptr;
+    if (m_pPresenter)
+        m_pPresenter->Forget(this);
+    m_pPresenter = nullptr;
 }
 
 void CView::ResizeSurface(int width, int height)
@@ -254,7 +301,70 @@ bool CView::CanBeSeen() const
     for (const QWidget* p = w; p; p = p->parentWidget())
         if (p->isMinimized())
             return false;
-    return true;
+    if (m_pPresenter && m_pPresenter->GetWindow() == w->window()->windowHandle() &&
+        !m_pPresenter->IsShowing())
+        return false;
+    return !IsCoveredBySiblings();
+}
+
+bool CView::IsCoveredBySiblings() const
+{
+    // Walks up to the top-level widget: at each level the view's part that
+    // its parent can show, against the sibling windows stacked above it.
+    const QWidget* child = m_pSurface->widget;
+    QRect r(QPoint(0, 0), child->size());
+    QRect covers[kMaxCovers];
+    while (!child->isWindow()) {
+        const QWidget* parent = child->parentWidget();
+        if (!parent)
+            break;
+        r.translate(child->pos());
+        r &= parent->rect();
+        if (r.isEmpty())
+            return true;
+        std::size_t n = 0;
+        bool above = false;
+        for (const QObject* o : parent->children()) {
+            if (o == child) {
+                above = true;
+                continue;
+            }
+            if (!above)
+                continue;
+            const auto* sub = qobject_cast<const QMdiSubWindow*>(o);
+            if (!sub || !sub->isVisible() || !sub->geometry().intersects(r))
+                continue;
+            // A window's mask (its frame's rounded corners) is what it covers.
+            const QRegion mask = sub->mask();
+            if (mask.isEmpty()) {
+                if (n == kMaxCovers)
+                    return false; // too many to tell cheaply: count it as seen
+                covers[n++] = sub->geometry();
+                continue;
+            }
+            for (const QRect& m : mask) {
+                const QRect c = m.translated(sub->pos());
+                if (!c.intersects(r))
+                    continue;
+                if (n == kMaxCovers)
+                    return false;
+                covers[n++] = c;
+            }
+        }
+        if (n && RectsCover(r, covers, n))
+            return true;
+        child = parent;
+    }
+    return false;
+}
+
+void CView::OnMayBeSeen()
+{
+    if (!m_bUnseen)
+        return;
+    m_bUnseen = false;
+    MergeTimerTicks(false);
+    SchedulePaint();
 }
 
 bool CView::OnWidgetEvent(QEvent* event)
@@ -264,15 +374,24 @@ bool CView::OnWidgetEvent(QEvent* event)
         RunPendingPaint();
         return true;
     }
-    if (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange) {
+        OnMayBeSeen();
         SchedulePaint();
+    }
     return CWnd::OnWidgetEvent(event);
 }
 
 void CView::RunPendingPaint()
 {
-    if (!HasPendingPaint() || !CanBeSeen())
-        return; // kept until the view can be seen again
+    if (!HasPendingPaint())
+        return;
+    if (!CanBeSeen()) {
+        // Kept until the view can be seen again; until then its ticks would
+        // only mark it again.
+        m_bUnseen = true;
+        MergeTimerTicks(true);
+        return;
+    }
     SendMessage(WM_PAINT);
 }
 
@@ -303,8 +422,25 @@ void CView::BeginPaint(CPaintDC* dc)
 
 void CView::EndPaint(CPaintDC*)
 {
-    Present();
+    RequestCopy();
     SchedulePaint();
+}
+
+void CView::RequestCopy()
+{
+    QWidget* w = m_pSurface->widget;
+    if (!w)
+        return;
+    const QWindow* window = w->window()->windowHandle();
+    if (!m_pPresenter || m_pPresenter->GetWindow() != window) {
+        if (m_pPresenter)
+            m_pPresenter->Forget(this);
+        m_pPresenter = CViewPresenter::For(w);
+    }
+    if (m_pPresenter)
+        m_pPresenter->RequestFrame(this);
+    else
+        Present();
 }
 
 void CView::Present()
@@ -350,7 +486,7 @@ void CView::Present()
                 s.rects.emplace_back(x, int(ty) * tile, w, tile);
             }
             // A full list would have to grow, which no frame may do.
-            if (PresentWholeIsCheaper(s.rects.size() - moved, area, fullArea) ||
+            if (s.rects.size() - moved >= kMaxPresentRects ||
                 s.rects.size() == s.rects.capacity()) {
                 whole = true;
                 break;
@@ -359,27 +495,35 @@ void CView::Present()
         previousRowBegin = rowBegin;
         previousRowEnd = s.rects.size();
     }
+    // Drop the rectangles that were moved down a row.
+    std::size_t n = 0;
+    if (!whole)
+        for (const QRect& r : s.rects)
+            if (r.width() > 0)
+                s.rects[n++] = r;
+    if (!whole && n == 0) {
+        s.lastPresented = QRegion();
+        return;
+    }
+    whole = whole || CViewPresenter::PreferWhole(n, area, fullArea);
+    QElapsedTimer copy;
+    copy.start();
     if (whole) {
         ++m_nWholePresents;
         std::fill(s.tiles.begin(), s.tiles.end(), 0);
         s.lastPresented = QRegion(0, 0, int(s.state.width), int(s.state.height));
-        s.widget->update();
-        return;
+        s.widget->repaint();
+    } else {
+        m_nPresentedRects += n;
+        QRegion region;
+        region.setRects(s.rects.data(), int(n));
+        s.lastPresented = region;
+        s.widget->repaint(region);
     }
-    // Drop the rectangles that were moved down a row.
-    std::size_t n = 0;
-    for (const QRect& r : s.rects)
-        if (r.width() > 0)
-            s.rects[n++] = r;
-    if (n == 0) {
-        s.lastPresented = QRegion();
-        return;
-    }
-    m_nPresentedRects += n;
-    QRegion region;
-    region.setRects(s.rects.data(), int(n));
-    s.lastPresented = region;
-    s.widget->update(region);
+    // The copy's cost includes the display server's part where it can be had.
+    if (m_pPresenter)
+        m_pPresenter->SyncWithServer();
+    CViewPresenter::RecordCopy(whole, n, area, fullArea, copy.nsecsElapsed());
 }
 
 const QImage& CView::GetSurfaceImage() const

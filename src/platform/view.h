@@ -28,6 +28,7 @@ struct CCreateContext
 };
 
 class CPaintDC;
+class CViewPresenter;
 
 class CView : public CWnd
 {
@@ -66,6 +67,9 @@ public:
     unsigned long GetPresentedRectCount() const { return m_nPresentedRects; }
     const QRegion& GetLastPresentedRegion() const;
     bool HasPendingPaint() const;
+    // Whether anything of the view can be seen: shown, not minimised, its
+    // window exposed and not fully obscured, not covered by sibling windows.
+    bool CanBeSeen() const;
 
 protected:
     CView();
@@ -78,11 +82,18 @@ protected:
 private:
     friend class CDocument;
     friend class ViewWidget;
+    friend class CViewPresenter;
     struct Surface;
     void ResizeSurface(int width, int height);
     void SchedulePaint();
-    bool CanBeSeen() const;
+    bool IsCoveredBySiblings() const;
+    void RequestCopy();
     void Present();
+    // Something may have come into sight: paint again what is pending.
+    void OnMayBeSeen();
+
+    CViewPresenter* m_pPresenter = nullptr;
+    bool m_bUnseen = false;
 
     std::unique_ptr<Surface> m_pSurface;
     unsigned long m_nPaints = 0;

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 QHash<const QWidget*, CWnd*>& WidgetMap()
@@ -270,11 +272,30 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*)
     if (!m_pWidget)
         return 0;
     KillTimer(nIDEvent);
-    const int qtId = m_pWidget->startTimer(std::chrono::milliseconds(nElapse), Qt::PreciseTimer);
+    const int qtId = StartQtTimer(nElapse);
     if (qtId == 0)
         return 0;
     m_timers.push_back({nIDEvent, qtId, nElapse});
     return nIDEvent;
+}
+
+int CWnd::StartQtTimer(UINT period)
+{
+    const UINT effective = m_bTimersMerged ? std::max<UINT>(period, kMergedTimerPeriod) : period;
+    return m_pWidget->startTimer(std::chrono::milliseconds(effective), Qt::PreciseTimer);
+}
+
+void CWnd::MergeTimerTicks(bool bMerge)
+{
+    if (m_bTimersMerged == bMerge)
+        return;
+    m_bTimersMerged = bMerge;
+    if (!m_pWidget)
+        return;
+    for (Timer& t : m_timers) {
+        m_pWidget->killTimer(t.qtId);
+        t.qtId = StartQtTimer(t.period);
+    }
 }
 
 BOOL CWnd::KillTimer(UINT_PTR nIDEvent)

@@ -69,6 +69,12 @@ public:
     BOOL KillTimer(UINT_PTR nIDEvent);
     // Period of the running timer with this id, 0 when there is none.
     UINT GetTimerPeriod(UINT_PTR nIDEvent) const;
+    // While merged, the ticks of this window's timers arrive at most once per
+    // kMergedTimerPeriod: for a window that nothing of can be seen, whose
+    // ticks would only mark what is already marked.
+    void MergeTimerTicks(bool bMerge);
+    bool AreTimerTicksMerged() const { return m_bTimersMerged; }
+    static constexpr UINT kMergedTimerPeriod = 1000;
 
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
@@ -114,6 +120,7 @@ protected:
 
 private:
     void DetachWidget();
+    int StartQtTimer(UINT period);
     struct Timer
     {
         UINT_PTR id;
@@ -129,6 +136,7 @@ private:
     };
     std::vector<CurrentMessage> m_messageStack;
     bool m_bDestroying = false;
+    bool m_bTimersMerged = false;
     bool m_bPendingNcDestroy = false;
     bool m_bTopLevelDisabled = false;
     int m_nDispatchDepth = 0;
