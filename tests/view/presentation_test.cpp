@@ -1,0 +1,172 @@
+// How a star view's surface reaches the screen: at most once per display
+// refresh, for everything changed since the last copy, and not at all while
+// nothing of the view can be seen. What the screen shows is read back from
+// the window's backing store, as the platform shows it.
+#include "viewtestsupport.h"
+
+#include "view/zelviview.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Counts the paint events of a widget: each is a copy to the screen.
+class PaintCounter : public QObject
+{
+public:
+    unsigned long count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+class PresentationTest : public ViewTest
+{
+protected:
+    static bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+    // What the screen shows of the view: its part of the window's backing store.
+    static QImage Shown(CView& view)
+    {
+        QWidget* w = view.GetSafeWidget();
+        QWidget* top = w->window();
+        const QPoint at = w->mapTo(top, QPoint(0, 0));
+        const QPixmap shot = top->windowHandle()->screen()->grabWindow(top->winId(), at.x(), at.y(),
+                                                                       w->width(), w->height());
+        return shot.toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    static bool ShowsSurface(CView& view) { return Shown(view) == view.GetSurfaceImage(); }
+};
+
+TEST_F(PresentationTest, TicksStepEveryTimeButTheScreenIsCopiedAtMostOncePerRefresh)
+{
+    for (UINT stars : {3u, 40u, 1000u}) {
+        ViewPtr view = MakeView(640, 480);
+        view->m_nStars = stars;
+        view->ReplaceStars();
+        PaintCounter copies;
+        view->GetSafeWidget()->installEventFilter(&copies);
+        const auto paints = view->GetPaintCount();
+        QElapsedTimer wall;
+        wall.start();
+        constexpr int kTicks = 40;
+        for (int tick = 0; tick < kTicks; ++tick) {
+            view->SendMessage(WM_TIMER, STAR_TIMER_ID);
+            Flush();
+        }
+        const double seconds = double(wall.nsecsElapsed()) * 1e-9;
+        EXPECT_EQ(view->GetPaintCount(), paints + kTicks) << stars;
+        const double refresh = view->GetSafeWidget()->screen()->refreshRate();
+        // Copies come at least a refresh period apart, less a millisecond.
+        EXPECT_LE(double(copies.count), seconds * refresh * 1.1 + 2) << stars;
+        // The last steps reach the screen, all of them.
+        EXPECT_TRUE(WaitUntil([&] { return ShowsSurface(*view); })) << stars;
+        view->GetSafeWidget()->removeEventFilter(&copies);
+    }
+}
+
+TEST_F(PresentationTest, EveryAreaChangedSinceTheLastCopyIsShown)
+{
+    // Many quick ticks between copies; after each copy the screen shows the
+    // surface exactly, for few stars (rectangles) and many (the whole view).
+    for (UINT stars : {3u, 200u, 1000u}) {
+        ViewPtr view = MakeView(480, 360);
+        view->m_nStars = stars;
+        view->ReplaceStars();
+        for (int round = 0; round < 4; ++round) {
+            for (int tick = 0; tick < 7; ++tick) {
+                view->SendMessage(WM_TIMER, STAR_TIMER_ID);
+                view->UpdateWindow();
+            }
+            EXPECT_TRUE(WaitUntil([&] { return ShowsSurface(*view); }))
+                << stars << " stars, round " << round;
+        }
+    }
+}
+
+TEST_F(PresentationTest, CoveredViewIsNotPaintedAndIsPaintedAgainWhenUncovered)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    CZelviView* view = static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject());
+    ASSERT_TRUE(view->Create(nullptr, AFX_IDW_PANE_FIRST, nullptr));
+    view->OnInitialUpdate();
+    QMdiSubWindow* sub = area.addSubWindow(view->GetSafeWidget());
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* cover = new QWidget;
+    cover->setAutoFillBackground(true);
+    QMdiSubWindow* coverSub = area.addSubWindow(cover);
+    area.show();
+    sub->setGeometry(10, 10, 300, 200);
+    coverSub->setGeometry(350, 0, 400, 500);
+    ASSERT_TRUE(WaitUntil([&] { return view->GetPaintCount() > 0 && ShowsSurface(*view); }));
+    EXPECT_TRUE(view->CanBeSeen());
+
+    // Covered entirely by the sibling: ticks paint nothing and merge.
+    coverSub->setGeometry(0, 0, 500, 400);
+    coverSub->raise();
+    Flush();
+    EXPECT_FALSE(view->CanBeSeen());
+    const auto paints = view->GetPaintCount();
+    const auto before = view->GetSurfaceImage().copy();
+    for (int tick = 0; tick < 5; ++tick) {
+        view->SendMessage(WM_TIMER, STAR_TIMER_ID);
+        Flush();
+    }
+    EXPECT_EQ(view->GetPaintCount(), paints);
+    EXPECT_EQ(view->GetSurfaceImage(), before);
+    EXPECT_TRUE(view->AreTimerTicksMerged());
+    EXPECT_EQ(view->GetTimerPeriod(STAR_TIMER_ID), UINT(view->m_nInterval));
+
+    // Partly covered is seen.
+    coverSub->setGeometry(0, 0, 200, 400);
+    EXPECT_TRUE(WaitUntil([&] { return view->GetPaintCount() == paints + 1; }));
+    EXPECT_TRUE(view->CanBeSeen());
+    EXPECT_FALSE(view->AreTimerTicksMerged());
+    EXPECT_TRUE(WaitUntil([&] { return ShowsSurface(*view) || !view->HasPendingPaint(); }));
+
+    view->DestroyWindow();
+}
+
+TEST_F(PresentationTest, MinimisedWindowIsNotPaintedUntilRestored)
+{
+    ViewPtr view = MakeView();
+    QWidget* w = view->GetSafeWidget();
+    w->showMinimized();
+    Flush();
+    const auto paints = view->GetPaintCount();
+    view->SendMessage(WM_TIMER, STAR_TIMER_ID);
+    Flush();
+    EXPECT_EQ(view->GetPaintCount(), paints);
+    EXPECT_TRUE(view->AreTimerTicksMerged());
+    w->showNormal();
+    EXPECT_TRUE(WaitUntil([&] { return view->GetPaintCount() == paints + 1; }));
+    EXPECT_FALSE(view->AreTimerTicksMerged());
+}
+
+} // namespace
