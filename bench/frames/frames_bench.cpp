@@ -151,7 +151,7 @@ private:
 
 void PrintHeader()
 {
-    std::printf("%-34s %9s %9s %8s %8s %8s %9s %7s %8s\n", "case", "steps/s", "updates/s",
+    std::printf("%-38s %9s %9s %8s %8s %8s %9s %7s %8s\n", "case", "steps/s", "updates/s",
                 "program", "server", "cores", "ms/step", "allocs", "vs full");
 }
 
@@ -160,7 +160,7 @@ void Report(const char* what, const Figures& f, const Figures* full = nullptr)
     char ratio[32] = "";
     if (full && full->MsPerStep() > 0)
         std::snprintf(ratio, sizeof ratio, "%.0f %%", 100.0 * f.MsPerStep() / full->MsPerStep());
-    std::printf("%-34s %9.1f %9.1f %8.4f %8.4f %8.4f %9.4f %7.1f %8s\n", what, f.stepsPerSecond,
+    std::printf("%-38s %9.1f %9.1f %8.4f %8.4f %8.4f %9.4f %7.1f %8s\n", what, f.stepsPerSecond,
                 f.updatesPerSecond, f.programCores, f.serverCores, f.Cores(), f.MsPerStep(),
                 f.allocationsPerStep, ratio);
     std::fflush(stdout);
