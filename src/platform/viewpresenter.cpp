@@ -159,6 +159,15 @@ void CViewPresenter::RequestFrame(CView* view)
         m_views.push_back(view);
     if (m_bRequested || m_copyTimer.isActive())
         return;
+#if defined(ZELVI_HAVE_XCB)
+    // On X an update request is only a short timer: when a refresh period has
+    // passed since the last copy, the frame is due now.
+    if (XcbConnection() &&
+        (!m_sinceCopy.isValid() || m_sinceCopy.nsecsElapsed() >= RefreshPeriodNs())) {
+        CopyNow();
+        return;
+    }
+#endif
     m_bRequested = true;
     m_pWindow->requestUpdate();
 }
