@@ -1,6 +1,7 @@
 #include "platform/view.h"
 
 #include "platform/document.h"
+#include "platform/tileregion.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -76,7 +77,9 @@ struct CView::Surface
     QImage image;
     DeviceContextState state;
     std::vector<std::uint16_t> tiles;
-    std::vector<QRect> rects;
+    // Made once: presenting a frame allocates nothing here.
+    std::vector<TileRect> bands = std::vector<TileRect>(kMaxPresentRects);
+    std::vector<QRect> rects = std::vector<QRect>(kMaxPresentRects);
     QRegion lastPresented;
     RECT invalid{0, 0, 0, 0};
     bool erase = false;
@@ -198,8 +201,6 @@ void CView::ResizeSurface(int width, int height)
     const std::ptrdiff_t tileRows = (height + 15) >> DeviceContextState::kTileShift;
     s.tiles.assign(std::size_t(s.state.tileColumns * tileRows), 0);
     s.state.dirtyTiles = s.tiles.empty() ? nullptr : s.tiles.data();
-    // Rectangles merged down a column leave an entry per row behind them.
-    s.rects.reserve(4 * kMaxPresentRects);
     // A new size is repainted completely, erasing first.
     s.invalid = RECT{0, 0, 0, 0};
     InvalidateRect(nullptr, TRUE);
@@ -312,72 +313,27 @@ void CView::Present()
     Surface& s = *m_pSurface;
     if (!s.widget || s.tiles.empty())
         return;
-    const std::ptrdiff_t cols = s.state.tileColumns;
-    const std::ptrdiff_t rows = std::ptrdiff_t(s.tiles.size()) / cols;
-    const int tile = 1 << DeviceContextState::kTileShift;
     const long long fullArea = (long long)s.state.width * s.state.height;
-    // Runs of dirty tiles along a row; a run that lies exactly under one of
-    // the row above grows that rectangle instead of starting a new one.
-    s.rects.clear();
-    std::size_t previousRowBegin = 0, previousRowEnd = 0;
-    long long area = 0;
-    std::size_t moved = 0;
-    bool whole = false;
-    for (std::ptrdiff_t ty = 0; ty < rows && !whole; ++ty) {
-        std::uint16_t* row = s.tiles.data() + ty * cols;
-        const std::size_t rowBegin = s.rects.size();
-        std::size_t scan = previousRowBegin;
-        for (std::ptrdiff_t tx = 0; tx < cols;) {
-            if (!row[tx]) {
-                ++tx;
-                continue;
-            }
-            const std::ptrdiff_t start = tx;
-            while (tx < cols && row[tx])
-                row[tx++] = 0;
-            const int x = int(start) * tile, w = int(tx - start) * tile;
-            area += (long long)w * tile;
-            while (scan < previousRowEnd && s.rects[scan].x() < x)
-                ++scan;
-            if (scan < previousRowEnd && s.rects[scan].x() == x && s.rects[scan].width() == w) {
-                s.rects[scan].setBottom(s.rects[scan].bottom() + tile);
-                // Keep it found for this row's merge bookkeeping.
-                s.rects.push_back(s.rects[scan]);
-                s.rects[scan].setWidth(0);
-                ++moved;
-                ++scan;
-            } else {
-                s.rects.emplace_back(x, int(ty) * tile, w, tile);
-            }
-            // A full list would have to grow, which no frame may do.
-            if (PresentWholeIsCheaper(s.rects.size() - moved, area, fullArea) ||
-                s.rects.size() == s.rects.capacity()) {
-                whole = true;
-                break;
-            }
-        }
-        previousRowBegin = rowBegin;
-        previousRowEnd = s.rects.size();
-    }
-    if (whole) {
+    // The list is banded as QRegion::setRects requires; a full buffer would
+    // have to grow, which no frame may do, so the view is then shown whole.
+    const TileRegion built = BuildTileRegion(s.state, s.bands.data(), s.bands.size());
+    if (!built.complete || PresentWholeIsCheaper(built.count, built.area, fullArea)) {
         ++m_nWholePresents;
-        std::fill(s.tiles.begin(), s.tiles.end(), 0);
         s.lastPresented = QRegion(0, 0, int(s.state.width), int(s.state.height));
         s.widget->update();
         return;
     }
-    // Drop the rectangles that were moved down a row.
-    std::size_t n = 0;
-    for (const QRect& r : s.rects)
-        if (r.width() > 0)
-            s.rects[n++] = r;
-    if (n == 0) {
+    if (built.count == 0) {
         s.lastPresented = QRegion();
         return;
     }
-    m_nPresentedRects += n;
+    for (std::size_t i = 0; i < built.count; ++i) {
+        const TileRect& r = s.bands[i];
+        s.rects[i] = QRect(r.x, r.y, r.width, r.height);
+    }
+    m_nPresentedRects += built.count;
     QRegion region;
-    region.setRects(s.rects.data(), int(n));
+    region.setRects(s.rects.data(), int(built.count));
     s.lastPresented = region;
     s.widget->update(region);
 }
