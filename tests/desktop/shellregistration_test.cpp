@@ -270,6 +270,11 @@ struct UnregisterFailure
     std::function<QStringList(const CShellRegistration&, QStringList& immutable)> make;
 };
 
+void PrintTo(const UnregisterFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class UnregisterFailureTable : public ShellRegistrationTest,
                                public ::testing::WithParamInterface<UnregisterFailure>
 {
