@@ -93,6 +93,14 @@ void ReportFileError(UINT nIDPrompt, UINT nIDDefault, const QString& path)
     AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 
+// A folder is refused as the platform would; other special files (FIFOs,
+// devices, sockets) are no documents at all, and the message says which
+// file it was.
+UINT NotRegularPrompt(mode_t mode)
+{
+    return S_ISDIR(mode) ? AFX_IDP_FILE_ACCESS_DENIED : AFX_IDP_FILE_NOT_REGULAR;
+}
+
 // Opens a file descriptor without ever waiting: a FIFO or device would block
 // a plain open (or hand endless data to a read), so those are refused before
 // anything reads from them. Returns -1 with the prompt to show.
@@ -107,9 +115,7 @@ int OpenRegularFile(const QString& path, int flags, UINT (*prompt)(int, const QS
     };
     const bool existed = ::stat(native.constData(), &st) == 0;
     if (existed && !S_ISREG(st.st_mode)) {
-        // A folder is refused as the platform would; other special files
-        // (FIFOs, devices, sockets) are no documents at all.
-        nIDPrompt = S_ISDIR(st.st_mode) ? AFX_IDP_FILE_ACCESS_DENIED : 0;
+        nIDPrompt = NotRegularPrompt(st.st_mode);
         return -1;
     }
     const int fd = ::open(native.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -118,8 +124,13 @@ int OpenRegularFile(const QString& path, int flags, UINT (*prompt)(int, const QS
         return -1;
     }
     // The path may have changed between the two looks.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        nIDPrompt = S_ISDIR(st.st_mode) ? AFX_IDP_FILE_ACCESS_DENIED : 0;
+    if (::fstat(fd, &st) != 0) {
+        nIDPrompt = prompt(errno, path);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        nIDPrompt = NotRegularPrompt(st.st_mode);
         ::close(fd);
         return -1;
     }
@@ -400,7 +411,14 @@ BOOL CDocument::DoFileSave()
     const QFileInfo info(m_strPathName);
     const bool writable = !m_strPathName.isEmpty() && info.isFile() &&
                           ::access(QFile::encodeName(m_strPathName).constData(), W_OK) == 0;
-    return DoSave(writable ? m_strPathName : QString());
+    if (!writable)
+        return DoSave(QString());
+    // Any file opens, and storing truncates it. An unmodified document holds
+    // nothing its file lacks, so its file is left exactly as it is: a save
+    // never destroys content this program did not write.
+    if (!IsModified())
+        return TRUE;
+    return DoSave(m_strPathName);
 }
 
 void CDocument::OnFileClose()

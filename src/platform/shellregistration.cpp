@@ -482,27 +482,35 @@ bool CShellRegistration::Register()
 
 bool CShellRegistration::Unregister()
 {
-    if (!IsValidAppId(m_params.appId) || DataHome().isEmpty())
-        return false;
+    m_leftBehind.clear();
     const QString dataHome = DataHome();
-    bool ok = true;
+    if (!IsValidAppId(m_params.appId) || dataHome.isEmpty()) {
+        // Nothing can be named to remove; say where it would have been.
+        m_leftBehind.append(dataHome.isEmpty() ? m_params.appId : dataHome);
+        return false;
+    }
+    // Every file that exists and does not go is named to the user.
+    auto remove = [this](const QString& path) {
+        if (!RemoveFile(path))
+            m_leftBehind.append(path);
+    };
 
     const QString mimePath = MimePackagePath();
     if (QFileInfo::exists(mimePath)) {
-        ok = RemoveFile(mimePath) && ok;
+        remove(mimePath);
         // Rebuilding the database gives any other claim on the extension back.
         RunTool(QStringLiteral("update-mime-database"), {dataHome + QStringLiteral("/mime")});
     }
 
     const QString desktopPath = DesktopEntryPath();
     if (QFileInfo::exists(desktopPath)) {
-        ok = RemoveFile(desktopPath) && ok;
+        remove(desktopPath);
         RunTool(QStringLiteral("update-desktop-database"),
                 {dataHome + QStringLiteral("/applications")});
         RemoveEmptyParents(desktopPath, dataHome);
     }
 
-    ok = RemoveFile(DBusServicePath()) && ok;
+    remove(DBusServicePath());
     RemoveEmptyParents(DBusServicePath(), dataHome);
 
     // Icons of every size folder, including sizes an older version wrote.
@@ -515,7 +523,7 @@ bool CShellRegistration::Unregister()
                                                  MimeIconName() + QStringLiteral(".png"))};
         for (const QString& icon : icons) {
             if (QFileInfo::exists(icon)) {
-                ok = RemoveFile(icon) && ok;
+                remove(icon);
                 RemoveEmptyParents(icon, dataHome);
             }
         }
@@ -526,7 +534,7 @@ bool CShellRegistration::Unregister()
     if (!templatePath.isEmpty()) {
         const QFileInfo info(templatePath);
         if (info.isFile() && !info.isSymLink() && info.size() == 0)
-            ok = RemoveFile(templatePath) && ok;
+            remove(templatePath);
     }
-    return ok;
+    return m_leftBehind.isEmpty();
 }

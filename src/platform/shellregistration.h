@@ -31,8 +31,11 @@ public:
 
     // Writes (or rewrites) every entry; true when all of them were written.
     bool Register();
-    // Removes what Register writes, and nothing of any other program.
+    // Removes what Register writes, and nothing of any other program; true
+    // when nothing of it is left.
     bool Unregister();
+    // What the last Unregister found and could not remove.
+    const QStringList& LeftBehind() const { return m_leftBehind; }
 
     // Whether the last Register claimed the file name pattern for our type.
     bool ClaimedExtension() const { return m_bClaimedExtension; }
@@ -78,4 +81,5 @@ private:
 
     Params m_params;
     bool m_bClaimedExtension = false;
+    QStringList m_leftBehind;
 };

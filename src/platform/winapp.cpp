@@ -147,6 +147,7 @@ void CWinApp::ResetForTesting()
     m_nCmdShow = SW_SHOWNORMAL;
     m_nDDECmdShow = -1;
     m_bUnregistered = false;
+    m_nExitStatus = 0;
     m_bStartedByShell = false;
     m_bShellOpenSeen = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -265,15 +266,22 @@ void CWinApp::RegisterShellFileTypes(BOOL)
     CShellRegistration(std::move(params)).Register();
 }
 
-BOOL CWinApp::Unregister()
+BOOL CWinApp::Unregister(QStringList* pLeftBehind)
 {
-    BOOL ok = TRUE;
+    QStringList left;
     CShellRegistration::Params params;
-    if (ShellRegistrationParams(*this, params))
-        ok = CShellRegistration(std::move(params)).Unregister();
-    if (!m_pSettings->DeleteAllSettings())
-        ok = FALSE;
-    return ok;
+    if (ShellRegistrationParams(*this, params)) {
+        CShellRegistration registration(std::move(params));
+        if (!registration.Unregister())
+            left += registration.LeftBehind();
+    }
+    // Without a settings file name nothing was ever stored.
+    const QString settingsFile = m_pSettings->FileName();
+    if (!m_pSettings->DeleteAllSettings() && !settingsFile.isEmpty())
+        left.append(settingsFile);
+    if (pLeftBehind)
+        *pLeftBehind += left;
+    return left.isEmpty();
 }
 
 BOOL CWinApp::OnOpenRecentFile(UINT)
@@ -388,10 +396,19 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         return TRUE;
 
     case CCommandLineInfo::AppUnregister: {
-        Unregister();
+        QStringList left;
+        const BOOL ok = Unregister(&left);
         m_bUnregistered = true;
-        if (!rCmdInfo.m_bRunEmbedded)
-            AfxMessageBox(AFX_IDP_UNREG_DONE);
+        // A failure is a failure for scripts too, embedded or not.
+        if (!ok && m_nExitStatus == 0)
+            m_nExitStatus = 1;
+        if (!rCmdInfo.m_bRunEmbedded) {
+            if (ok)
+                AfxMessageBox(AFX_IDP_UNREG_DONE);
+            else
+                AfxMessageBox(AfxFormatString1(AFX_IDP_UNREG_FAILURE, left.join(u'\n')),
+                              MB_ICONEXCLAMATION);
+        }
         return FALSE;
     }
 

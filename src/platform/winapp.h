@@ -65,8 +65,9 @@ public:
     virtual void AddToRecentFileList(const QString& path);
     // Writes the recent-file list (and PreviewPages when not 0) back.
     void SaveStdProfileSettings();
-    // Removes the file type and the settings (the unregister command).
-    virtual BOOL Unregister();
+    // Removes the file type and the settings (the unregister command); what
+    // could not be removed is added to pLeftBehind.
+    virtual BOOL Unregister(QStringList* pLeftBehind = nullptr);
     virtual BOOL OnOpenRecentFile(UINT nID);
 
     // The per-user settings; usable once SetRegistryKey has run.

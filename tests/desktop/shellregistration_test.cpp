@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString kAppId = QStringLiteral("io.github.zelvi.Zelvi");
@@ -258,6 +260,88 @@ TEST_F(ShellRegistrationTest, FailingWriteSkipsTheRest)
     EXPECT_FALSE(reg.Register());
     EXPECT_TRUE(QFileInfo::exists(reg.MimePackagePath()));
     EXPECT_FALSE(QFileInfo::exists(reg.DBusServicePath()));
+}
+
+// What blocks the removal, made on the registered files; returns the paths
+// that must be named as left behind.
+struct UnregisterFailure
+{
+    const char* name;
+    std::function<QStringList(const CShellRegistration&, QStringList& immutable)> make;
+};
+
+void PrintTo(const UnregisterFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnregisterFailureTable : public ShellRegistrationTest,
+                               public ::testing::WithParamInterface<UnregisterFailure>
+{
+protected:
+    void TearDown() override
+    {
+        for (const QString& path : m_immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    }
+    QStringList m_immutable;
+};
+
+// Makes a folder immutable, so that nothing in it can be removed.
+bool MakeImmutable(const QString& folder, QStringList& immutable)
+{
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0)
+        return false;
+    immutable.append(folder);
+    return true;
+}
+
+TEST_P(UnregisterFailureTable, NamesWhatItCouldNotRemove)
+{
+    ASSERT_TRUE(RunInChild("register", m_env));
+    CShellRegistration reg = Registration();
+    const QStringList expected = GetParam().make(reg, m_immutable);
+    if (expected.isEmpty())
+        GTEST_SKIP() << "cannot make a folder immutable here (chattr needs root)";
+    EXPECT_FALSE(reg.Unregister());
+    EXPECT_EQ(reg.LeftBehind(), expected);
+    for (const QString& path : expected)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    // Everything else of ours went all the same.
+    EXPECT_FALSE(QFileInfo::exists(reg.DBusServicePath()) &&
+                 !expected.contains(reg.DBusServicePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnregisterFailureTable,
+    ::testing::Values(
+        UnregisterFailure{"FolderInPlaceOfTheDesktopEntry",
+                          [](const CShellRegistration& reg, QStringList&) {
+                              QFile::remove(reg.DesktopEntryPath());
+                              QDir().mkpath(reg.DesktopEntryPath() + QStringLiteral("/inside"));
+                              return QStringList{reg.DesktopEntryPath()};
+                          }},
+        UnregisterFailure{"ImmutableMimePackages",
+                          [](const CShellRegistration& reg, QStringList& immutable) {
+                              return MakeImmutable(QFileInfo(reg.MimePackagePath()).path(),
+                                                   immutable)
+                                         ? QStringList{reg.MimePackagePath()}
+                                         : QStringList();
+                          }},
+        UnregisterFailure{
+            "ImmutableServiceAndIconFolders",
+            [](const CShellRegistration& reg, QStringList& immutable) {
+                const bool ok = MakeImmutable(QFileInfo(reg.DBusServicePath()).path(), immutable) &&
+                                MakeImmutable(QFileInfo(reg.AppIconPath(16)).path(), immutable);
+                return ok ? QStringList{reg.DBusServicePath(), reg.AppIconPath(16)} : QStringList();
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellRegistrationTest, UnregisterOfNothingRegisteredSucceeds)
+{
+    CShellRegistration reg = Registration();
+    EXPECT_TRUE(reg.Unregister());
+    EXPECT_TRUE(reg.LeftBehind().isEmpty());
 }
 
 struct TemplatesCase
