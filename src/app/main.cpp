@@ -1,6 +1,7 @@
 // The framework's main routine: the application object already exists; here
 // the Qt application is made, the resources registered and the application
 // object started and run.
+#include "app/testhooks.h"
 #include "app/zelviapp.h"
 #include "platform/commandlineinfo.h"
 #include "platform/resources.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
         }
         exitCode = theApp.ExitInstance();
     } else {
+        CTestHooks::InstallIfRequested(theApp);
         theApp.Run();
         exitCode = theApp.ExitInstance();
     }
