@@ -2,7 +2,7 @@
 // the same pixels: the engine's overhead over the memory traffic it must do.
 
 #include "../common/allocationcount.h"
-#include "platform/memorysurface.h"
+#include "platform/gdi/memorysurface.h"
 #include "starfield/random.h"
 #include "starfield/star.h"
 #include "starfield/switches.h"

@@ -2,9 +2,9 @@
 // the Qt application is made, the resources registered and the application
 // object started and run.
 #include "app/zelviapp.h"
-#include "platform/commandlineinfo.h"
-#include "platform/resources.h"
-#include "platform/wnd.h"
+#include "platform/desktop/commandlineinfo.h"
+#include "platform/resources/resources.h"
+#include "platform/window/wnd.h"
 #include "res/resourcetables.h"
 
 #include <QApplication>
