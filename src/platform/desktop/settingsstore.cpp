@@ -1,7 +1,5 @@
 #include "platform/desktop/settingsstore.h"
 
-#include "platform/desktop/recentfilelist.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -130,33 +128,4 @@ bool CSettingsStore::DeleteAllSettings()
     // which is what should happen then.
     QDir().rmdir(QFileInfo(fileName).absolutePath());
     return ok;
-}
-
-void CSettingsStore::LoadStdProfileSettings(unsigned nMaxMRU)
-{
-    m_pRecentFileList.reset();
-    if (nMaxMRU != 0) {
-        m_pRecentFileList = std::make_unique<CRecentFileList>(
-            0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), int(nMaxMRU));
-        m_pRecentFileList->ReadList(*this);
-    }
-    m_nNumPreviewPages =
-        GetProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 0);
-}
-
-void CSettingsStore::SaveStdProfileSettings()
-{
-    if (m_bDeleted)
-        return;
-    if (m_pRecentFileList)
-        m_pRecentFileList->WriteList(*this);
-    if (m_nNumPreviewPages != 0)
-        WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"),
-                        m_nNumPreviewPages);
-}
-
-void CSettingsStore::AddToRecentFileList(const QString& pathName)
-{
-    if (m_pRecentFileList)
-        m_pRecentFileList->Add(pathName);
 }

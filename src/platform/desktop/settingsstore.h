@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class CRecentFileList;
 class QSettings;
 
 class CSettingsStore
@@ -23,15 +22,6 @@ public:
     void SetRegistryKey(const QString& organisation);
     QString GetRegistryKey() const { return m_strRegistryKey; }
     QString GetApplicationName() const { return m_strAppName; }
-
-    // The recent-file list with room for nMaxMRU paths, read at once, and the
-    // number "PreviewPages" of the section "Settings".
-    void LoadStdProfileSettings(unsigned nMaxMRU = 4);
-    // Writes both back, unless the settings were deleted meanwhile.
-    void SaveStdProfileSettings();
-    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
-    void AddToRecentFileList(const QString& pathName);
-    int GetPreviewPages() const { return m_nNumPreviewPages; }
 
     int GetProfileInt(const QString& section, const QString& entry, int nDefault) const;
     QString GetProfileString(const QString& section, const QString& entry,
@@ -60,6 +50,4 @@ private:
     mutable bool m_bChecked = false;
     mutable bool m_bUsable = false;
     bool m_bDeleted = false;
-    std::unique_ptr<CRecentFileList> m_pRecentFileList;
-    int m_nNumPreviewPages = 0;
 };

@@ -144,6 +144,8 @@ void CWinApp::ResetForTesting()
     m_templates.clear();
     m_pShellOpenServer.reset();
     m_pSettings = std::make_unique<CSettingsStore>();
+    m_pRecentFileList.reset();
+    m_nNumPreviewPages = 0;
     m_nCmdShow = SW_SHOWNORMAL;
     m_nDDECmdShow = -1;
     m_bUnregistered = false;
@@ -195,22 +197,31 @@ void CWinApp::SetRegistryKey(const char* lpszRegistryKey)
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
 {
-    m_pSettings->LoadStdProfileSettings(nMaxMRU);
+    m_pRecentFileList.reset();
+    if (nMaxMRU != 0) {
+        m_pRecentFileList = std::make_unique<CRecentFileList>(
+            0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), int(nMaxMRU));
+        m_pRecentFileList->ReadList(*m_pSettings);
+    }
+    m_nNumPreviewPages =
+        m_pSettings->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 0);
 }
 
 void CWinApp::SaveStdProfileSettings()
 {
-    m_pSettings->SaveStdProfileSettings();
-}
-
-CRecentFileList* CWinApp::GetRecentFileList() const
-{
-    return m_pSettings->GetRecentFileList();
+    if (m_pSettings->IsDeleted())
+        return;
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList(*m_pSettings);
+    if (m_nNumPreviewPages != 0)
+        m_pSettings->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"),
+                                     m_nNumPreviewPages);
 }
 
 void CWinApp::AddToRecentFileList(const QString& path)
 {
-    m_pSettings->AddToRecentFileList(path);
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(path);
 }
 
 QString CWinApp::GetAppId() const

@@ -56,6 +56,7 @@ public:
     virtual CDocument* OpenDocumentFile(const QString& path);
 
     void SetRegistryKey(const char* lpszRegistryKey);
+    // Reads the recent-file list with room for nMaxMRU paths, and PreviewPages.
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     void Enable3dControlsStatic() {}
     void EnableShellOpen();
@@ -63,7 +64,8 @@ public:
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
     virtual void AddToRecentFileList(const QString& path);
-    // Writes the recent-file list (and PreviewPages when not 0) back.
+    // Writes the recent-file list (and PreviewPages when not 0) back, unless
+    // the settings were deleted meanwhile.
     void SaveStdProfileSettings();
     // Removes the file type and the settings (the unregister command).
     virtual BOOL Unregister();
@@ -71,7 +73,10 @@ public:
 
     // The per-user settings; usable once SetRegistryKey has run.
     CSettingsStore& GetSettingsStore() { return *m_pSettings; }
-    CRecentFileList* GetRecentFileList() const;
+    // The recent-file list of LoadStdProfileSettings; null before it or with no room.
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+    // The number "PreviewPages" of the section "Settings".
+    int GetPreviewPages() const { return m_nNumPreviewPages; }
     // The desktop's name for this program, from the executable's name:
     // the D-Bus name, the desktop entry and the icons are called so.
     QString GetAppId() const;
@@ -104,6 +109,8 @@ public:
 protected:
     std::vector<CDocTemplate*> m_templates; // owned
     std::unique_ptr<CSettingsStore> m_pSettings;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    int m_nNumPreviewPages = 0;
     std::unique_ptr<CShellOpenServer> m_pShellOpenServer;
     // Started by the shell ("/dde", "/Embedding", "/Automation"): a print
     // request with no open request before it ends the program.

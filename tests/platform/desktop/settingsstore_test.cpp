@@ -1,5 +1,6 @@
 #include "platform/desktop/recentfilelist.h"
 #include "platform/desktop/settingsstore.h"
+#include "platform/docview/winapp.h"
 #include "support/tempenvironment.h"
 
 #include <QFile>
@@ -20,12 +21,14 @@ protected:
         return m_env.ConfigHome() + QLatin1Char('/') + kOrganisation +
                QStringLiteral("/Zelvi.conf");
     }
-    std::unique_ptr<CSettingsStore> OpenStore() const
+    // The application keeps the recent-file list and PreviewPages in its
+    // settings store; the store's own calls are reached through it.
+    std::unique_ptr<CWinApp> OpenStore() const
     {
-        auto store = std::make_unique<CSettingsStore>(kApp);
-        store->SetRegistryKey(kOrganisation);
-        store->LoadStdProfileSettings(5);
-        return store;
+        auto app = std::make_unique<CWinApp>(kApp.toUtf8().constData());
+        app->SetRegistryKey(kOrganisation.toUtf8().constData());
+        app->LoadStdProfileSettings(5);
+        return app;
     }
     void WriteConf(const QByteArray& bytes) const
     {
@@ -46,7 +49,7 @@ protected:
 TEST_F(SettingsStoreTest, FileLivesUnderTheOrganisationFolder)
 {
     auto store = OpenStore();
-    EXPECT_EQ(store->FileName(), ConfFile());
+    EXPECT_EQ(store->GetSettingsStore().FileName(), ConfFile());
 }
 
 TEST_F(SettingsStoreTest, SixFilesKeepTheFiveMostRecentFirst)
@@ -127,13 +130,13 @@ TEST_F(SettingsStoreTest, ProfileValuesFallBackToTheirDefaults)
 {
     WriteConf("[S]\nNumber=12\nText=abc\nList=a, b\nBad=12abc\n");
     auto store = OpenStore();
-    EXPECT_EQ(store->GetProfileInt("S", "Number", 7), 12);
-    EXPECT_EQ(store->GetProfileInt("S", "Text", 7), 7);
-    EXPECT_EQ(store->GetProfileInt("S", "Bad", 7), 7);
-    EXPECT_EQ(store->GetProfileInt("S", "Missing", 7), 7);
-    EXPECT_EQ(store->GetProfileString("S", "Missing", "dflt"), QStringLiteral("dflt"));
-    EXPECT_EQ(store->GetProfileString("S", "List"), QStringLiteral("a, b"));
-    EXPECT_EQ(store->GetProfileString("s", "Text", "dflt"), QStringLiteral("dflt"));
+    EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Number", 7), 12);
+    EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Text", 7), 7);
+    EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Bad", 7), 7);
+    EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Missing", 7), 7);
+    EXPECT_EQ(store->GetSettingsStore().GetProfileString("S", "Missing", "dflt"), QStringLiteral("dflt"));
+    EXPECT_EQ(store->GetSettingsStore().GetProfileString("S", "List"), QStringLiteral("a, b"));
+    EXPECT_EQ(store->GetSettingsStore().GetProfileString("s", "Text", "dflt"), QStringLiteral("dflt"));
 }
 
 struct DamagedCase
@@ -151,7 +154,7 @@ TEST_P(DamagedSettings, GiveDefaultsAndStayUntouched)
     WriteConf(GetParam().bytes);
     {
         auto store = OpenStore();
-        EXPECT_FALSE(store->IsUsable());
+        EXPECT_FALSE(store->GetSettingsStore().IsUsable());
         EXPECT_EQ(store->GetRecentFileList()->GetCount(), 0);
         EXPECT_EQ(store->GetPreviewPages(), 0);
         store->AddToRecentFileList(QStringLiteral("/x.zlv"));
@@ -184,7 +187,7 @@ TEST_F(SettingsStoreTest, DeletingRemovesFileAndEmptyOrganisationAndStopsWriting
     store->AddToRecentFileList(QStringLiteral("/a.zlv"));
     store->SaveStdProfileSettings();
     ASSERT_TRUE(QFileInfo::exists(ConfFile()));
-    EXPECT_TRUE(store->DeleteAllSettings());
+    EXPECT_TRUE(store->GetSettingsStore().DeleteAllSettings());
     store->SaveStdProfileSettings();
     EXPECT_FALSE(QFileInfo::exists(ConfFile()));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(ConfFile()).absolutePath()));
@@ -194,14 +197,14 @@ TEST_F(SettingsStoreTest, DeletingKeepsAnotherProgramsSettings)
 {
     auto store = OpenStore();
     store->SaveStdProfileSettings();
-    store->WriteProfileString("S", "K", "v");
+    store->GetSettingsStore().WriteProfileString("S", "K", "v");
     const QString other = QFileInfo(ConfFile()).absolutePath() + QStringLiteral("/Other.conf");
     {
         QFile file(other);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[S]\nK=1\n");
     }
-    EXPECT_TRUE(store->DeleteAllSettings());
+    EXPECT_TRUE(store->GetSettingsStore().DeleteAllSettings());
     EXPECT_FALSE(QFileInfo::exists(ConfFile()));
     EXPECT_TRUE(QFileInfo::exists(other));
 }
