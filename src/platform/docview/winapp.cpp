@@ -62,7 +62,7 @@ QList<QImage> ShellIconImages(UINT nIDResource)
 
 std::function<int(QFileDialog&, QString&)> CWinApp::s_fileDialogHookForTesting;
 
-IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 // clang-format off
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
@@ -108,11 +108,6 @@ CWinApp::~CWinApp()
 CWinApp* AfxGetApp()
 {
     return g_pApp;
-}
-
-CWnd* AfxGetMainWnd()
-{
-    return g_pApp ? g_pApp->m_pMainWnd : nullptr;
 }
 
 void AfxWinInit(CWinApp* pApp, const QStringList& arguments)

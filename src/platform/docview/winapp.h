@@ -2,9 +2,9 @@
 // The application object: start-up, the event loop, the document
 // templates and the application-wide commands.
 
-#include "platform/core/cmdtarget.h"
 #include "platform/desktop/commandlineinfo.h"
 #include "platform/desktop/shellopenhandler.h"
+#include "platform/window/winthread.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +20,7 @@ class CSettingsStore;
 class CShellOpenServer;
 class QFileDialog;
 
-class CWinApp : public CCmdTarget, public IShellOpenHandler
+class CWinApp : public CWinThread, public IShellOpenHandler
 {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -33,7 +33,8 @@ public:
     virtual int ExitInstance();
     virtual BOOL OnIdle(long lCount);
 
-    CWnd* m_pMainWnd = nullptr;
+    QString GetAppName() const override { return m_pszAppName; }
+
     QString m_pszAppName;
     QString m_pszExeName;
     QString m_pszRegistryKey;
@@ -121,7 +122,6 @@ protected:
 };
 
 CWinApp* AfxGetApp();
-CWnd* AfxGetMainWnd();
 
 // What the framework does before InitInstance: the application name (from
 // AFX_IDS_APP_TITLE when none was given), the executable name and the

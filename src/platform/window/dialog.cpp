@@ -3,7 +3,7 @@
 #include "platform/window/dataexchange.h"
 #include "platform/resources/resources.h"
 #include "platform/window/spinbuttonctrl.h"
-#include "platform/docview/winapp.h"
+#include "platform/window/winthread.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "platform/window/messagebox.h"
 
 #include "platform/resources/resources.h"
-#include "platform/docview/winapp.h"
+#include "platform/window/winthread.h"
 #include "platform/window/wnd.h"
 
 #include <QApplication>
@@ -109,8 +109,8 @@ int ShowBox(const QString& text, const QString& caption, UINT nType)
 
 QString AfxGetMessageBoxCaption()
 {
-    if (CWinApp* app = AfxGetApp(); app && !app->m_pszAppName.isEmpty())
-        return app->m_pszAppName;
+    if (const QString name = AfxGetAppName(); !name.isEmpty())
+        return name;
     QString title;
     if (AfxLoadString(AFX_IDS_APP_TITLE, title) && !title.isEmpty())
         return title;
