@@ -2,6 +2,7 @@
 
 #include "frames/childframe.h"
 #include "frames/mainframe.h"
+#include "platform/desktop/lockkeys.h"
 #include "platform/window/actioncmdui.h"
 #include "platform/docview/document.h"
 #include "platform/resources/resources.h"

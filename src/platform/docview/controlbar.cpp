@@ -1,7 +1,6 @@
 #include "platform/docview/controlbar.h"
 
 #include "platform/docview/framewnd.h"
-#include "platform/resources/resources.h"
 
 #include <QMainWindow>
 #include <QToolBar>
@@ -74,25 +73,4 @@ void CControlBar::SetBarStyle(DWORD dwStyle)
 void CControlBar::EnableDocking(DWORD dwDockStyle)
 {
     m_dwDockStyle = dwDockStyle & CBRS_ALIGN_ANY;
-}
-
-QString AfxGetCommandPrompt(UINT nID)
-{
-    const QString text = AfxLoadString(nID);
-    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
-    return nl < 0 ? text : text.left(nl);
-}
-
-QString AfxGetCommandToolTip(UINT nID)
-{
-    const QString text = AfxLoadString(nID);
-    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
-    if (nl < 0)
-        return QString();
-    QString tip = text.mid(nl + 1);
-    const qsizetype next = tip.indexOf(QLatin1Char('\n'));
-    if (next >= 0)
-        tip.truncate(next);
-    tip.truncate(79);
-    return tip;
 }

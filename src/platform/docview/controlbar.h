@@ -36,9 +36,3 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
-
-// The parts of a command's string: the status-bar prompt before the first
-// newline, the tool tip after it (up to the next newline, at most 79
-// characters). Both empty when the command has no string.
-QString AfxGetCommandPrompt(UINT nID);
-QString AfxGetCommandToolTip(UINT nID);

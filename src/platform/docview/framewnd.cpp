@@ -6,8 +6,8 @@
 #include "platform/docview/mdichildwnd.h"
 #include "platform/resources/resources.h"
 #include "platform/docview/statusbar.h"
-#include "platform/docview/toolbar.h"
 #include "platform/docview/winapp.h"
+#include "platform/desktop/lockkeys.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

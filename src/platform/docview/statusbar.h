@@ -41,10 +41,3 @@ private:
     std::vector<Pane> m_panes;
     QLabel* m_pMessage = nullptr; // pane 0 when it is a separator
 };
-
-// Toggle state of Caps Lock, Num Lock and Scroll Lock for the indicator
-// ids (ID_INDICATOR_CAPS, _NUM, _SCRL): read from the X keyboard extension
-// where there is one, off elsewhere.
-bool AfxGetLockKeyState(UINT nIndicatorID);
-// Test support: replaces the system's lock states; null restores them.
-void AfxSetLockKeyStateHook(bool (*pfn)(UINT nIndicatorID));

@@ -119,3 +119,24 @@ QString AfxFormatString2(UINT id, const QString& arg1, const QString& arg2)
 {
     return FormatStrings(id, {&arg1, &arg2});
 }
+
+QString AfxGetCommandPrompt(UINT nID)
+{
+    const QString text = AfxLoadString(nID);
+    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+    return nl < 0 ? text : text.left(nl);
+}
+
+QString AfxGetCommandToolTip(UINT nID)
+{
+    const QString text = AfxLoadString(nID);
+    const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+    if (nl < 0)
+        return QString();
+    QString tip = text.mid(nl + 1);
+    const qsizetype next = tip.indexOf(QLatin1Char('\n'));
+    if (next >= 0)
+        tip.truncate(next);
+    tip.truncate(79);
+    return tip;
+}

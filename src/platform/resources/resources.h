@@ -23,3 +23,9 @@ QString AfxFindIconPath(UINT id);
 // Replaces %1, %2 by the arguments, as the framework's message formatting does.
 QString AfxFormatString1(UINT id, const QString& arg1);
 QString AfxFormatString2(UINT id, const QString& arg1, const QString& arg2);
+
+// The parts of a command's string: the status-bar prompt before the first
+// newline, the tool tip after it (up to the next newline, at most 79
+// characters). Both empty when the command has no string.
+QString AfxGetCommandPrompt(UINT nID);
+QString AfxGetCommandToolTip(UINT nID);
