@@ -134,9 +134,11 @@ TEST_F(SettingsStoreTest, ProfileValuesFallBackToTheirDefaults)
     EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Text", 7), 7);
     EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Bad", 7), 7);
     EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Missing", 7), 7);
-    EXPECT_EQ(store->GetSettingsStore().GetProfileString("S", "Missing", "dflt"), QStringLiteral("dflt"));
+    EXPECT_EQ(store->GetSettingsStore().GetProfileString("S", "Missing", "dflt"),
+              QStringLiteral("dflt"));
     EXPECT_EQ(store->GetSettingsStore().GetProfileString("S", "List"), QStringLiteral("a, b"));
-    EXPECT_EQ(store->GetSettingsStore().GetProfileString("s", "Text", "dflt"), QStringLiteral("dflt"));
+    EXPECT_EQ(store->GetSettingsStore().GetProfileString("s", "Text", "dflt"),
+              QStringLiteral("dflt"));
 }
 
 struct DamagedCase
