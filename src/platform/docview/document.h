@@ -1,5 +1,9 @@
 #pragma once
 // A document: the data behind one or more views.
+// The document/view protocol ties the pieces of this folder both ways: a
+// document knows its template, frames and views, the template and the
+// application make and find documents, and a view (in window/) leaves its
+// document when it goes. Those ties are the protocol itself and stay here.
 
 #include "platform/core/cmdtarget.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Frame windows: a window with a menu, control bars and a client area that
-// routes commands to its active view. (Implementation: frames engineer.)
+// routes commands to its active view.
 
 #include "platform/window/view.h"
 

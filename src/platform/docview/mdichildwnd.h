@@ -1,6 +1,5 @@
 #pragma once
 // A document child frame inside the multiple-document frame.
-// (Implementation: frames engineer.)
 
 #include "platform/docview/framewnd.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 // The multiple-document main frame: star windows live in its client area.
-// (Implementation: frames engineer.)
 
 #include "platform/docview/framewnd.h"
 
