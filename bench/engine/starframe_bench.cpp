@@ -2,8 +2,8 @@
 // the same pixels: the engine's overhead over the memory traffic it must do.
 
 #include "../common/allocationcount.h"
-#include "platform/memorysurface.h"
-#include "platform/tileregion.h"
+#include "platform/gdi/memorysurface.h"
+#include "platform/gdi/tileregion.h"
 #include "starfield/random.h"
 #include "starfield/star.h"
 #include "starfield/switches.h"

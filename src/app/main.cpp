@@ -3,9 +3,9 @@
 // object started and run.
 #include "app/testhooks.h"
 #include "app/zelviapp.h"
-#include "platform/commandlineinfo.h"
-#include "platform/resources.h"
-#include "platform/wnd.h"
+#include "platform/desktop/commandlineinfo.h"
+#include "platform/resources/resources.h"
+#include "platform/window/wnd.h"
 #include "res/resourcetables.h"
 
 #include <QApplication>

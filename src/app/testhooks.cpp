@@ -1,10 +1,10 @@
 #include "app/testhooks.h"
 
-#include "platform/mdichildwnd.h"
-#include "platform/mdiframewnd.h"
-#include "platform/shellopenserver.h"
-#include "platform/view.h"
-#include "platform/winapp.h"
+#include "platform/docview/mdichildwnd.h"
+#include "platform/docview/mdiframewnd.h"
+#include "platform/desktop/shellopenserver.h"
+#include "platform/window/view.h"
+#include "platform/docview/winapp.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

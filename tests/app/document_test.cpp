@@ -4,9 +4,9 @@
 
 #include "app/zelviapp.h"
 #include "app/zelvidoc.h"
-#include "platform/archive.h"
-#include "platform/doctemplate.h"
-#include "platform/mdichildwnd.h"
+#include "platform/docview/archive.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/mdichildwnd.h"
 #include "res/resource.h"
 #include "view/zelviview.h"
 

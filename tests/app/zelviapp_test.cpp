@@ -4,9 +4,9 @@
 
 #include "app/zelviapp.h"
 #include "app/zelvidoc.h"
-#include "platform/doctemplate.h"
-#include "platform/mdichildwnd.h"
-#include "platform/mdiframewnd.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/mdichildwnd.h"
+#include "platform/docview/mdiframewnd.h"
 #include "starfield/switches.h"
 #include "view/zelviview.h"
 

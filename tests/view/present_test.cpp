@@ -1,7 +1,7 @@
 // The region a view hands to Qt after a paint, checked against the tiles the
 // paint wrote: Qt's repaint manager intersects and subtracts it, so it must
 // hold exactly those tiles under region arithmetic too.
-#include "platform/view.h"
+#include "platform/window/view.h"
 
 #include <QCoreApplication>
 #include <QRect>
