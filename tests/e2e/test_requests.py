@@ -115,6 +115,12 @@ def send_while_stopped(s, requests):
     return call
 
 
+def assert_box_text(test, text, pattern):
+    """The box says what it should, and is short enough to read."""
+    test.assertTrue(re.search(pattern, text), "%r does not match %r" % (text[:300], pattern))
+    test.assertLess(len(text), 200, text[:300])
+
+
 def recent(s):
     return {k: v.strip('"') for k, v in read_settings(s).get("Recent File List", {}).items()}
 
@@ -268,8 +274,7 @@ class BadPaths(unittest.TestCase):
                 else:
                     texts = s.wait_until(lambda: alerts(s), what="the box")
                     self.assertEqual(len(texts), 1)
-                    self.assertRegex(texts[0], text)
-                    self.assertLess(len(texts[0]), 200)
+                    assert_box_text(self, texts[0], text)
                     self.assertIsNone(main_title(s), "the main window stays hidden")
                     dismiss_box(s)
                     code = s.wait_exit(30)
@@ -306,8 +311,7 @@ class BadPaths(unittest.TestCase):
                     else:
                         texts = s.wait_until(lambda: alerts(s), what="the box")
                         self.assertEqual(len(texts), 1)
-                        self.assertRegex(texts[0], text)
-                        self.assertLess(len(texts[0]), 200)
+                        assert_box_text(self, texts[0], text)
                         dismiss_box(s)
                     self.assertEqual(unnamed_star_windows(s), [])
             # The huge request left the program answering at once.
