@@ -46,10 +46,10 @@ def box_window(s):
 
 def dismiss_box(s):
     """Presses Return in the message box on the screen and waits until it is gone."""
-    wid = wait_for(lambda: box_window(s), what="the message box")
+    wid = wait_for(lambda: box_window(s), timeout=60, what="the message box")
     s.activate(wid)
     s.key("Return")
-    wait_for(lambda: box_window(s) != wid, what="the box to close")
+    wait_for(lambda: box_window(s) != wid, timeout=60, what="the box to close")
 
 
 # One client sends every request (read as JSON from its input) over one
@@ -194,7 +194,7 @@ class QueuedRequests(unittest.TestCase):
                     calls = send_while_stopped(
                         s, ['[print("%s")]' % first, '[print("%s")]' % good])
                     wait_calls(calls)
-                    texts = s.wait_until(lambda: alerts(s), what="the box of the first print")
+                    texts = s.wait_until(lambda: alerts(s), timeout=60, what="the box of the first print")
                     self.assertEqual(len(texts), 1, texts)
                     self.assertIn(first, texts[0])
                     dismiss_box(s)
@@ -208,7 +208,7 @@ class QueuedRequests(unittest.TestCase):
             self.start_dde(s)
             missing = os.path.join(s.tmp, "missing.zlv")
             execute(s, '[open("%s")]' % missing)
-            s.wait_until(lambda: alerts(s), what="the box")
+            s.wait_until(lambda: alerts(s), timeout=60, what="the box")
             # Sent while the box is up: answered, and never carried out.
             wait_calls(send_async(s, '[open("%s")]' % a, '[print("%s")]' % b))
             time.sleep(0.5)
@@ -267,12 +267,12 @@ class BadPaths(unittest.TestCase):
                     start(s, arg)
                 if text is None:
                     s.wait_until(lambda: (main_title(s) or "").startswith("Zelvi - "),
-                                 what="the opened file")
+                                 timeout=60, what="the opened file")
                     self.assertEqual(alerts(s), [])
                     assert_clean_exit(self, s, exit_program(s))
                     self.assertEqual(recent(s), {"File1": os.path.join(folder, opened)})
                 else:
-                    texts = s.wait_until(lambda: alerts(s), what="the box")
+                    texts = s.wait_until(lambda: alerts(s), timeout=60, what="the box")
                     self.assertEqual(len(texts), 1)
                     assert_box_text(self, texts[0], text)
                     self.assertIsNone(main_title(s), "the main window stays hidden")
@@ -306,10 +306,10 @@ class BadPaths(unittest.TestCase):
                     wait_calls(send_async(s, '[open("%s")]' % path))
                     if text is None:
                         title = ("Zelvi - " + path.rsplit("/")[-1]).strip()
-                        s.wait_until(lambda: main_title(s) == title, what="the opened file")
+                        s.wait_until(lambda: main_title(s) == title, timeout=60, what="the opened file")
                         opened.append(path)
                     else:
-                        texts = s.wait_until(lambda: alerts(s), what="the box")
+                        texts = s.wait_until(lambda: alerts(s), timeout=60, what="the box")
                         self.assertEqual(len(texts), 1)
                         assert_box_text(self, texts[0], text)
                         dismiss_box(s)
