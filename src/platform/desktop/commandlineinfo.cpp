@@ -97,7 +97,7 @@ QString CCommandLineInfo::UsageText(const QString& programName)
                           "\n"
                           "Opens FILE in a new star window, or a new untitled one without FILE.\n"
                           "  /p, /pt       open FILE for printing and end\n"
-                          "  /dde          start without a window and wait for open requests\n"
+                          "  /dde          show an empty main window and wait for open requests\n"
                           "  /Unregister   remove the file type and the settings, and end\n"
                           "  --help        show this text and end\n"
                           "  --version     show the version and end\n")

@@ -6,8 +6,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -101,6 +101,11 @@ QString CShellOpenServer::TopicPathForAppId(const QString& appId)
 CShellOpenServer::CShellOpenServer(IShellOpenHandler& handler, QObject* parent)
     : QObject(parent), m_handler(handler), m_connection(QString())
 {
+    // Often enough that a waiting request follows a closed box without a
+    // noticeable pause; the timer only runs while one waits.
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(50);
+    connect(&m_retry, &QTimer::timeout, this, &CShellOpenServer::RunNext);
 }
 
 CShellOpenServer::~CShellOpenServer()
@@ -156,6 +161,9 @@ void CShellOpenServer::Stop()
     delete m_pTopicObject;
     m_pTopicObject = nullptr;
     m_bRunning = false;
+    // Nothing accepted is carried out once the server has stopped.
+    m_pending.clear();
+    m_retry.stop();
     m_strAppId.clear();
     m_connection = QDBusConnection(QString());
 }
@@ -163,15 +171,12 @@ void CShellOpenServer::Stop()
 void CShellOpenServer::Execute(const QString& request)
 {
     // Every request is acknowledged (the call returns); only a well-formed
-    // one that comes while the main window takes input is carried out.
+    // one is carried out.
     const Request parsed = ParseRequest(request);
-    if (parsed.kind == Request::None || !m_handler.IsMainWindowEnabled())
-        return;
-    const QString path = parsed.path;
     if (parsed.kind == Request::Open)
-        QTimer::singleShot(0, this, [this, path] { m_handler.OnShellOpen(path); });
-    else
-        QTimer::singleShot(0, this, [this, path] { m_handler.OnShellPrint(path); });
+        Accept(Pending::Open, parsed.path);
+    else if (parsed.kind != Request::None)
+        Accept(Pending::Print, parsed.path);
 }
 
 void CShellOpenServer::Open(const QStringList& uris)
@@ -181,13 +186,57 @@ void CShellOpenServer::Open(const QStringList& uris)
         if (!url.isValid() || !url.isLocalFile())
             continue;
         const QString path = url.toLocalFile();
-        if (!IsAcceptablePath(path) || !m_handler.IsMainWindowEnabled())
-            continue;
-        QTimer::singleShot(0, this, [this, path] { m_handler.OnShellOpen(path); });
+        if (IsAcceptablePath(path))
+            Accept(Pending::Open, path);
     }
 }
 
 void CShellOpenServer::Activate()
 {
-    QTimer::singleShot(0, this, [this] { m_handler.OnActivate(); });
+    Accept(Pending::Activate);
+}
+
+void CShellOpenServer::Accept(Pending::Kind kind, const QString& path)
+{
+    // Whether the program takes input is judged as the request comes: one
+    // sent while a box or dialog is up is dropped, not kept for later.
+    if (!m_handler.IsMainWindowEnabled())
+        return;
+    m_pending.push_back({kind, path});
+    // From the event loop, so that the caller has its answer first.
+    QTimer::singleShot(0, this, &CShellOpenServer::RunNext);
+}
+
+void CShellOpenServer::RunNext()
+{
+    if (m_bRunningRequest || m_pending.empty())
+        return;
+    if (!m_handler.IsMainWindowEnabled()) {
+        // A box or dialog came up after the request was accepted (another
+        // request's, or the user's): wait until it is gone.
+        if (!m_retry.isActive())
+            m_retry.start();
+        return;
+    }
+    const Pending next = m_pending.front();
+    m_pending.pop_front();
+    // The request may end the program, and this server with it.
+    const QPointer<CShellOpenServer> alive(this);
+    m_bRunningRequest = true;
+    switch (next.kind) {
+    case Pending::Open:
+        m_handler.OnShellOpen(next.path);
+        break;
+    case Pending::Print:
+        m_handler.OnShellPrint(next.path);
+        break;
+    case Pending::Activate:
+        m_handler.OnActivate();
+        break;
+    }
+    if (!alive)
+        return;
+    m_bRunningRequest = false;
+    if (!m_pending.empty())
+        QTimer::singleShot(0, this, &CShellOpenServer::RunNext);
 }

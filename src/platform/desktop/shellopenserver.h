@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+
+#include <deque>
 
 class IShellOpenHandler;
 
@@ -47,14 +50,34 @@ public:
     void Stop();
     bool IsRunning() const { return m_bRunning; }
 
-    // What the bus objects do; the program's part runs from the event loop,
-    // so that the caller gets its answer at once.
+    // What the bus objects do. Each call is answered at once; a request
+    // that comes while the main window takes no input (a box or dialog is
+    // up) is dropped, the others wait their turn in arrival order.
     void Execute(const QString& request);
     void Open(const QStringList& uris);
     void Activate();
 
+    // Requests accepted and not yet carried out.
+    size_t GetPendingCount() const { return m_pending.size(); }
+
 private:
+    struct Pending
+    {
+        enum Kind { Open, Print, Activate };
+        Kind kind;
+        QString path;
+    };
+    void Accept(Pending::Kind kind, const QString& path = QString());
+    // Carries out the oldest request when nothing else is in the way: never
+    // inside another request (its message box runs a nested event loop) and
+    // never while a box or dialog is up.
+    void RunNext();
+
     IShellOpenHandler& m_handler;
+    std::deque<Pending> m_pending;
+    bool m_bRunningRequest = false;
+    // Looks again later while a box or dialog holds the queue up.
+    QTimer m_retry;
     QDBusConnection m_connection;
     QObject* m_pAppObject = nullptr;
     QObject* m_pTopicObject = nullptr;

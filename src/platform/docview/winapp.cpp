@@ -19,6 +19,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -57,6 +58,32 @@ QList<QImage> ShellIconImages(UINT nIDResource)
     }
     return images;
 }
+
+// Whether the system could take path as a file name at all: one longer than
+// PATH_MAX, or with a component longer than NAME_MAX, cannot name a file.
+// Looked at before anything else touches the path, so that a huge one is
+// refused at once.
+bool IsPathWithinLimits(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.size() >= PATH_MAX)
+        return false;
+    qsizetype start = 0;
+    while (start <= native.size()) {
+        qsizetype end = native.indexOf('/', start);
+        if (end < 0)
+            end = native.size();
+        if (end - start > NAME_MAX)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The shell names files by their full path (or a file URI); a relative one
+// would be taken from whatever folder the program happens to run in.
+const char* const kRelativeShellPath =
+    "%1 is not a full path. Files opened from the desktop must be named by their full path.";
 
 } // namespace
 
@@ -303,12 +330,29 @@ bool CWinApp::IsMainWindowEnabled()
     return mainWnd && mainWnd->IsWindowEnabled() && !QApplication::activeModalWidget();
 }
 
+BOOL CWinApp::CheckShellPath(const QString& path)
+{
+    if (!IsPathWithinLimits(path)) {
+        AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, AfxElidePath(path)),
+                      MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!QFileInfo(path).isAbsolute()) {
+        AfxMessageBox(QString::fromLatin1(kRelativeShellPath).arg(AfxElidePath(path)),
+                      MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CWinApp::OnShellOpen(const QString& path)
 {
     CWnd* mainWnd = AfxGetMainWnd();
     if (!mainWnd)
         return;
     m_bShellOpenSeen = true;
+    if (!CheckShellPath(path))
+        return;
     int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
     if (m_nDDECmdShow != -1) {
         // The first request after "/dde" shows the window as the program was started.
@@ -322,12 +366,14 @@ void CWinApp::OnShellOpen(const QString& path)
 
 void CWinApp::OnShellPrint(const QString& path)
 {
+    if (!m_pMainWnd)
+        return;
     std::vector<CDocument*> before;
     for (CDocTemplate* t : m_templates)
         for (CDocument* doc : t->GetDocuments())
             before.push_back(doc);
 
-    if (CDocument* doc = OpenDocumentFile(path)) {
+    if (CDocument* doc = CheckShellPath(path) ? OpenDocumentFile(path) : nullptr) {
         if (m_pMainWnd)
             m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
         // A document the user already had open stays open: printing it must
@@ -335,8 +381,10 @@ void CWinApp::OnShellPrint(const QString& path)
         if (std::find(before.begin(), before.end(), doc) == before.end())
             doc->OnCloseDocument();
     }
-    // Started only to serve the shell, and nothing was opened for the user.
-    if (m_bStartedByShell && !m_bShellOpenSeen && m_pMainWnd)
+    // Started only to serve the shell, nothing was opened for the user and
+    // no other request waits: the last of them ends the program.
+    const bool bMoreToDo = m_pShellOpenServer && m_pShellOpenServer->GetPendingCount() > 0;
+    if (m_bStartedByShell && !m_bShellOpenSeen && !bMoreToDo && m_pMainWnd)
         m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
@@ -385,12 +433,18 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         return TRUE;
 
     case CCommandLineInfo::FileOpen:
-        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+        if (OpenDocumentFile(rCmdInfo.m_strFileName))
+            return TRUE;
+        // The message was shown; a script that ran us must see it too.
+        m_nExitStatus = 1;
+        return FALSE;
 
     case CCommandLineInfo::FilePrintTo:
     case CCommandLineInfo::FilePrint:
         m_nCmdShow = SW_HIDE;
-        if (OpenDocumentFile(rCmdInfo.m_strFileName) && m_pMainWnd)
+        if (!OpenDocumentFile(rCmdInfo.m_strFileName))
+            m_nExitStatus = 1;
+        else if (m_pMainWnd)
             m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
         return FALSE;
 
@@ -426,12 +480,19 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 
 CDocument* CWinApp::OpenDocumentFile(const QString& path)
 {
-    // The shell and command lines may hand the path over in quotes.
-    QString name = path.trimmed();
+    // A path may come in the quotes that keep its spaces together; only
+    // those go. Spaces are part of the name: " a.zlv" is not "a.zlv".
+    QString name = path;
     if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
         name = name.mid(1, name.size() - 2);
     if (name.isEmpty())
         return nullptr;
+    if (!IsPathWithinLimits(name)) {
+        AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, AfxElidePath(name)),
+                      MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    // A relative name is taken from the working folder, as a shell user expects.
     name = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
     // A symbolic link stands for its target, as a shortcut does.
     const QFileInfo info(name);

@@ -89,6 +89,9 @@ public:
     void OnShellOpen(const QString& path) override;
     void OnShellPrint(const QString& path) override;
     void OnActivate() override;
+    // Whether a path from a shell request can be opened at all: a full path
+    // within the system's limits. Otherwise says why and gives FALSE.
+    BOOL CheckShellPath(const QString& path);
 
     // The Open or Save As dialog for a template's files. fileName brings the
     // proposal and takes the choice; FALSE when the user cancelled.

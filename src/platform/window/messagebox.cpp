@@ -107,6 +107,22 @@ int ShowBox(const QString& text, const QString& caption, UINT nType)
 
 } // namespace
 
+QString AfxElidePath(const QString& path, qsizetype nMaxChars)
+{
+    const QChar ellipsis(0x2026);
+    if (path.size() <= nMaxChars || nMaxChars < 3)
+        return path;
+    // More of the end than of the start: the file name matters most.
+    qsizetype head = (nMaxChars - 1) / 3;
+    qsizetype tail = nMaxChars - 1 - head;
+    // Never cut a character given as two UTF-16 units in half.
+    if (head > 0 && path.at(head - 1).isHighSurrogate())
+        --head;
+    if (path.at(path.size() - tail).isLowSurrogate())
+        --tail;
+    return path.left(head) + ellipsis + path.right(tail);
+}
+
 QString AfxGetMessageBoxCaption()
 {
     if (const QString name = AfxGetAppName(); !name.isEmpty())

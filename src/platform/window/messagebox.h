@@ -27,6 +27,10 @@ int AfxMessageBox(const QString& text, UINT nType = MB_OK, UINT nIDHelp = 0);
 // The same with the text of string nIDPrompt.
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = UINT(-1));
 
+// A path short enough to read in a message: at most nMaxChars characters,
+// its start and its end (where the file name is) joined by an ellipsis.
+QString AfxElidePath(const QString& path, qsizetype nMaxChars = 80);
+
 // The caption every box carries: the application's name.
 QString AfxGetMessageBoxCaption();
 

@@ -106,4 +106,13 @@ TEST(CommandLineUsage, NamesTheProgramAndTheOptions)
     EXPECT_TRUE(usage.contains(QStringLiteral("/dde")));
 }
 
+TEST(CommandLineUsage, SaysThatDdeStillShowsTheMainWindow)
+{
+    // "/dde" shows the main window, only without a star window in it.
+    const QString usage = CCommandLineInfo::UsageText(QStringLiteral("zelvi"));
+    const QString line = usage.split(u'\n').filter(QStringLiteral("  /dde")).value(0);
+    EXPECT_TRUE(line.contains(QStringLiteral("main window"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("without a window"))) << line.toStdString();
+}
+
 } // namespace

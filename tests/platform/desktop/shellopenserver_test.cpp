@@ -112,6 +112,52 @@ TEST(ShellOpenServerDispatch, CarriesOutOnlyWhileTheMainWindowIsEnabled)
     EXPECT_EQ(handler.calls, QStringList({"open /a.zlv", "print /b.zlv"}));
 }
 
+// A handler whose requests show a "box": a nested event loop, with the main
+// window disabled, as a message box does.
+class BoxingHandler : public RecordingHandler
+{
+public:
+    void OnShellOpen(const QString& path) override
+    {
+        calls << QStringLiteral("begin ") + path;
+        enabled = false;
+        QTest::qWait(100);
+        enabled = true;
+        calls << QStringLiteral("end ") + path;
+    }
+};
+
+TEST(ShellOpenServerDispatch, RequestsThatCameTogetherRunOneAfterTheOther)
+{
+    BoxingHandler handler;
+    CShellOpenServer server(handler);
+    server.Execute(R"([open("/a.zlv")])");
+    server.Open({QStringLiteral("file:///b.zlv")});
+    server.Execute(R"([open("/c.zlv")])");
+    EXPECT_EQ(server.GetPendingCount(), 3u);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 6, 10000);
+    EXPECT_EQ(handler.calls, QStringList({"begin /a.zlv", "end /a.zlv", "begin /b.zlv",
+                                          "end /b.zlv", "begin /c.zlv", "end /c.zlv"}));
+    EXPECT_EQ(server.GetPendingCount(), 0u);
+}
+
+TEST(ShellOpenServerDispatch, AnAcceptedRequestWaitsWhileABoxIsUp)
+{
+    RecordingHandler handler;
+    CShellOpenServer server(handler);
+    server.Execute(R"([print("/a.zlv")])");
+    // A dialog came up after the request was accepted: it waits, and is
+    // carried out once the dialog is gone.
+    handler.enabled = false;
+    QTest::qWait(200);
+    EXPECT_TRUE(handler.calls.isEmpty());
+    server.Activate(); // arrives while the dialog is up: dropped
+    handler.enabled = true;
+    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 1, 5000);
+    QTest::qWait(100);
+    EXPECT_EQ(handler.calls, QStringList({"print /a.zlv"}));
+}
+
 TEST(ShellOpenServerDispatch, OpenTakesLocalFileUrisOnly)
 {
     RecordingHandler handler;
