@@ -447,9 +447,8 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
 
 void CFrameWnd::SetFrameTitle(const QString& title)
 {
-    // Set only on change: Qt decorates the main window's title while a
-    // star window is maximised, and that must not be undone at every idle turn.
-    if (title == m_strShownTitle && GetWindowText().startsWith(title))
+    // Set only on change: every change reaches the window manager.
+    if (title == m_strShownTitle && GetWindowText() == title)
         return;
     m_strShownTitle = title;
     SetWindowText(title);
@@ -746,6 +745,9 @@ void CFrameWnd::SetMessageText(const QString& text)
 
 void CFrameWnd::SetMessageText(UINT nID)
 {
+    // Every entry of the Window menu's list of star windows has one prompt.
+    if (nID >= AFX_IDM_FIRST_MDICHILD && nID <= AFX_IDM_FIRST_MDICHILD + 0xFF)
+        nID = AFX_IDS_MDICHILD;
     SetMessageText(nID == AFX_IDS_IDLEMESSAGE ? AfxLoadString(nID) : AfxGetCommandPrompt(nID));
 }
 

@@ -138,15 +138,23 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
     auto* sub = qobject_cast<QMdiSubWindow*>(GetSafeWidget());
     if (!sub)
         return;
-    // New star windows appear in their normal size, and active.
-    if (nCmdShow == -1)
-        nCmdShow = sub->isHidden() || sub->isMinimized() ? SW_SHOWNORMAL : SW_SHOW;
-    ShowWindow(nCmdShow);
-    if (CMDIFrameWnd* frame = GetMDIFrame()) {
-        frame->MDIActivate(this);
-        if (nCmdShow == SW_SHOWNORMAL && sub->isMaximized())
-            sub->showNormal();
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (nCmdShow == -1) {
+        // A new star window appears in its normal size, except next to a
+        // maximised one: then it is maximised too, as multiple-document
+        // frames do. The MDI area maximises whatever it activates while the
+        // active window is maximised; asking for the normal size against it
+        // makes the two undo each other without end.
+        BOOL maximized = FALSE;
+        CMDIChildWnd* active = frame ? frame->MDIGetActive(&maximized) : nullptr;
+        if (sub->isHidden())
+            nCmdShow = active && active != this && maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+        else
+            nCmdShow = sub->isMinimized() ? SW_RESTORE : SW_SHOW;
     }
+    ShowWindow(nCmdShow);
+    if (frame)
+        frame->MDIActivate(this);
     if (CView* view = GetActiveView())
         view->SetFocus();
 }
@@ -170,8 +178,11 @@ bool CMDIChildWnd::OnWidgetEvent(QEvent* event)
     case QEvent::WindowStateChange:
     case QEvent::Show:
     case QEvent::Hide:
+        // Later, not inside Qt's own change of the window's state: while a
+        // window is maximised Qt is rebuilding the menu bar, and the frame
+        // would put its menu there at the same time.
         if (CMDIFrameWnd* frame = GetMDIFrame())
-            frame->OnMDIChildrenChanged();
+            frame->PostMDIChildrenChanged();
         break;
     case QEvent::ChildAdded:
         break;

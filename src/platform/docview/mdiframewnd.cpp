@@ -6,11 +6,15 @@
 #include "platform/resources/resources.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QShortcut>
+#include <QStyle>
 
+#include <algorithm>
 #include <cmath>
 
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
@@ -51,6 +55,28 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
     mw->setCentralWidget(m_pMDIArea);
     QObject::connect(m_pMDIArea, &QMdiArea::subWindowActivated, ConnectionContext(),
                      [this](QMdiSubWindow*) { OnMDIChildrenChanged(); });
+    // The MDI client's own keys, in force beside the accelerator table:
+    // Ctrl+F4 closes the active star window (asking as its close box does),
+    // Alt+- opens its window menu (restore, move, size, minimise, maximise).
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), mw);
+    closeKey->setContext(Qt::ApplicationShortcut);
+    closeKey->setAutoRepeat(false);
+    QObject::connect(closeKey, &QShortcut::activated, ConnectionContext(), [this] {
+        if (QApplication::activeModalWidget())
+            return;
+        if (CMDIChildWnd* child = MDIGetActive())
+            child->SendMessage(WM_CLOSE);
+    });
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Minus), mw);
+    menuKey->setContext(Qt::ApplicationShortcut);
+    menuKey->setAutoRepeat(false);
+    QObject::connect(menuKey, &QShortcut::activated, ConnectionContext(), [this] {
+        if (QApplication::activeModalWidget())
+            return;
+        if (CMDIChildWnd* child = MDIGetActive())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(child->GetSafeWidget()))
+                sub->showSystemMenu();
+    });
     return TRUE;
 }
 
@@ -96,8 +122,44 @@ void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate)
 
 void CMDIFrameWnd::MDICascade()
 {
-    if (m_pMDIArea)
-        m_pMDIArea->cascadeSubWindows();
+    // As the platform's MDI client cascades: maximised windows are restored,
+    // then every window that is not minimised steps one caption down and
+    // right from the one below it, all of one size, the first as large as
+    // the steps leave room for; the active one ends on top. Qt's own cascade
+    // sizes each window to its size hint, and a view has none.
+    if (!m_pMDIArea)
+        return;
+    QMdiSubWindow* active = m_pMDIArea->activeSubWindow();
+    std::vector<QMdiSubWindow*> subs;
+    for (QMdiSubWindow* sub : m_pMDIArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (sub->isHidden())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        if (!sub->isMinimized() && sub != active)
+            subs.push_back(sub);
+    }
+    if (active && !active->isHidden() && !active->isMinimized())
+        subs.push_back(active);
+    if (subs.empty())
+        return;
+    const QSize client = m_pMDIArea->viewport()->size();
+    const int step = std::max(
+        8, subs.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()));
+    // A window keeps at least half the client area each way; more windows
+    // than the steps have room for start again at the corner.
+    const int room =
+        std::min(client.width() - client.width() / 2, client.height() - client.height() / 2);
+    const int positions = std::max(1, std::min(int(subs.size()), room / step + 1));
+    const QSize size(std::max(1, client.width() - (positions - 1) * step),
+                     std::max(1, client.height() - (positions - 1) * step));
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+        const int offset = int(i) % positions * step;
+        subs[i]->setGeometry(offset, offset, size.width(), size.height());
+        subs[i]->raise();
+    }
+    if (active && !active->isMinimized())
+        m_pMDIArea->setActiveSubWindow(active);
 }
 
 void CMDIFrameWnd::MDITile()
@@ -184,9 +246,16 @@ void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     CMDIChildWnd* child = MDIGetActive(&maximized);
     QString title = m_strTitle;
     CDocument* doc = child ? child->GetActiveDocument() : nullptr;
-    // A maximised star window shows its own title in the frame's place.
-    if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && doc && !maximized)
-        title += QStringLiteral(" - ") + doc->GetTitle();
+    if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && doc) {
+        // A maximised star window has no title bar of its own: its title
+        // follows the frame's in brackets, the way Qt's MDI area writes it.
+        // Written here in full, because Qt builds it from whatever the
+        // caption was when the window was maximised, ours included.
+        if (maximized)
+            title += QStringLiteral(" - [%1]").arg(child->GetWindowText());
+        else
+            title += QStringLiteral(" - ") + doc->GetTitle();
+    }
     SetFrameTitle(title);
 }
 
@@ -221,6 +290,20 @@ void CMDIFrameWnd::OnMDIChildrenChanged()
     if (auto* hook = m_pIdleHook)
         QMetaObject::invokeMethod(
             hook, [] {}, Qt::QueuedConnection); // wakes the idle update
+}
+
+void CMDIFrameWnd::PostMDIChildrenChanged()
+{
+    if (m_bChildrenChangedPosted || !GetSafeWidget())
+        return;
+    m_bChildrenChangedPosted = true;
+    QMetaObject::invokeMethod(
+        ConnectionContext(),
+        [this] {
+            m_bChildrenChangedPosted = false;
+            OnMDIChildrenChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMDIFrameWnd::OnIdleUpdate()

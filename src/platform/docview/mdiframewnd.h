@@ -37,6 +37,8 @@ public:
     // Called when a child frame appears, is activated or goes away: menu,
     // window list and titles follow.
     void OnMDIChildrenChanged();
+    // The same, once the event loop comes back (many requests give one update).
+    void PostMDIChildrenChanged();
 
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
@@ -50,6 +52,7 @@ protected:
     QPointer<QMdiArea> m_pMDIArea;
     std::vector<QAction*> m_windowListActions;
     bool m_bInChildrenChanged = false;
+    bool m_bChildrenChangedPosted = false;
 
     DECLARE_MESSAGE_MAP()
 };
