@@ -55,6 +55,13 @@ install(CODE "
   endforeach()
 ")
 
+# What a Debian package carries beside the program: the copyright and the
+# changelog, compressed as the policy asks.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+execute_process(COMMAND gzip -9nc ${CMAKE_CURRENT_LIST_DIR}/doc/changelog
+                OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zelvi)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -66,6 +73,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zelvi developers <zelvi@users.noreply.github.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6, libqt6dbus6")
+# The libraries the program really links, as dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -2,7 +2,8 @@
 // the same pixels: the engine's overhead over the memory traffic it must do.
 
 #include "../common/allocationcount.h"
-#include "platform/memorysurface.h"
+#include "platform/gdi/memorysurface.h"
+#include "platform/gdi/tileregion.h"
 #include "starfield/random.h"
 #include "starfield/star.h"
 #include "starfield/switches.h"
@@ -79,6 +80,29 @@ void StarFrameSmooth(benchmark::State& state)
     RunFrames(state, true);
 }
 
+// A frame and the banded rectangle list a view builds from its dirty tiles
+// to hand to the screen.
+void StarFramePresent(benchmark::State& state)
+{
+    Field field(int(state.range(0)), false);
+    field.surface.ClearDirtyTiles();
+    std::vector<TileRect> rects(1024);
+    long long allocations = 0, count = 0;
+    for (auto _ : state) {
+        const long long before = AllocationCount();
+        field.Frame();
+        const TileRegion built =
+            BuildTileRegion(*field.surface.GetHDC(), rects.data(), rects.size());
+        allocations += AllocationCount() - before;
+        count += (long long)built.count;
+        benchmark::DoNotOptimize(built);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["allocs/frame"] = double(allocations) / double(state.iterations());
+    state.counters["rects/frame"] = double(count) / double(state.iterations());
+}
+
 // The erase and paint places of every star over a run of recorded frames.
 struct StarPixels
 {
@@ -144,6 +168,7 @@ void StoreBound(benchmark::State& state)
 BENCHMARK(StarFrame)->Arg(1000);
 BENCHMARK(StoreBound)->Arg(1000);
 BENCHMARK(StarFrameSmooth)->Arg(1000);
+BENCHMARK(StarFramePresent)->Arg(40)->Arg(1000);
 
 // Prints the engine's cost over the store bound after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter

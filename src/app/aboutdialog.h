@@ -1,7 +1,7 @@
 #pragma once
 // The About box: the program's name, version and icon, and an OK button.
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 class CAboutDialog : public CDialog
 {

@@ -1,10 +1,11 @@
 // The framework's main routine: the application object already exists; here
 // the Qt application is made, the resources registered and the application
 // object started and run.
+#include "app/testhooks.h"
 #include "app/zelviapp.h"
-#include "platform/commandlineinfo.h"
-#include "platform/resources.h"
-#include "platform/wnd.h"
+#include "platform/desktop/commandlineinfo.h"
+#include "platform/resources/resources.h"
+#include "platform/window/wnd.h"
 #include "res/resourcetables.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
         }
         exitCode = theApp.ExitInstance();
     } else {
+        CTestHooks::InstallIfRequested(theApp);
         theApp.Run();
         exitCode = theApp.ExitInstance();
     }

@@ -4,7 +4,7 @@
 #include "app/zelvidoc.h"
 #include "frames/childframe.h"
 #include "frames/mainframe.h"
-#include "platform/doctemplate.h"
+#include "platform/docview/doctemplate.h"
 #include "res/resource.h"
 #include "view/zelviview.h"
 

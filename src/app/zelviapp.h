@@ -2,7 +2,7 @@
 // The application object: start-up builds the main window and the one
 // document type and carries out the command line; it answers About itself.
 
-#include "platform/winapp.h"
+#include "platform/docview/winapp.h"
 
 class CZelviApp : public CWinApp
 {

@@ -3,7 +3,7 @@
 // title, takes part in New, Open, Save and Close, and tells its views when
 // it is about to close.
 
-#include "platform/document.h"
+#include "platform/docview/document.h"
 
 class CZelviDoc : public CDocument
 {

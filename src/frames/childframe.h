@@ -1,7 +1,7 @@
 #pragma once
 // A star window: a child frame holding one star view.
 
-#include "platform/mdichildwnd.h"
+#include "platform/docview/mdichildwnd.h"
 
 class CChildFrame : public CMDIChildWnd
 {

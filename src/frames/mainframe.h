@@ -2,9 +2,9 @@
 // The program's main window: menu bar, two toolbars side by side, the star
 // windows and a status bar with the key indicators.
 
-#include "platform/mdiframewnd.h"
-#include "platform/statusbar.h"
-#include "platform/toolbar.h"
+#include "platform/docview/mdiframewnd.h"
+#include "platform/docview/statusbar.h"
+#include "platform/docview/toolbar.h"
 
 class CMainFrame : public CMDIFrameWnd
 {

@@ -2,7 +2,7 @@
 // Identifiers of Zelvi's own resources and commands. The framework's
 // standard ids (ID_FILE_NEW, ID_APP_ABOUT, ...) live in platform/windefs.h.
 
-#include "platform/windefs.h"
+#include "platform/core/windefs.h"
 
 // Resource sets: the main window's, and the star windows' with their document type.
 constexpr UINT IDR_MAINFRAME = 128;

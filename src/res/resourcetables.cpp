@@ -220,6 +220,7 @@ constexpr StringDef kStrings[] = {
     {61706, "Insufficient memory to perform operation."},
     {AFX_IDP_UNREG_DONE,
      "System registry entries have been removed and the INI file (if any) was deleted."},
+    {AFX_IDP_UNREG_FAILURE, "Some entries could not be removed:\n%1"},
     {AFX_IDP_PARSE_INT, "Please enter an integer."},
     {AFX_IDP_PARSE_INT_RANGE, "Please enter an integer between %1 and %2."},
     {AFX_IDP_FAILED_INVALID_FORMAT, "Unexpected file format."},
@@ -248,6 +249,7 @@ constexpr StringDef kStrings[] = {
     {AFX_IDP_FILE_LOCKING, "A locking violation occurred while accessing %1."},
     {AFX_IDP_FILE_DISKFULL, "Disk full while accessing %1."},
     {AFX_IDP_FILE_EOF, "An attempt was made to access %1 past its end."},
+    {AFX_IDP_FILE_NOT_REGULAR, "%1 is not a regular file."},
 
     // Archive errors.
     {61872, "No error occurred."},

@@ -3,6 +3,6 @@
 // version, as the framework reads them. main() registers them with
 // AfxSetResourceTables(&ZelviResources()) before any window is made.
 
-#include "platform/restypes.h"
+#include "platform/resources/restypes.h"
 
 const ResourceTables& ZelviResources();

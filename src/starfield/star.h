@@ -2,7 +2,7 @@
 // One star of the field: a centre pixel with up to nine fading rings, moved
 // one step per frame and carried to the opposite edge when it leaves.
 
-#include "platform/dc.h"
+#include "platform/gdi/dc.h"
 #include "starfield/switches.h"
 
 #include <cstdint>

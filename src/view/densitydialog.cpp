@@ -1,6 +1,6 @@
 #include "view/densitydialog.h"
 
-#include "platform/dataexchange.h"
+#include "platform/window/dataexchange.h"
 #include "res/resource.h"
 #include "view/zelviview.h"
 

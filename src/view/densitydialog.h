@@ -2,7 +2,7 @@
 // The Density dialog: the number of stars of a star view, typed or stepped
 // with the up-down, 0 to 1000 on OK.
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 class CDensityDialog : public CDialog
 {

@@ -2,7 +2,7 @@
 // The Velocity dialog: the period in milliseconds of a star view's timer,
 // typed or stepped with the up-down, 1 to 1000 on OK.
 
-#include "platform/dialog.h"
+#include "platform/window/dialog.h"
 
 class CVelocityDialog : public CDialog
 {

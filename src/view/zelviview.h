@@ -3,7 +3,7 @@
 // field, the period of its animation timer and its pause flag; the display
 // switches are shared by all views.
 
-#include "platform/view.h"
+#include "platform/window/view.h"
 #include "starfield/star.h"
 
 constexpr UINT STAR_TIMER_ID = 1;

@@ -4,13 +4,13 @@
 // folder.
 
 #include "app/zelviapp.h"
-#include "desktop/tempenvironment.h"
-#include "platform/doctemplate.h"
-#include "platform/document.h"
-#include "platform/mdiframewnd.h"
-#include "platform/messagebox.h"
-#include "platform/resources.h"
-#include "platform/winapp.h"
+#include "support/tempenvironment.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/document.h"
+#include "platform/docview/mdiframewnd.h"
+#include "platform/window/messagebox.h"
+#include "platform/resources/resources.h"
+#include "platform/docview/winapp.h"
 #include "res/resourcetables.h"
 
 #include <QCoreApplication>

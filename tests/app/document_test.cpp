@@ -4,19 +4,22 @@
 
 #include "app/zelviapp.h"
 #include "app/zelvidoc.h"
-#include "platform/archive.h"
-#include "platform/doctemplate.h"
-#include "platform/mdichildwnd.h"
+#include "platform/docview/archive.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/mdichildwnd.h"
 #include "res/resource.h"
 #include "view/zelviview.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +103,22 @@ TEST_F(DocumentFileTest, SaveWritesAnEmptyFileAndTruncatesOldContent)
     EXPECT_EQ(Boxes().count, 0u);
 }
 
+// A listening Unix socket in dir, or an empty path when none can be made.
+QString MakeSocket(const QString& dir)
+{
+    const QByteArray p = QFile::encodeName(dir + "/socket.zlv");
+    sockaddr_un addr{};
+    if (size_t(p.size()) >= sizeof(addr.sun_path))
+        return QString();
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    if (fd >= 0)
+        ::close(fd); // the name stays in the folder
+    return ok ? QFile::decodeName(p) : QString();
+}
+
 // Every way an open can fail: one message, with the path, and no hang.
 // A table of ways a file operation fails, each made by the case itself.
 template <class Case>
@@ -169,11 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
                         return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0 ? p
                                                                                      : QString();
                     },
-                    0, false},
+                    AFX_IDP_FILE_NOT_REGULAR, false},
         // A device that never ends.
         OpenFailure{"Device",
-                    [](DocumentFileTest*, const QString&) { return QString("/dev/zero"); }, 0,
-                    false},
+                    [](DocumentFileTest*, const QString&) { return QString("/dev/zero"); },
+                    AFX_IDP_FILE_NOT_REGULAR, false},
+        OpenFailure{"Socket", [](DocumentFileTest*, const QString& dir) { return MakeSocket(dir); },
+                    AFX_IDP_FILE_NOT_REGULAR, false},
         OpenFailure{"PermissionDenied",
                     [](DocumentFileTest* t, const QString& dir) {
                         const QString p = dir + "/secret.zlv";
@@ -251,7 +272,12 @@ INSTANTIATE_TEST_SUITE_P(
                         return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0 ? p
                                                                                      : QString();
                     },
-                    0,
+                    AFX_IDP_FILE_NOT_REGULAR,
+                    false,
+                    {}},
+        SaveFailure{"Device",
+                    [](DocumentFileTest*, const QString&) { return QString("/dev/null"); },
+                    AFX_IDP_FILE_NOT_REGULAR,
                     false,
                     {}},
         SaveFailure{"ReadOnlyFile",
@@ -326,15 +352,81 @@ TEST_F(DocumentFileTest, SaveOfAnUntitledDocumentWritesEmptyFileAndRetitles)
     EXPECT_FALSE(m_pDoc->IsModified());
 }
 
-TEST_F(DocumentFileTest, SaveToAnExistingWritableFileAsksNothing)
+// Any file opens, so Save must never empty a file the program did not
+// write: an unmodified document leaves its file exactly as it was.
+TEST_F(DocumentFileTest, SaveOfAnUnmodifiedDocumentLeavesItsFileUntouched)
 {
-    const QString path = Path("kept.zlv");
-    WriteFile(path, "content");
-    m_pDoc->SetPathName(path);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        qint64 sparseSize; // grown to this size with a hole, when not 0
+    } cases[] = {{"notes.txt", QByteArray("the user's text\n"), 0},
+                 {"kept.zlv", QByteArray("content"), 0},
+                 {"empty.zlv", QByteArray(), 0},
+                 {"disk.img", QByteArray("head"), qint64(10) << 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(c.name);
+        WriteFile(path, c.bytes);
+        if (c.sparseSize) {
+            ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), c.sparseSize), 0);
+        }
+        // An old time stamp shows any write, even one of the same bytes.
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+        ASSERT_TRUE(m_pDoc->OnOpenDocument(path));
+        m_pDoc->SetPathName(path);
+        AfxResetMessageBoxRecordForTesting();
+        s_seen = FileDialogSeen();
+        EXPECT_TRUE(m_pDoc->DoFileSave());
+
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the file was written";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(c.bytes.size()), c.bytes);
+        EXPECT_EQ(s_seen.count, 0);
+        EXPECT_EQ(Boxes().count, 0u);
+        EXPECT_EQ(m_pDoc->GetTitle(), QString(c.name));
+        EXPECT_EQ(m_pDoc->GetPathName(), QFileInfo(path).absoluteFilePath());
+        EXPECT_FALSE(m_pDoc->IsModified());
+    }
+}
+
+// What the user chose in Save As is written, over an existing file too
+// (the dialog asked before replacing it); a modified document is stored in place.
+TEST_F(DocumentFileTest, SaveAsAndModifiedSaveStillWrite)
+{
+    const QString opened = Path("opened.zlv");
+    const QString other = Path("other.txt");
+    WriteFile(opened, "old");
+    WriteFile(other, "replace me");
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(opened));
+    m_pDoc->SetPathName(opened);
+
+    s_answer = other;
+    EXPECT_TRUE(m_pDoc->DoSave(QString()));
+    EXPECT_EQ(QFileInfo(other).size(), 0);
+    EXPECT_EQ(ReadFile(opened), QByteArray("old"));
+    EXPECT_EQ(m_pDoc->GetTitle(), QString("other.txt"));
+
+    WriteFile(other, "again");
+    m_pDoc->SetModifiedFlag(TRUE);
+    s_seen = FileDialogSeen();
     EXPECT_TRUE(m_pDoc->DoFileSave());
     EXPECT_EQ(s_seen.count, 0);
-    EXPECT_EQ(QFileInfo(path).size(), 0);
-    EXPECT_EQ(m_pDoc->GetTitle(), QString("kept.zlv"));
+    EXPECT_EQ(QFileInfo(other).size(), 0);
+    EXPECT_FALSE(m_pDoc->IsModified());
 }
 
 TEST_F(DocumentFileTest, SaveAsksForANameWhenTheFileIsGone)

@@ -4,9 +4,9 @@
 
 #include "app/zelviapp.h"
 #include "app/zelvidoc.h"
-#include "platform/doctemplate.h"
-#include "platform/mdichildwnd.h"
-#include "platform/mdiframewnd.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/mdichildwnd.h"
+#include "platform/docview/mdiframewnd.h"
 #include "starfield/switches.h"
 #include "view/zelviview.h"
 
@@ -209,11 +209,13 @@ TEST_F(ZelviAppTest, SaveCommandGoesToTheActiveDocument)
     EXPECT_EQ(s_seen.proposed, QString("Zelvi1.zlv"));
     EXPECT_EQ(QFileInfo(s_answer).size(), 0);
     EXPECT_EQ(Titles(), QStringList{"Zelvi1.zlv"});
-    // Saved again in place, without a dialog.
+    // Saved again without a dialog; the document is unmodified, so what
+    // another program put in the file meanwhile stays.
     WriteFile(s_answer, "x");
     Command(ID_FILE_SAVE);
     EXPECT_EQ(s_seen.count, 1);
-    EXPECT_EQ(QFileInfo(s_answer).size(), 0);
+    EXPECT_EQ(ReadFile(s_answer), QByteArray("x"));
+    EXPECT_EQ(Titles(), QStringList{"Zelvi1.zlv"});
 }
 
 TEST_F(ZelviAppTest, SaveWithNoDocumentDoesNothing)
@@ -310,7 +312,38 @@ TEST_F(ZelviAppTest, CommandLineUnregisterTellsUnlessEmbedded)
         if (c.boxes) {
             EXPECT_EQ(Boxes().text, AfxLoadString(AFX_IDP_UNREG_DONE));
         }
+        EXPECT_EQ(theApp.m_nExitStatus, 0);
         EXPECT_TRUE(Docs().empty());
+    }
+}
+
+// A folder where a registered file should be cannot be removed: the run
+// says what was left and ends with a failure status, embedded or not.
+TEST_F(ZelviAppTest, CommandLineUnregisterReportsWhatItCouldNotRemove)
+{
+    const QString service =
+        m_env->DataHome() + "/dbus-1/services/" + theApp.GetAppId() + ".service";
+    // Start-up has registered: the folder takes the file's place.
+    QFile::remove(service);
+    ASSERT_TRUE(QDir().mkpath(service + "/inside"));
+    const struct
+    {
+        QStringList args;
+        unsigned boxes;
+    } cases[] = {{{"/Unregister"}, 1u}, {{"/Unregister", "/Embedding"}, 0u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        AfxResetMessageBoxRecordForTesting();
+        Start(c.args);
+        EXPECT_FALSE(m_bStarted);
+        EXPECT_TRUE(theApp.m_bUnregistered);
+        EXPECT_NE(theApp.m_nExitStatus, 0);
+        EXPECT_EQ(Boxes().count, c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(Boxes().text, AfxFormatString1(AFX_IDP_UNREG_FAILURE, service));
+            EXPECT_EQ(Boxes().nType & MB_ICONMASK, MB_ICONEXCLAMATION);
+        }
+        EXPECT_TRUE(QFileInfo(service).isDir()) << "a folder that is not ours stays";
     }
 }
 

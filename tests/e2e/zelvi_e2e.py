@@ -348,3 +348,104 @@ def drift(before, after, axis=0, max_shift=8):
             if before.get(ahead) == rgb:
                 backward += 1
     return forward - backward, forward, backward
+
+
+# What the screen shows against what the windows hold. The program answers
+# these only when started with ZELVI_TEST_HOOKS=1 (Session.env).
+
+TEST_HOOKS_DEST = "io.github.zelvi.Zelvi"
+TEST_HOOKS_PATH = "/io/github/zelvi/Zelvi/test"
+TEST_HOOKS_INTERFACE = "io.github.zelvi.Zelvi.Test"
+
+
+def read_ppm(data):
+    """A binary PPM (P6, 8 bits) as (width, height, bytes of RGB)."""
+    fields = []
+    i = 0
+    while len(fields) < 4:
+        while data[i:i + 1].isspace():
+            i += 1
+        if data[i:i + 1] == b"#":
+            i = data.index(b"\n", i) + 1
+            continue
+        j = i
+        while not data[j:j + 1].isspace():
+            j += 1
+        fields.append(data[i:j])
+        i = j
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise ValueError("not an 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    raw = data[i + 1:i + 1 + width * height * 3]
+    if len(raw) != width * height * 3:
+        raise ValueError("PPM cut short")
+    return width, height, raw
+
+
+def write_png(path, image):
+    """Writes (width, height, bytes of RGB) as a PNG, for looking at after a failure."""
+    import struct
+    import zlib
+    width, height, raw = image
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+
+    rows = b"".join(b"\0" + raw[y * width * 3:(y + 1) * width * 3] for y in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" +
+                chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+
+
+def crop(image, box):
+    """The part (x, y, w, h) of an image, as (w, h, bytes of RGB)."""
+    return box[2], box[3], region_bytes(image, box)
+
+
+def process_state(pid):
+    """The one-letter state of a process from /proc (R, S, T, ...), or None when gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+def screen_snapshot(session, folder, timeout=60):
+    """Has the program show all it has drawn, stop, and write what its MDI area
+    should show; reads the screen meanwhile and lets it go on.
+
+    Returns (screen, expected, layout): the whole screen and the MDI area drawn
+    afresh by the program as (width, height, RGB bytes), and the layout
+    {"mdi": rect, "views": [{"title", "x", "y", "width", "height", "frame": rect}]}
+    with the views in stacking order, bottom first."""
+    os.makedirs(folder, exist_ok=True)
+    for name in ("expected.ppm", "windows.json"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    call = subprocess.Popen(
+        ["gdbus", "call", "--session", "--timeout", str(timeout), "--dest", TEST_HOOKS_DEST,
+         "--object-path", TEST_HOOKS_PATH, "--method", TEST_HOOKS_INTERFACE + ".Snapshot",
+         folder], env=session.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    pid = session.app.pid
+    try:
+        session.wait_until(lambda: process_state(pid) == "T" or call.poll() is not None,
+                           timeout=timeout, interval=0.02, what="the program to stop for a snapshot")
+        if call.poll() is not None:
+            raise RuntimeError("snapshot refused: %s %s" % (call.stdout.read(), call.stderr.read()))
+        # Read as the X server holds it; the program cannot draw meanwhile.
+        shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                              env=session.env, capture_output=True, check=True,
+                              timeout=60).stdout
+    finally:
+        os.kill(pid, signal.SIGCONT)
+    answer, error = call.communicate(timeout=timeout)
+    if call.returncode != 0 or answer.strip() != "('',)":
+        raise RuntimeError("snapshot failed: %s %s" % (answer, error))
+    with open(os.path.join(folder, "expected.ppm"), "rb") as f:
+        expected = read_ppm(f.read())
+    with open(os.path.join(folder, "windows.json")) as f:
+        layout = json.load(f)
+    return read_ppm(shot), expected, layout

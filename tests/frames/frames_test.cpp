@@ -2,9 +2,10 @@
 
 #include "frames/childframe.h"
 #include "frames/mainframe.h"
-#include "platform/actioncmdui.h"
-#include "platform/document.h"
-#include "platform/resources.h"
+#include "platform/desktop/lockkeys.h"
+#include "platform/window/actioncmdui.h"
+#include "platform/docview/document.h"
+#include "platform/resources/resources.h"
 #include "res/resource.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"

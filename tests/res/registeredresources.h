@@ -2,7 +2,7 @@
 // Registers the program's resources for one test and puts back whatever
 // was registered before, so tests do not depend on each other's order.
 
-#include "platform/resources.h"
+#include "platform/resources/resources.h"
 #include "res/resourcetables.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Shared fixture and helpers of the star engine tests: every test starts
 // from the switches and random sequence of a fresh run.
 
-#include "platform/memorysurface.h"
+#include "platform/gdi/memorysurface.h"
 #include "starfield/random.h"
 #include "starfield/star.h"
 #include "starfield/switches.h"

@@ -3,8 +3,8 @@
 // repaints.
 #include "viewtestsupport.h"
 
-#include "platform/modaldriver.h"
-#include "platform/resources.h"
+#include "support/modaldriver.h"
+#include "platform/resources/resources.h"
 #include "res/resource.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"

@@ -2,12 +2,12 @@
 // Enter, the arrows and the arrow keys, inside the dialogs' own modal loop.
 #include "viewtestsupport.h"
 
-#include "platform/dialog.h"
-#include "platform/messagebox.h"
-#include "platform/modaldriver.h"
-#include "platform/resources.h"
-#include "platform/spinbuttonctrl.h"
-#include "platform/winapp.h"
+#include "platform/window/dialog.h"
+#include "platform/window/messagebox.h"
+#include "support/modaldriver.h"
+#include "platform/resources/resources.h"
+#include "platform/window/spinbuttonctrl.h"
+#include "platform/docview/winapp.h"
 #include "res/resource.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"

@@ -2,7 +2,7 @@
 // platform with real widgets.
 #include "viewtestsupport.h"
 
-#include "platform/document.h"
+#include "platform/docview/document.h"
 #include "starfield/random.h"
 #include "starfield/switches.h"
 #include "view/zelviview.h"

@@ -1,0 +1,129 @@
+#include "app/testhooks.h"
+
+#include "platform/desktop/shellopenserver.h"
+#include "platform/docview/mdichildwnd.h"
+#include "platform/docview/mdiframewnd.h"
+#include "platform/docview/winapp.h"
+#include "platform/window/view.h"
+#include "platform/window/viewpresenter.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QWidget>
+
+#ifdef ZELVI_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+#include <csignal>
+
+namespace {
+
+QJsonObject GlobalRect(const QWidget* widget)
+{
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    return QJsonObject{{QStringLiteral("x"), origin.x()},
+                       {QStringLiteral("y"), origin.y()},
+                       {QStringLiteral("width"), widget->width()},
+                       {QStringLiteral("height"), widget->height()}};
+}
+
+bool WriteFile(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+void SyncWithXServer()
+{
+#ifdef ZELVI_HAVE_X11
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (Display* display = x11->display())
+            XSync(display, False);
+    }
+#endif
+}
+
+} // namespace
+
+void CTestHooks::InstallIfRequested(CWinApp& app)
+{
+    if (qEnvironmentVariable("ZELVI_TEST_HOOKS") != QLatin1String("1"))
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto* hooks = new CTestHooks(app, QCoreApplication::instance());
+    const QString path =
+        CShellOpenServer::ObjectPathForAppId(app.GetAppId()) + QStringLiteral("/test");
+    if (!bus.isConnected() ||
+        !bus.registerObject(path, hooks, QDBusConnection::ExportScriptableSlots))
+        qWarning("zelvi: the test hooks could not be registered on the session bus");
+}
+
+CTestHooks::CTestHooks(CWinApp& app, QObject* parent) : QObject(parent), m_app(app) {}
+
+QString CTestHooks::Snapshot(const QString& dir)
+{
+    const QFileInfo folder(dir);
+    if (!folder.isAbsolute() || !folder.isDir())
+        return QStringLiteral("not an absolute path of a folder: ") + dir;
+    auto* frame = DYNAMIC_DOWNCAST(CMDIFrameWnd, m_app.m_pMainWnd);
+    QMdiArea* area = frame ? frame->GetMDIArea() : nullptr;
+    if (!area)
+        return QStringLiteral("no MDI area");
+
+    // What the loop would deliver next: pending paints, then the copies
+    // they ask for, which otherwise wait for the window's next frame. A
+    // paint posts its request while the first pass runs, which leaves it to
+    // the next; never more than a few passes.
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        CViewPresenter::CopyAllPending();
+    }
+    SyncWithXServer();
+
+    QImage expected = area->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    QByteArray ppm = QByteArrayLiteral("P6\n") + QByteArray::number(expected.width()) + ' ' +
+                     QByteArray::number(expected.height()) + QByteArrayLiteral("\n255\n");
+    for (int y = 0; y < expected.height(); ++y)
+        ppm.append(reinterpret_cast<const char*>(expected.constScanLine(y)), expected.width() * 3);
+
+    // Bottom first, as the screen stacks them.
+    QJsonArray views;
+    const auto children = frame->GetChildFrames();
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder)) {
+        for (CMDIChildWnd* child : children) {
+            CView* view = child->GetActiveView();
+            QWidget* widget = view ? view->GetSafeWidget() : nullptr;
+            if (!widget || !sub->isAncestorOf(widget))
+                continue;
+            QJsonObject entry = GlobalRect(widget);
+            entry[QStringLiteral("title")] = sub->windowTitle();
+            entry[QStringLiteral("visible")] = widget->isVisible();
+            entry[QStringLiteral("maximized")] = sub->isMaximized();
+            entry[QStringLiteral("frame")] = GlobalRect(sub);
+            views.append(entry);
+        }
+    }
+    const QJsonObject layout{{QStringLiteral("mdi"), GlobalRect(area)},
+                             {QStringLiteral("views"), views}};
+
+    const QDir out(dir);
+    if (!WriteFile(out.filePath(QStringLiteral("expected.ppm")), ppm) ||
+        !WriteFile(out.filePath(QStringLiteral("windows.json")), QJsonDocument(layout).toJson()))
+        return QStringLiteral("cannot write into ") + dir;
+
+    // The test reads the screen now and lets the process go on.
+    std::raise(SIGSTOP);
+    return QString();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The per-user settings store: sections of named values, kept by QSettings
+// in $XDG_CONFIG_HOME/<organisation>/<application>.conf. Every failure is
+// silent: reads give their defaults and the program goes on.
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+class CSettingsStore
+{
+public:
+    explicit CSettingsStore(const QString& appName = QString());
+    ~CSettingsStore();
+    CSettingsStore(const CSettingsStore&) = delete;
+    CSettingsStore& operator=(const CSettingsStore&) = delete;
+
+    void SetApplicationName(const QString& appName);
+    // Chooses the organisation folder; without one nothing is read or written.
+    void SetRegistryKey(const QString& organisation);
+    QString GetRegistryKey() const { return m_strRegistryKey; }
+    QString GetApplicationName() const { return m_strAppName; }
+
+    int GetProfileInt(const QString& section, const QString& entry, int nDefault) const;
+    QString GetProfileString(const QString& section, const QString& entry,
+                             const QString& strDefault = QString()) const;
+    bool WriteProfileInt(const QString& section, const QString& entry, int nValue);
+    bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
+    bool DeleteSection(const QString& section);
+
+    // Deletes this program's settings file, and the organisation folder once
+    // it is empty. Nothing is written back afterwards.
+    bool DeleteAllSettings();
+    bool IsDeleted() const { return m_bDeleted; }
+
+    // The settings file; empty before SetRegistryKey.
+    QString FileName() const;
+    // False when the file exists but cannot be read or parsed: the store then
+    // answers with defaults and leaves the file as it is.
+    bool IsUsable() const;
+
+private:
+    QSettings* Settings() const;
+
+    QString m_strAppName;
+    QString m_strRegistryKey;
+    mutable std::unique_ptr<QSettings> m_pSettings;
+    mutable bool m_bChecked = false;
+    mutable bool m_bUsable = false;
+    bool m_bDeleted = false;
+};

@@ -1,0 +1,242 @@
+#include "platform/desktop/shellopenserver.h"
+
+#include "platform/desktop/applicationadaptor.h"
+#include "platform/desktop/ddetopicadaptor.h"
+#include "platform/desktop/shellopenhandler.h"
+
+#include <QDBusConnectionInterface>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+bool IsAcceptablePath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    // No file name a shell passes holds control characters; a request that
+    // does is not one of ours.
+    for (QChar c : path) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// Whether a session bus can be reached without starting one: libdbus would
+// otherwise try to launch a private bus of its own.
+bool SessionBusConfigured()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtimeDir.isEmpty() && QFileInfo::exists(runtimeDir + QStringLiteral("/bus"));
+}
+
+} // namespace
+
+CShellOpenServer::Request CShellOpenServer::ParseRequest(const QString& request)
+{
+    static const QLatin1String openPrefix("[open(\"");
+    static const QLatin1String printPrefix("[print(\"");
+    static const QLatin1String printToPrefix("[printto(\"");
+    static const QLatin1String end("\")]");
+
+    Request result;
+    QLatin1String prefix;
+    Request::Kind kind = Request::None;
+    if (request.startsWith(openPrefix)) {
+        prefix = openPrefix;
+        kind = Request::Open;
+    } else if (request.startsWith(printPrefix)) {
+        prefix = printPrefix;
+        kind = Request::Print;
+    } else if (request.startsWith(printToPrefix)) {
+        prefix = printToPrefix;
+        kind = Request::PrintTo;
+    } else {
+        return result;
+    }
+    const qsizetype endAt = request.indexOf(end, prefix.size());
+    if (endAt < 0)
+        return result;
+    const QString inner = request.mid(prefix.size(), endAt - prefix.size());
+
+    if (kind == Request::PrintTo) {
+        // Printer, driver and port are the last three fields, so that a path
+        // holding "," still comes through whole.
+        QStringList fields = inner.split(QLatin1String("\",\""));
+        if (fields.size() < 4)
+            return result;
+        result.port = fields.takeLast();
+        result.driver = fields.takeLast();
+        result.printer = fields.takeLast();
+        result.path = fields.join(QLatin1String("\",\""));
+        if (!IsAcceptablePath(result.printer + result.driver + result.port + QLatin1Char('x')))
+            return Request();
+    } else {
+        result.path = inner;
+    }
+    if (!IsAcceptablePath(result.path))
+        return Request();
+    result.kind = kind;
+    return result;
+}
+
+QString CShellOpenServer::ObjectPathForAppId(const QString& appId)
+{
+    QString path = QLatin1Char('/') + appId;
+    path.replace(QLatin1Char('.'), QLatin1Char('/'));
+    path.replace(QLatin1Char('-'), QLatin1Char('_'));
+    return path;
+}
+
+QString CShellOpenServer::TopicPathForAppId(const QString& appId)
+{
+    return ObjectPathForAppId(appId) + QStringLiteral("/system");
+}
+
+CShellOpenServer::CShellOpenServer(IShellOpenHandler& handler, QObject* parent)
+    : QObject(parent), m_handler(handler), m_connection(QString())
+{
+    // Often enough that a waiting request follows a closed box without a
+    // noticeable pause; the timer only runs while one waits.
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(50);
+    connect(&m_retry, &QTimer::timeout, this, &CShellOpenServer::RunNext);
+}
+
+CShellOpenServer::~CShellOpenServer()
+{
+    Stop();
+}
+
+bool CShellOpenServer::Start(const QString& appId)
+{
+    if (!SessionBusConfigured())
+        return false;
+    return Start(appId, QDBusConnection::sessionBus());
+}
+
+bool CShellOpenServer::Start(const QString& appId, const QDBusConnection& connection)
+{
+    Stop();
+    static const QRegularExpression validName(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+$"));
+    if (appId.size() > 255 || !validName.match(appId).hasMatch() || !connection.isConnected())
+        return false;
+
+    m_connection = connection;
+    m_strAppId = appId;
+    m_pAppObject = new QObject(this);
+    new CApplicationAdaptor(m_pAppObject, *this);
+    m_pTopicObject = new QObject(this);
+    new CDdeTopicAdaptor(m_pTopicObject, *this);
+
+    // The objects go first: a call queued for an activation is delivered as
+    // soon as the name is ours.
+    const bool ok = m_connection.registerObject(ObjectPathForAppId(appId), m_pAppObject,
+                                                QDBusConnection::ExportAdaptors) &&
+                    m_connection.registerObject(TopicPathForAppId(appId), m_pTopicObject,
+                                                QDBusConnection::ExportAdaptors) &&
+                    m_connection.registerService(appId);
+    m_bRunning = ok;
+    if (!ok)
+        Stop();
+    return ok;
+}
+
+void CShellOpenServer::Stop()
+{
+    if (m_pAppObject || m_pTopicObject) {
+        if (m_bRunning)
+            m_connection.unregisterService(m_strAppId);
+        m_connection.unregisterObject(TopicPathForAppId(m_strAppId));
+        m_connection.unregisterObject(ObjectPathForAppId(m_strAppId));
+    }
+    delete m_pAppObject;
+    m_pAppObject = nullptr;
+    delete m_pTopicObject;
+    m_pTopicObject = nullptr;
+    m_bRunning = false;
+    // Nothing accepted is carried out once the server has stopped.
+    m_pending.clear();
+    m_retry.stop();
+    m_strAppId.clear();
+    m_connection = QDBusConnection(QString());
+}
+
+void CShellOpenServer::Execute(const QString& request)
+{
+    // Every request is acknowledged (the call returns); only a well-formed
+    // one is carried out.
+    const Request parsed = ParseRequest(request);
+    if (parsed.kind == Request::Open)
+        Accept(Pending::Open, parsed.path);
+    else if (parsed.kind != Request::None)
+        Accept(Pending::Print, parsed.path);
+}
+
+void CShellOpenServer::Open(const QStringList& uris)
+{
+    for (const QString& uri : uris) {
+        const QUrl url(uri, QUrl::StrictMode);
+        if (!url.isValid() || !url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (IsAcceptablePath(path))
+            Accept(Pending::Open, path);
+    }
+}
+
+void CShellOpenServer::Activate()
+{
+    Accept(Pending::Activate);
+}
+
+void CShellOpenServer::Accept(Pending::Kind kind, const QString& path)
+{
+    // Whether the program takes input is judged as the request comes: one
+    // sent while a box or dialog is up is dropped, not kept for later.
+    if (!m_handler.IsMainWindowEnabled())
+        return;
+    m_pending.push_back({kind, path});
+    // From the event loop, so that the caller has its answer first.
+    QTimer::singleShot(0, this, &CShellOpenServer::RunNext);
+}
+
+void CShellOpenServer::RunNext()
+{
+    if (m_bRunningRequest || m_pending.empty())
+        return;
+    if (!m_handler.IsMainWindowEnabled()) {
+        // A box or dialog came up after the request was accepted (another
+        // request's, or the user's): wait until it is gone.
+        if (!m_retry.isActive())
+            m_retry.start();
+        return;
+    }
+    const Pending next = m_pending.front();
+    m_pending.pop_front();
+    // The request may end the program, and this server with it.
+    const QPointer<CShellOpenServer> alive(this);
+    m_bRunningRequest = true;
+    switch (next.kind) {
+    case Pending::Open:
+        m_handler.OnShellOpen(next.path);
+        break;
+    case Pending::Print:
+        m_handler.OnShellPrint(next.path);
+        break;
+    case Pending::Activate:
+        m_handler.OnActivate();
+        break;
+    }
+    if (!alive)
+        return;
+    m_bRunningRequest = false;
+    if (!m_pending.empty())
+        QTimer::singleShot(0, this, &CShellOpenServer::RunNext);
+}

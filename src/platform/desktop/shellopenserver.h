@@ -1,0 +1,86 @@
+#pragma once
+// Shell open requests over the D-Bus session bus, which only the same user
+// can reach. The well-known name is the application id; at the path made
+// from it the object answers org.freedesktop.Application, and below it the
+// object "system" takes the request strings of the file type's entries
+// through Execute. Without a session bus the program simply goes on.
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+
+class IShellOpenHandler;
+
+class CShellOpenServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        enum Kind { None, Open, Print, PrintTo };
+        Kind kind = None;
+        QString path;
+        QString printer;
+        QString driver;
+        QString port;
+    };
+
+    // The interface of the topic object.
+    static constexpr const char* TopicInterface = "io.github.zelvi.Dde";
+
+    // One of [open("%1")], [print("%1")] or [printto("%1","%2","%3","%4")],
+    // exactly at the start; the command ends at the first ")] and anything
+    // after it is ignored. Everything else is a request of kind None.
+    static Request ParseRequest(const QString& request);
+    // Dots become slashes and '-' becomes '_': "a.b-c" -> "/a/b_c".
+    static QString ObjectPathForAppId(const QString& appId);
+    static QString TopicPathForAppId(const QString& appId);
+
+    explicit CShellOpenServer(IShellOpenHandler& handler, QObject* parent = nullptr);
+    ~CShellOpenServer() override;
+
+    // Serves on the session bus; false (silently) when there is none or the
+    // name is taken by another instance.
+    bool Start(const QString& appId);
+    bool Start(const QString& appId, const QDBusConnection& connection);
+    void Stop();
+    bool IsRunning() const { return m_bRunning; }
+
+    // What the bus objects do. Each call is answered at once; a request
+    // that comes while the main window takes no input (a box or dialog is
+    // up) is dropped, the others wait their turn in arrival order.
+    void Execute(const QString& request);
+    void Open(const QStringList& uris);
+    void Activate();
+
+    // Requests accepted and not yet carried out.
+    size_t GetPendingCount() const { return m_pending.size(); }
+
+private:
+    struct Pending
+    {
+        enum Kind { Open, Print, Activate };
+        Kind kind;
+        QString path;
+    };
+    void Accept(Pending::Kind kind, const QString& path = QString());
+    // Carries out the oldest request when nothing else is in the way: never
+    // inside another request (its message box runs a nested event loop) and
+    // never while a box or dialog is up.
+    void RunNext();
+
+    IShellOpenHandler& m_handler;
+    std::deque<Pending> m_pending;
+    bool m_bRunningRequest = false;
+    // Looks again later while a box or dialog holds the queue up.
+    QTimer m_retry;
+    QDBusConnection m_connection;
+    QObject* m_pAppObject = nullptr;
+    QObject* m_pTopicObject = nullptr;
+    QString m_strAppId;
+    bool m_bRunning = false;
+};

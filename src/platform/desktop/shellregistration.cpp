@@ -1,0 +1,540 @@
+#include "platform/desktop/shellregistration.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QXmlStreamWriter>
+
+#include <utility>
+
+namespace {
+
+enum class WriteResult { Unchanged, Written, Failed };
+
+// Rewrites a file only when its content changes, so that a start-up with
+// everything in place touches nothing and runs no database tool.
+WriteResult WriteFileIfChanged(const QString& path, const QByteArray& content)
+{
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == content.size() &&
+        existing.readAll() == content)
+        return WriteResult::Unchanged;
+    existing.close();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return WriteResult::Failed;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return WriteResult::Failed;
+    return WriteResult::Written;
+}
+
+// Runs a helper tool if it is installed: by its path, with an argument
+// list (no shell), its output discarded, and never for long.
+void RunTool(const QString& name, const QStringList& args)
+{
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        return;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(args);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(5000))
+        return;
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+}
+
+// Removes a file we wrote; true when it is gone.
+bool RemoveFile(const QString& path)
+{
+    QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return QFile::remove(path);
+}
+
+// Removes the folders that removing our files left empty, up to (and not
+// including) top.
+void RemoveEmptyParents(const QString& path, const QString& top)
+{
+    QDir dir = QFileInfo(path).absoluteDir();
+    const QString stop = QDir::cleanPath(top);
+    while (QDir::cleanPath(dir.absolutePath()).startsWith(stop + QLatin1Char('/'))) {
+        const QString current = dir.absolutePath();
+        if (!dir.cdUp() || !QDir().rmdir(current))
+            break;
+    }
+}
+
+// Value escaping of the desktop entry format for string values.
+QString EscapeDesktopString(const QString& text)
+{
+    QString out;
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        default:
+            out += c;
+        }
+    }
+    if (out.startsWith(QLatin1Char(' ')))
+        out.replace(0, 1, QLatin1String("\\s"));
+    return out;
+}
+
+bool HasControlCharacters(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+QImage SquareIcon(const QList<QImage>& images, int size)
+{
+    // The smallest picture at least as large, else the largest there is.
+    const QImage* best = nullptr;
+    for (const QImage& image : images) {
+        if (image.isNull())
+            continue;
+        const int extent = qMin(image.width(), image.height());
+        const int bestExtent = best ? qMin(best->width(), best->height()) : 0;
+        if (!best || (extent >= size && (bestExtent < size || extent < bestExtent)) ||
+            (bestExtent < size && extent > bestExtent))
+            best = &image;
+    }
+    if (!best)
+        return QImage();
+    if (best->width() == size && best->height() == size)
+        return best->convertToFormat(QImage::Format_ARGB32);
+    const QImage scaled = best->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage square(size, size, QImage::Format_ARGB32);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
+    return square;
+}
+
+QByteArray PngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+CShellRegistration::CShellRegistration(Params params) : m_params(std::move(params)) {}
+
+const QList<int>& CShellRegistration::IconSizes()
+{
+    static const QList<int> sizes{16, 24, 32, 48, 64, 128, 256};
+    return sizes;
+}
+
+QString CShellRegistration::DataHome()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString CShellRegistration::AppIdForExecutable(const QString& domain, const QString& programPath)
+{
+    QString base = QFileInfo(programPath).completeBaseName();
+    QString element;
+    for (QChar c : base) {
+        const bool allowed = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                             (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                             (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                             c == QLatin1Char('_');
+        element += allowed ? c : QLatin1Char('_');
+    }
+    if (element.isEmpty())
+        element = QStringLiteral("App");
+    if (element[0].isDigit())
+        element.prepend(QLatin1Char('_'));
+    element[0] = element[0].toUpper();
+    return domain + QLatin1Char('.') + element;
+}
+
+bool CShellRegistration::IsValidAppId(const QString& appId)
+{
+    // A D-Bus well-known name whose elements also make an object path.
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+$"));
+    return appId.size() <= 255 && pattern.match(appId).hasMatch();
+}
+
+QString CShellRegistration::MimeTypeForDocType(const QString& docTypeId)
+{
+    QString subtype;
+    for (QChar c : docTypeId.toLower()) {
+        const bool allowed = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                             (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        subtype += allowed ? c : QLatin1Char('-');
+    }
+    return QStringLiteral("application/x-") + subtype;
+}
+
+bool CShellRegistration::OtherTypeClaims(const QString& extension, const QString& ourMimeType)
+{
+    QMimeDatabase db;
+    const QList<QMimeType> types = db.mimeTypesForFileName(QStringLiteral("document") + extension);
+    for (const QMimeType& type : types) {
+        if (type.isValid() && !type.isDefault() && type.name() != ourMimeType &&
+            !type.aliases().contains(ourMimeType))
+            return true;
+    }
+    return false;
+}
+
+QList<QImage> CShellRegistration::LoadIconImages(const QString& fileName)
+{
+    QList<QImage> images;
+    QImageReader reader(fileName);
+    const int count = reader.imageCount();
+    for (int i = 0; i < qMax(count, 1); ++i) {
+        if (count > 1 && !reader.jumpToImage(i))
+            break;
+        const QImage image = reader.read();
+        if (image.isNull())
+            break;
+        images.append(image);
+    }
+    return images;
+}
+
+QString CShellRegistration::TemplatesDir()
+{
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    QFile file(configHome + QStringLiteral("/user-dirs.dirs"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    const QString home = QDir::homePath();
+    QString result;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        static const QLatin1String key("XDG_TEMPLATES_DIR=");
+        if (!line.startsWith(key))
+            continue;
+        QString value = line.mid(key.size());
+        if (value.size() < 2 || !value.startsWith(QLatin1Char('"')) ||
+            !value.endsWith(QLatin1Char('"')))
+            continue;
+        value = value.mid(1, value.size() - 2);
+        // The file is written for the shell: undo its backslash escapes.
+        QString unescaped;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
+                ++i;
+            unescaped += value[i];
+        }
+        if (unescaped.startsWith(QLatin1String("$HOME")))
+            unescaped = home + unescaped.mid(5);
+        else if (!unescaped.startsWith(QLatin1Char('/')))
+            continue;
+        result = QDir::cleanPath(unescaped);
+    }
+    // Pointing at the home folder itself is how the folder is switched off.
+    if (result.isEmpty() || result == QDir::cleanPath(home))
+        return QString();
+    return result;
+}
+
+QString CShellRegistration::DesktopExecArgument(const QString& arg)
+{
+    if (arg.isEmpty() || HasControlCharacters(arg))
+        return QString();
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QString escaped = arg;
+    escaped.replace(QLatin1String("%"), QLatin1String("%%"));
+    bool needsQuotes = false;
+    for (QChar c : arg) {
+        if (reserved.contains(c))
+            needsQuotes = true;
+    }
+    if (!needsQuotes)
+        return escaped;
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : escaped) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+            c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    return quoted + QLatin1Char('"');
+}
+
+QString CShellRegistration::DBusExecArgument(const QString& arg)
+{
+    // The bus splits Exec as a shell would. Plain paths go as they are, others
+    // in single quotes; a quote or backslash in the path cannot be trusted to
+    // every version of that parser, so such a path is not registered.
+    if (arg.isEmpty() || HasControlCharacters(arg) || arg.contains(QLatin1Char('\'')) ||
+        arg.contains(QLatin1Char('\\')))
+        return QString();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(arg).hasMatch())
+        return arg;
+    return QLatin1Char('\'') + arg + QLatin1Char('\'');
+}
+
+QString CShellRegistration::MimeType() const
+{
+    return MimeTypeForDocType(m_params.docTypeId);
+}
+
+QString CShellRegistration::MimeIconName() const
+{
+    return MimeType().replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
+QString CShellRegistration::MimePackagePath() const
+{
+    return DataHome() + QStringLiteral("/mime/packages/") + m_params.appId + QStringLiteral(".xml");
+}
+
+QString CShellRegistration::DesktopEntryPath() const
+{
+    return DataHome() + QStringLiteral("/applications/") + m_params.appId +
+           QStringLiteral(".desktop");
+}
+
+QString CShellRegistration::DBusServicePath() const
+{
+    return DataHome() + QStringLiteral("/dbus-1/services/") + m_params.appId +
+           QStringLiteral(".service");
+}
+
+QString CShellRegistration::AppIconPath(int size) const
+{
+    return DataHome() + QStringLiteral("/icons/hicolor/%1x%1/apps/").arg(size) + m_params.appId +
+           QStringLiteral(".png");
+}
+
+QString CShellRegistration::DocIconPath(int size) const
+{
+    return DataHome() + QStringLiteral("/icons/hicolor/%1x%1/mimetypes/").arg(size) +
+           MimeIconName() + QStringLiteral(".png");
+}
+
+QString CShellRegistration::TemplatePath() const
+{
+    const QString dir = TemplatesDir();
+    if (dir.isEmpty())
+        return QString();
+    return dir + QLatin1Char('/') + m_params.docTypeName + m_params.extension;
+}
+
+QByteArray CShellRegistration::MimePackageText(bool withGlob) const
+{
+    QByteArray text;
+    QXmlStreamWriter xml(&text);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeDefaultNamespace(
+        QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
+    xml.writeStartElement(QStringLiteral("mime-info"));
+    xml.writeStartElement(QStringLiteral("mime-type"));
+    xml.writeAttribute(QStringLiteral("type"), MimeType());
+    xml.writeTextElement(QStringLiteral("comment"), m_params.docTypeName);
+    xml.writeEmptyElement(QStringLiteral("icon"));
+    xml.writeAttribute(QStringLiteral("name"), MimeIconName());
+    if (withGlob) {
+        xml.writeEmptyElement(QStringLiteral("glob"));
+        xml.writeAttribute(QStringLiteral("pattern"), QLatin1Char('*') + m_params.extension);
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return text;
+}
+
+QByteArray CShellRegistration::DesktopEntryText() const
+{
+    const QString exec = DesktopExecArgument(m_params.programPath);
+    QString text = QStringLiteral("[Desktop Entry]\n"
+                                  "Version=1.4\n"
+                                  "Type=Application\n");
+    text += QStringLiteral("Name=") + EscapeDesktopString(m_params.appName) + QLatin1Char('\n');
+    if (!m_params.comment.isEmpty())
+        text +=
+            QStringLiteral("Comment=") + EscapeDesktopString(m_params.comment) + QLatin1Char('\n');
+    // The program opens the first file it is given, so one per start.
+    text += QStringLiteral("Exec=") + EscapeDesktopString(exec) + QStringLiteral(" %f\n");
+    text += QStringLiteral("Icon=") + m_params.appId + QLatin1Char('\n');
+    text += QStringLiteral("Terminal=false\n");
+    if (!m_params.categories.isEmpty())
+        text += QStringLiteral("Categories=") + EscapeDesktopString(m_params.categories) +
+                QLatin1Char('\n');
+    text += QStringLiteral("MimeType=") + MimeType() + QStringLiteral(";\n");
+    text += QStringLiteral("DBusActivatable=true\n");
+    return text.toUtf8();
+}
+
+QByteArray CShellRegistration::DBusServiceText() const
+{
+    return (QStringLiteral("[D-BUS Service]\nName=") + m_params.appId + QStringLiteral("\nExec=") +
+            DBusExecArgument(m_params.programPath) + QStringLiteral(" /dde\n"))
+        .toUtf8();
+}
+
+bool CShellRegistration::ParamsValid() const
+{
+    static const QRegularExpression extension(QStringLiteral("^\\.[A-Za-z0-9_+-]+$"));
+    return IsValidAppId(m_params.appId) && !m_params.appName.isEmpty() &&
+           QFileInfo(m_params.programPath).isAbsolute() && !m_params.docTypeId.isEmpty() &&
+           !m_params.docTypeName.isEmpty() && !m_params.docTypeName.contains(QLatin1Char('/')) &&
+           extension.match(m_params.extension).hasMatch() &&
+           !DesktopExecArgument(m_params.programPath).isEmpty() &&
+           // A desktop entry's program name may not contain '='.
+           !m_params.programPath.contains(QLatin1Char('=')) &&
+           !DBusExecArgument(m_params.programPath).isEmpty() && !DataHome().isEmpty();
+}
+
+bool CShellRegistration::WriteIcons(const QList<QImage>& images, bool appIcon)
+{
+    int largest = 0;
+    for (const QImage& image : images)
+        largest = qMax(largest, qMin(image.width(), image.height()));
+    for (int size : IconSizes()) {
+        // Scaling up only blurs; the smallest size is written in any case.
+        if (size > largest && size != IconSizes().first())
+            break;
+        const QImage icon = SquareIcon(images, size);
+        if (icon.isNull())
+            return true; // no picture given: nothing to write
+        const QString path = appIcon ? AppIconPath(size) : DocIconPath(size);
+        if (WriteFileIfChanged(path, PngBytes(icon)) == WriteResult::Failed)
+            return false;
+    }
+    return true;
+}
+
+bool CShellRegistration::Register()
+{
+    m_bClaimedExtension = false;
+    if (!ParamsValid())
+        return false;
+    const QString dataHome = DataHome();
+
+    // Ask before our package is written: once it is, it hides the other claim.
+    m_bClaimedExtension = !OtherTypeClaims(m_params.extension, MimeType());
+    const WriteResult mime =
+        WriteFileIfChanged(MimePackagePath(), MimePackageText(m_bClaimedExtension));
+    if (mime == WriteResult::Failed)
+        return false;
+    if (mime == WriteResult::Written ||
+        !QFileInfo::exists(dataHome + QStringLiteral("/mime/mime.cache")))
+        RunTool(QStringLiteral("update-mime-database"), {dataHome + QStringLiteral("/mime")});
+
+    if (!WriteIcons(m_params.appIcons, true) || !WriteIcons(m_params.docIcons, false))
+        return false;
+
+    const WriteResult desktop = WriteFileIfChanged(DesktopEntryPath(), DesktopEntryText());
+    if (desktop == WriteResult::Failed)
+        return false;
+    const QString applications = dataHome + QStringLiteral("/applications");
+    if (desktop == WriteResult::Written ||
+        !QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache")))
+        RunTool(QStringLiteral("update-desktop-database"), {applications});
+
+    if (WriteFileIfChanged(DBusServicePath(), DBusServiceText()) == WriteResult::Failed)
+        return false;
+
+    // The empty new document, only where the extension is ours. A file of
+    // that name the user filled is left alone.
+    const QString templatePath = TemplatePath();
+    if (m_bClaimedExtension && !templatePath.isEmpty() && QFileInfo(templatePath).dir().exists()) {
+        const QFileInfo info(templatePath);
+        if (!info.exists() && WriteFileIfChanged(templatePath, QByteArray()) == WriteResult::Failed)
+            return false;
+    }
+    return true;
+}
+
+bool CShellRegistration::Unregister()
+{
+    m_leftBehind.clear();
+    const QString dataHome = DataHome();
+    if (!IsValidAppId(m_params.appId) || dataHome.isEmpty()) {
+        // Nothing can be named to remove; say where it would have been.
+        m_leftBehind.append(dataHome.isEmpty() ? m_params.appId : dataHome);
+        return false;
+    }
+    // Every file that exists and does not go is named to the user.
+    auto remove = [this](const QString& path) {
+        if (!RemoveFile(path))
+            m_leftBehind.append(path);
+    };
+
+    const QString mimePath = MimePackagePath();
+    if (QFileInfo::exists(mimePath)) {
+        remove(mimePath);
+        // Rebuilding the database gives any other claim on the extension back.
+        RunTool(QStringLiteral("update-mime-database"), {dataHome + QStringLiteral("/mime")});
+    }
+
+    const QString desktopPath = DesktopEntryPath();
+    if (QFileInfo::exists(desktopPath)) {
+        remove(desktopPath);
+        RunTool(QStringLiteral("update-desktop-database"),
+                {dataHome + QStringLiteral("/applications")});
+        RemoveEmptyParents(desktopPath, dataHome);
+    }
+
+    remove(DBusServicePath());
+    RemoveEmptyParents(DBusServicePath(), dataHome);
+
+    // Icons of every size folder, including sizes an older version wrote.
+    QDir hicolor(dataHome + QStringLiteral("/icons/hicolor"));
+    const QStringList sizeDirs = hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& sizeDir : sizeDirs) {
+        const QStringList icons{hicolor.filePath(sizeDir + QStringLiteral("/apps/") +
+                                                 m_params.appId + QStringLiteral(".png")),
+                                hicolor.filePath(sizeDir + QStringLiteral("/mimetypes/") +
+                                                 MimeIconName() + QStringLiteral(".png"))};
+        for (const QString& icon : icons) {
+            if (QFileInfo::exists(icon)) {
+                remove(icon);
+                RemoveEmptyParents(icon, dataHome);
+            }
+        }
+    }
+
+    // The template only if it is still the empty file we put there.
+    const QString templatePath = TemplatePath();
+    if (!templatePath.isEmpty()) {
+        const QFileInfo info(templatePath);
+        if (info.isFile() && !info.isSymLink() && info.size() == 0)
+            remove(templatePath);
+    }
+    return m_leftBehind.isEmpty();
+}

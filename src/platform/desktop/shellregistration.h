@@ -1,0 +1,85 @@
+#pragma once
+// The document file type in the desktop's terms, for the current user only
+// (under $XDG_DATA_HOME): a shared-mime-info package, the icons in the
+// hicolor theme, a desktop entry that D-Bus can activate, its D-Bus service
+// file, and an empty document among the file manager's templates. Every
+// failure is silent: the first write that fails skips the rest.
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CShellRegistration
+{
+public:
+    struct Params
+    {
+        QString appId;          // reverse-DNS; names the desktop entry, the D-Bus service, the icon
+        QString appName;        // Name= of the desktop entry
+        QString comment;        // Comment= of the desktop entry; none when empty
+        QString categories;     // Categories= of the desktop entry ("Graphics;"); none when empty
+        QString programPath;    // absolute path of the executable
+        QString docTypeId;      // "Zelvi.Document"
+        QString docTypeName;    // "Zelvi Document"
+        QString extension;      // ".zlv"
+        QList<QImage> appIcons; // any sizes; the largest fitting one is scaled
+        QList<QImage> docIcons;
+    };
+
+    explicit CShellRegistration(Params params);
+
+    // Writes (or rewrites) every entry; true when all of them were written.
+    bool Register();
+    // Removes what Register writes, and nothing of any other program; true
+    // when nothing of it is left.
+    bool Unregister();
+    // What the last Unregister found and could not remove.
+    const QStringList& LeftBehind() const { return m_leftBehind; }
+
+    // Whether the last Register claimed the file name pattern for our type.
+    bool ClaimedExtension() const { return m_bClaimedExtension; }
+
+    // "<domain>." plus the executable's base name with a capital first
+    // letter, reduced to the characters a D-Bus name allows.
+    static QString AppIdForExecutable(const QString& domain, const QString& programPath);
+    static bool IsValidAppId(const QString& appId);
+    // "Zelvi.Document" -> "application/x-zelvi-document".
+    static QString MimeTypeForDocType(const QString& docTypeId);
+    // Whether a MIME type other than ourMimeType claims files named *<extension>.
+    static bool OtherTypeClaims(const QString& extension, const QString& ourMimeType);
+    // Every picture of an icon file (an .ico holds several sizes).
+    static QList<QImage> LoadIconImages(const QString& fileName);
+    // The user's templates folder from user-dirs.dirs; empty when none is set.
+    static QString TemplatesDir();
+
+    // Argument quoting of a desktop entry's Exec key (before string escaping)
+    // and of a D-Bus service's Exec key; empty when the text cannot be given.
+    static QString DesktopExecArgument(const QString& arg);
+    static QString DBusExecArgument(const QString& arg);
+
+    QString MimeType() const;
+    QString MimeIconName() const;
+    QString MimePackagePath() const;
+    QString DesktopEntryPath() const;
+    QString DBusServicePath() const;
+    QString AppIconPath(int size) const;
+    QString DocIconPath(int size) const;
+    // Empty when the user has no templates folder.
+    QString TemplatePath() const;
+
+    QByteArray MimePackageText(bool withGlob) const;
+    QByteArray DesktopEntryText() const;
+    QByteArray DBusServiceText() const;
+
+    static const QList<int>& IconSizes();
+
+private:
+    bool ParamsValid() const;
+    bool WriteIcons(const QList<QImage>& images, bool appIcon);
+    static QString DataHome();
+
+    Params m_params;
+    bool m_bClaimedExtension = false;
+    QStringList m_leftBehind;
+};

@@ -1,0 +1,201 @@
+#include "platform/docview/mdichildwnd.h"
+
+#include "platform/docview/document.h"
+#include "platform/docview/mdiframewnd.h"
+#include "platform/resources/resources.h"
+#include "platform/docview/winapp.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStyle>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Where the platform puts a new document window: one caption further down
+// and right than the one before, back at the corner when it would leave the
+// client area. Left to itself the MDI area puts it beside the others,
+// mostly out of sight.
+void PlaceCascaded(QMdiArea* area, QMdiSubWindow* sub, QSize client)
+{
+    int shown = 0;
+    for (QMdiSubWindow* other : area->subWindowList())
+        if (other != sub && !other->isHidden() && !other->isMinimized())
+            ++shown;
+    const int step =
+        std::max(8, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+    const int fit = std::min(client.width() - sub->width(), client.height() - sub->height()) / step;
+    const int n = shown % std::max(1, fit + 1);
+    sub->move(n * step, n * step);
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CMDIChildWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
+END_MESSAGE_MAP()
+
+CMDIChildWnd::CMDIChildWnd() = default;
+
+BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    return CFrameWnd::PreCreateWindow(cs);
+}
+
+BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext)
+{
+    m_nIDResource = nIDResource;
+    auto* mdiFrame = DYNAMIC_DOWNCAST(CMDIFrameWnd, pParentWnd);
+    if (!mdiFrame)
+        mdiFrame = DYNAMIC_DOWNCAST(CMDIFrameWnd, AfxGetMainWnd());
+    CREATESTRUCT cs;
+    cs.style = dwDefaultStyle;
+    cs.hwndParent = mdiFrame;
+    cs.lpCreateParams = pContext;
+    if (!mdiFrame || !mdiFrame->GetMDIArea() || !PreCreateWindow(cs)) {
+        delete this;
+        return FALSE;
+    }
+    QMdiArea* area = mdiFrame->GetMDIArea();
+    auto* sub = new QMdiSubWindow;
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    const QString iconPath = AfxFindIconPath(nIDResource);
+    if (!iconPath.isEmpty())
+        sub->setWindowIcon(QIcon(iconPath));
+    area->addSubWindow(sub);
+    // The platform's default size for a new document window: most of the client area.
+    mdiFrame->RecalcLayout(); // the client area has its size even while the frame is hidden
+    // The viewport is sized only once shown; the area itself is laid out already.
+    const QSize client = area->size();
+    sub->resize(std::max(200, client.width() * 3 / 4), std::max(150, client.height() * 3 / 4));
+    PlaceCascaded(area, sub, client);
+    sub->hide();
+    m_pMDIFrameWidget = mdiFrame->GetSafeWidget();
+    ConnectSystemMenuPrompts(sub);
+    if (!CreateFrameWidget(sub, cs))
+        return FALSE;
+    if (CView* view = GetActiveView(); !view) {
+        if (auto* first = DYNAMIC_DOWNCAST(CView, GetDlgItem(int(AFX_IDW_PANE_FIRST))))
+            SetActiveView(first, FALSE);
+    }
+    return TRUE;
+}
+
+void CMDIChildWnd::ConnectSystemMenuPrompts(QMdiSubWindow* sub)
+{
+    QMenu* menu = sub->systemMenu();
+    if (!menu)
+        return;
+    // Qt's window menu holds Restore, Move, Size, Minimize, Maximize, Stay on
+    // Top and Close, in this order; each but Stay on Top has the platform's prompt.
+    static constexpr UINT kPrompts[] = {AFX_IDS_SCRESTORE,  AFX_IDS_SCMOVE,     AFX_IDS_SCSIZE,
+                                        AFX_IDS_SCMINIMIZE, AFX_IDS_SCMAXIMIZE, 0,
+                                        AFX_IDS_SCCLOSE};
+    int index = 0;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        if (index < int(std::size(kPrompts)))
+            action->setProperty("zelviPrompt", kPrompts[index]);
+        ++index;
+    }
+    QObject::connect(menu, &QMenu::hovered, ConnectionContext(), [this](QAction* action) {
+        if (CMDIFrameWnd* frame = GetMDIFrame())
+            frame->SetMessageText(action->property("zelviPrompt").toUInt());
+    });
+    QObject::connect(menu, &QMenu::aboutToHide, ConnectionContext(), [this] {
+        if (CMDIFrameWnd* frame = GetMDIFrame())
+            frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+    });
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const
+{
+    return DYNAMIC_DOWNCAST(CMDIFrameWnd, GetParent());
+}
+
+void CMDIChildWnd::MDIActivate()
+{
+    if (CMDIFrameWnd* frame = GetMDIFrame())
+        frame->MDIActivate(this);
+}
+
+void CMDIChildWnd::MDIDestroy()
+{
+    DestroyWindow();
+}
+
+void CMDIChildWnd::ActivateFrame(int nCmdShow)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(GetSafeWidget());
+    if (!sub)
+        return;
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (nCmdShow == -1) {
+        // A new star window appears in its normal size, except next to a
+        // maximised one: then it is maximised too, as multiple-document
+        // frames do. The MDI area maximises whatever it activates while the
+        // active window is maximised; asking for the normal size against it
+        // makes the two undo each other without end.
+        BOOL maximized = FALSE;
+        CMDIChildWnd* active = frame ? frame->MDIGetActive(&maximized) : nullptr;
+        if (sub->isHidden())
+            nCmdShow = active && active != this && maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+        else
+            nCmdShow = sub->isMinimized() ? SW_RESTORE : SW_SHOW;
+    }
+    ShowWindow(nCmdShow);
+    if (frame)
+        frame->MDIActivate(this);
+    if (CView* view = GetActiveView())
+        view->SetFocus();
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    if (!GetSafeWidget())
+        return;
+    CDocument* doc = GetActiveDocument();
+    if (!bAddToTitle || !(m_dwStyle & FWS_ADDTOTITLE) || !doc)
+        return;
+    QString title = doc->GetTitle();
+    if (m_nWindow > 0)
+        title += QStringLiteral(":%1").arg(m_nWindow);
+    SetFrameTitle(title);
+}
+
+bool CMDIChildWnd::OnWidgetEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+        // Later, not inside Qt's own change of the window's state: while a
+        // window is maximised Qt is rebuilding the menu bar, and the frame
+        // would put its menu there at the same time.
+        if (CMDIFrameWnd* frame = GetMDIFrame())
+            frame->PostMDIChildrenChanged();
+        break;
+    case QEvent::ChildAdded:
+        break;
+    default:
+        break;
+    }
+    return CFrameWnd::OnWidgetEvent(event);
+}
+
+void CMDIChildWnd::OnWidgetDestroyed()
+{
+    CFrameWnd::OnWidgetDestroyed();
+    // Another star window becomes active, or the main menu returns.
+    if (auto* frame = DYNAMIC_DOWNCAST(CMDIFrameWnd, CWnd::FromWidget(m_pMDIFrameWidget)))
+        frame->OnMDIChildrenChanged();
+}

@@ -1,0 +1,410 @@
+#include "platform/docview/mdiframewnd.h"
+
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/document.h"
+#include "platform/docview/mdichildwnd.h"
+#include "platform/resources/resources.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QShortcut>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
+
+// Each Window command passes its own id to the one handler.
+#define ON_MDI_WINDOW_CMD_(id)                                                                     \
+    {WM_COMMAND, CN_COMMAND, UINT(id),                                                             \
+     [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                                \
+         static_cast<ThisClass*>(p)->OnMDIWindowCmd(id);                                           \
+         return 0;                                                                                 \
+     }},                                                                                           \
+        ON_UPDATE_COMMAND_UI(id, OnUpdateMDIWindowCmd)
+
+BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
+ON_MDI_WINDOW_CMD_(ID_WINDOW_CASCADE)
+ON_MDI_WINDOW_CMD_(ID_WINDOW_TILE_HORZ)
+ON_MDI_WINDOW_CMD_(ID_WINDOW_ARRANGE)
+END_MESSAGE_MAP()
+
+CMDIFrameWnd::CMDIFrameWnd() = default;
+
+BOOL CMDIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                             CCreateContext* pContext)
+{
+    return CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext);
+}
+
+BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
+{
+    QMainWindow* mw = GetMainWindowWidget();
+    if (!mw)
+        return FALSE;
+    m_pMDIArea = new QMdiArea(mw);
+    m_pMDIArea->setObjectName(QStringLiteral("mdiclient"));
+    m_pMDIArea->setBackground(QColor(128, 128, 128)); // the platform's application workspace
+    mw->setCentralWidget(m_pMDIArea);
+    QObject::connect(m_pMDIArea, &QMdiArea::subWindowActivated, ConnectionContext(),
+                     [this](QMdiSubWindow*) { OnMDIChildrenChanged(); });
+    // The MDI client's own keys, in force beside the accelerator table:
+    // Ctrl+F4 closes the active star window (asking as its close box does),
+    // Alt+- opens its window menu (restore, move, size, minimise, maximise).
+    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), mw);
+    closeKey->setContext(Qt::ApplicationShortcut);
+    closeKey->setAutoRepeat(false);
+    QObject::connect(closeKey, &QShortcut::activated, ConnectionContext(), [this] {
+        if (QApplication::activeModalWidget())
+            return;
+        if (CMDIChildWnd* child = MDIGetActive())
+            child->SendMessage(WM_CLOSE);
+    });
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Minus), mw);
+    menuKey->setContext(Qt::ApplicationShortcut);
+    menuKey->setAutoRepeat(false);
+    QObject::connect(menuKey, &QShortcut::activated, ConnectionContext(), [this] {
+        if (QApplication::activeModalWidget())
+            return;
+        if (CMDIChildWnd* child = MDIGetActive())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(child->GetSafeWidget()))
+                sub->showSystemMenu();
+    });
+    return TRUE;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const
+{
+    if (pbMaximized)
+        *pbMaximized = FALSE;
+    if (!m_pMDIArea)
+        return nullptr;
+    // The current one stays current while another program has the focus.
+    QMdiSubWindow* sub = m_pMDIArea->currentSubWindow();
+    auto* child = sub ? DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromWidget(sub)) : nullptr;
+    if (!child || sub->isHidden())
+        return nullptr;
+    if (pbMaximized)
+        *pbMaximized = sub->isMaximized();
+    return child;
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
+{
+    std::vector<CMDIChildWnd*> frames;
+    if (!m_pMDIArea)
+        return frames;
+    for (QMdiSubWindow* sub : m_pMDIArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* child = DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromWidget(sub)))
+            if (!sub->isHidden())
+                frames.push_back(child);
+    return frames;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate)
+{
+    auto* sub =
+        pWndActivate ? qobject_cast<QMdiSubWindow*>(pWndActivate->GetSafeWidget()) : nullptr;
+    if (m_pMDIArea && sub) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        m_pMDIArea->setActiveSubWindow(sub);
+    }
+    OnMDIChildrenChanged();
+}
+
+void CMDIFrameWnd::MDICascade()
+{
+    // As the platform's MDI client cascades: maximised windows are restored,
+    // then every window that is not minimised steps one caption down and
+    // right from the one below it, all of one size, the first as large as
+    // the steps leave room for; the active one ends on top. Qt's own cascade
+    // sizes each window to its size hint, and a view has none.
+    if (!m_pMDIArea)
+        return;
+    QMdiSubWindow* active = m_pMDIArea->activeSubWindow();
+    std::vector<QMdiSubWindow*> subs;
+    for (QMdiSubWindow* sub : m_pMDIArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (sub->isHidden())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        if (!sub->isMinimized() && sub != active)
+            subs.push_back(sub);
+    }
+    if (active && !active->isHidden() && !active->isMinimized())
+        subs.push_back(active);
+    if (subs.empty())
+        return;
+    const QSize client = m_pMDIArea->viewport()->size();
+    const int step = std::max(
+        8, subs.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()));
+    // A window keeps at least half the client area each way; more windows
+    // than the steps have room for start again at the corner.
+    const int room =
+        std::min(client.width() - client.width() / 2, client.height() - client.height() / 2);
+    const int positions = std::max(1, std::min(int(subs.size()), room / step + 1));
+    const QSize size(std::max(1, client.width() - (positions - 1) * step),
+                     std::max(1, client.height() - (positions - 1) * step));
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+        const int offset = int(i) % positions * step;
+        subs[i]->setGeometry(offset, offset, size.width(), size.height());
+        subs[i]->raise();
+    }
+    if (active && !active->isMinimized())
+        m_pMDIArea->setActiveSubWindow(active);
+}
+
+void CMDIFrameWnd::MDITile()
+{
+    // Horizontal tiling: wide windows stacked in columns of rows, as the
+    // platform's MDI client does (one column for up to three windows).
+    if (!m_pMDIArea)
+        return;
+    std::vector<QMdiSubWindow*> subs;
+    for (QMdiSubWindow* sub : m_pMDIArea->subWindowList(QMdiArea::StackingOrder))
+        if (!sub->isHidden() && !sub->isMinimized())
+            subs.push_back(sub);
+    if (subs.empty())
+        return;
+    const QRect area = m_pMDIArea->viewport()->rect();
+    const int n = int(subs.size());
+    int columns = int(std::sqrt(double(n)));
+    if (columns < 1)
+        columns = 1;
+    const int width = area.width() / columns;
+    int index = 0;
+    for (int c = 0; c < columns; ++c) {
+        // The later columns take the extra rows.
+        const int rows = n / columns + (c >= columns - n % columns ? 1 : 0);
+        const int height = rows > 0 ? area.height() / rows : area.height();
+        for (int r = 0; r < rows && index < n; ++r, ++index) {
+            QMdiSubWindow* sub = subs[std::size_t(index)];
+            if (sub->isMaximized())
+                sub->showNormal();
+            sub->setGeometry(c * width, r * height, width, height);
+        }
+    }
+}
+
+void CMDIFrameWnd::MDIIconArrange()
+{
+    // Minimised windows in a row along the bottom edge, left to right.
+    if (!m_pMDIArea)
+        return;
+    const QRect area = m_pMDIArea->viewport()->rect();
+    int x = 0;
+    int y = area.height();
+    for (QMdiSubWindow* sub : m_pMDIArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isHidden() || !sub->isMinimized())
+            continue;
+        const QSize size = sub->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            y -= size.height();
+        }
+        if (x == 0 && y == area.height())
+            y -= size.height();
+        sub->move(x, y);
+        x += size.width();
+    }
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? static_cast<CFrameWnd*>(child) : this;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument()
+{
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? child->GetActiveDocument() : nullptr;
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra)
+{
+    // The active star window's route first: its view, document, frame, the application.
+    if (CMDIChildWnd* child = MDIGetActive())
+        if (child->OnCmdMsg(nID, nCode, pExtra))
+            return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra);
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
+{
+    if (!GetSafeWidget())
+        return;
+    BOOL maximized = FALSE;
+    CMDIChildWnd* child = MDIGetActive(&maximized);
+    QString title = m_strTitle;
+    CDocument* doc = child ? child->GetActiveDocument() : nullptr;
+    if (bAddToTitle && (m_dwStyle & FWS_ADDTOTITLE) && doc) {
+        // A maximised star window has no title bar of its own: its title
+        // follows the frame's in brackets, the way Qt's MDI area writes it.
+        // Written here in full, because Qt builds it from whatever the
+        // caption was when the window was maximised, ours included.
+        if (maximized)
+            title += QStringLiteral(" - [%1]").arg(child->GetWindowText());
+        else
+            title += QStringLiteral(" - ") + doc->GetTitle();
+    }
+    SetFrameTitle(title);
+}
+
+void CMDIFrameWnd::SetActiveMenu(UINT nIDMenu)
+{
+    ShowMenu(nIDMenu ? nIDMenu : m_nIDResource);
+}
+
+void CMDIFrameWnd::OnMDIChildrenChanged()
+{
+    // Activating a window below changes window states, which lands here again.
+    if (!GetSafeWidget() || m_bInChildrenChanged)
+        return;
+    m_bInChildrenChanged = true;
+    CMDIChildWnd* child = MDIGetActive();
+    if (!child && m_pMDIArea) {
+        // The active one went away: the topmost of the others takes over.
+        const auto subs = m_pMDIArea->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+            if (!(*it)->isHidden() && DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromWidget(*it))) {
+                m_pMDIArea->setActiveSubWindow(*it);
+                child = MDIGetActive();
+                break;
+            }
+        }
+    }
+    // The active star window's resource set names its menu.
+    SetActiveMenu(child ? child->GetResourceID() : m_nIDResource);
+    UpdateWindowList();
+    OnUpdateFrameTitle(TRUE);
+    m_bInChildrenChanged = false;
+    if (auto* hook = m_pIdleHook)
+        QMetaObject::invokeMethod(
+            hook, [] {}, Qt::QueuedConnection); // wakes the idle update
+}
+
+void CMDIFrameWnd::PostMDIChildrenChanged()
+{
+    if (m_bChildrenChangedPosted || !GetSafeWidget())
+        return;
+    m_bChildrenChangedPosted = true;
+    QMetaObject::invokeMethod(
+        ConnectionContext(),
+        [this] {
+            m_bChildrenChangedPosted = false;
+            OnMDIChildrenChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMDIFrameWnd::OnIdleUpdate()
+{
+    // Child titles: documents renumber their windows.
+    std::vector<CDocument*> docs;
+    for (CMDIChildWnd* child : GetChildFrames())
+        if (CDocument* doc = child->GetActiveDocument())
+            if (std::find(docs.begin(), docs.end(), doc) == docs.end())
+                docs.push_back(doc);
+    for (CDocument* doc : docs)
+        AfxUpdateFrameCounts(doc);
+    CMDIChildWnd* child = MDIGetActive();
+    SetActiveMenu(child ? child->GetResourceID() : m_nIDResource);
+    UpdateWindowList();
+    CFrameWnd::OnIdleUpdate();
+}
+
+void CMDIFrameWnd::UpdateWindowList()
+{
+    // The window list goes at the end of the popup that holds the Window commands.
+    QMenu* windowMenu = nullptr;
+    for (QMenu* popup : GetMenuPopups(GetShownMenu())) {
+        for (QAction* action : popup->actions())
+            if (action->data().isValid() && action->data().toUInt() == ID_WINDOW_NEW)
+                windowMenu = popup;
+        if (windowMenu)
+            break;
+    }
+    const std::vector<CMDIChildWnd*> frames = GetChildFrames();
+    CMDIChildWnd* active = MDIGetActive();
+    std::vector<QString> texts;
+    for (std::size_t i = 0; i < frames.size() && i < 9; ++i)
+        texts.push_back(QStringLiteral("&%1 %2").arg(i + 1).arg(frames[i]->GetWindowText()));
+    // Leave the menu alone when nothing changed.
+    bool same =
+        windowMenu && m_windowListActions.size() == (texts.empty() ? 0 : texts.size() + 1) &&
+        (m_windowListActions.empty() || m_windowListActions.front()->parent() == windowMenu);
+    for (std::size_t i = 0; same && i < texts.size(); ++i) {
+        QAction* action = m_windowListActions[i + 1];
+        same = action->text() == texts[i] && action->isChecked() == (frames[i] == active);
+    }
+    if (same)
+        return;
+    for (QAction* action : m_windowListActions)
+        delete action;
+    m_windowListActions.clear();
+    if (!windowMenu || texts.empty())
+        return;
+    m_windowListActions.push_back(windowMenu->addSeparator());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        QAction* action = windowMenu->addAction(texts[i]);
+        action->setData(UINT(AFX_IDM_FIRST_MDICHILD + i));
+        const bool isActive = frames[i] == active;
+        action->setCheckable(isActive);
+        action->setChecked(isActive);
+        QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(frames[i]->GetSafeWidget());
+        QObject::connect(action, &QAction::triggered, ConnectionContext(), [this, sub] {
+            if (CWnd* wnd = CWnd::FromWidget(sub))
+                MDIActivate(wnd);
+        });
+        m_windowListActions.push_back(action);
+    }
+}
+
+void CMDIFrameWnd::OnUpdateMenuPopup(QMenu* menu)
+{
+    UpdateWindowList();
+    CFrameWnd::OnUpdateMenuPopup(menu);
+}
+
+void CMDIFrameWnd::OnWindowNew()
+{
+    CMDIChildWnd* active = MDIGetActive();
+    CDocument* doc = active ? active->GetActiveDocument() : nullptr;
+    CDocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr;
+    if (!tmpl)
+        return;
+    CFrameWnd* frame = tmpl->CreateNewFrame(doc, active);
+    if (frame)
+        tmpl->InitialUpdateFrame(frame, doc, TRUE);
+}
+
+void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(MDIGetActive() != nullptr);
+}
+
+BOOL CMDIFrameWnd::OnMDIWindowCmd(UINT nID)
+{
+    switch (nID) {
+    case ID_WINDOW_CASCADE:
+        MDICascade();
+        return TRUE;
+    case ID_WINDOW_TILE_HORZ:
+        MDITile();
+        return TRUE;
+    case ID_WINDOW_ARRANGE:
+        MDIIconArrange();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

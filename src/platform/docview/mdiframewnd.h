@@ -1,0 +1,58 @@
+#pragma once
+// The multiple-document main frame: star windows live in its client area.
+
+#include "platform/docview/framewnd.h"
+
+#include <QMdiArea>
+#include <QPointer>
+
+class CMDIChildWnd;
+class QAction;
+class QMenu;
+
+class CMDIFrameWnd : public CFrameWnd
+{
+    DECLARE_DYNAMIC(CMDIFrameWnd)
+public:
+    CMDIFrameWnd();
+
+    // The active child frame, or null; pbMaximized tells whether it is maximised.
+    CMDIChildWnd* MDIGetActive(BOOL* pbMaximized = nullptr) const;
+    void MDIActivate(CWnd* pWndActivate);
+    void MDICascade();
+    void MDITile();
+    void MDIIconArrange();
+    std::vector<CMDIChildWnd*> GetChildFrames() const;
+
+    CFrameWnd* GetActiveFrame() override;
+    CDocument* GetActiveDocument() override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+    void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+
+    // The menu shown while a star window is active comes from its document template.
+    void SetActiveMenu(UINT nIDMenu);
+    QMdiArea* GetMDIArea() const { return m_pMDIArea; }
+    // Called when a child frame appears, is activated or goes away: menu,
+    // window list and titles follow.
+    void OnMDIChildrenChanged();
+    // The same, once the event loop comes back (many requests give one update).
+    void PostMDIChildrenChanged();
+
+protected:
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    void OnUpdateMenuPopup(QMenu* menu) override;
+    void OnIdleUpdate() override;
+    void UpdateWindowList();
+    void OnWindowNew();
+    void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
+    BOOL OnMDIWindowCmd(UINT nID);
+
+    QPointer<QMdiArea> m_pMDIArea;
+    std::vector<QAction*> m_windowListActions;
+    bool m_bInChildrenChanged = false;
+    bool m_bChildrenChangedPosted = false;
+
+    DECLARE_MESSAGE_MAP()
+};

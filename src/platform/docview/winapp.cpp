@@ -1,0 +1,621 @@
+#include "platform/docview/winapp.h"
+
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/document.h"
+#include "platform/docview/framewnd.h"
+#include "platform/window/messagebox.h"
+#include "platform/desktop/recentfilelist.h"
+#include "platform/resources/resources.h"
+#include "platform/desktop/settingsstore.h"
+#include "platform/desktop/shellopenserver.h"
+#include "platform/desktop/shellregistration.h"
+#include "platform/window/view.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The one application object of the process; it registers itself while the
+// program's statics are constructed, before main() runs.
+CWinApp* g_pApp = nullptr;
+
+// The recent-file commands carry their index in the command id.
+template <UINT nID> LRESULT OpenRecentThunk(CCmdTarget* p, WPARAM, LPARAM)
+{
+    static_cast<CWinApp*>(p)->OnOpenRecentFile(nID);
+    return 0;
+}
+#define ON_MRU_FILE_(n)                                                                            \
+    {WM_COMMAND, CN_COMMAND, ID_FILE_MRU_FILE1 + (n), &OpenRecentThunk<ID_FILE_MRU_FILE1 + (n)>},
+
+// The domain part of the program's desktop name.
+constexpr const char* kAppIdDomain = "io.github.zelvi";
+
+// The pictures of an icon resource: the icon file itself, and the larger
+// pictures kept beside it in a folder of the same name (":/res/icon128.ico"
+// -> ":/res/icon128/*.png"), which the desktop shows at larger sizes.
+QList<QImage> ShellIconImages(UINT nIDResource)
+{
+    const QString path = AfxFindIconPath(nIDResource);
+    if (path.isEmpty())
+        return {};
+    QList<QImage> images = CShellRegistration::LoadIconImages(path);
+    const QFileInfo info(path);
+    QDirIterator it(info.path() + QLatin1Char('/') + info.completeBaseName(),
+                    {QStringLiteral("*.png")}, QDir::Files);
+    while (it.hasNext()) {
+        const QImage image(it.next());
+        if (!image.isNull())
+            images.append(image);
+    }
+    return images;
+}
+
+// Whether the system could take path as a file name at all: one longer than
+// PATH_MAX, or with a component longer than NAME_MAX, cannot name a file.
+// Looked at before anything else touches the path, so that a huge one is
+// refused at once.
+bool IsPathWithinLimits(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.size() >= PATH_MAX)
+        return false;
+    qsizetype start = 0;
+    while (start <= native.size()) {
+        qsizetype end = native.indexOf('/', start);
+        if (end < 0)
+            end = native.size();
+        if (end - start > NAME_MAX)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The shell names files by their full path (or a file URI); a relative one
+// would be taken from whatever folder the program happens to run in.
+const char* const kRelativeShellPath =
+    "%1 is not a full path. Files opened from the desktop must be named by their full path.";
+
+} // namespace
+
+std::function<int(QFileDialog&, QString&)> CWinApp::s_fileDialogHookForTesting;
+
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_MRU_FILE_(0)
+ON_MRU_FILE_(1)
+ON_MRU_FILE_(2)
+ON_MRU_FILE_(3)
+ON_MRU_FILE_(4)
+ON_MRU_FILE_(5)
+ON_MRU_FILE_(6)
+ON_MRU_FILE_(7)
+ON_MRU_FILE_(8)
+ON_MRU_FILE_(9)
+ON_MRU_FILE_(10)
+ON_MRU_FILE_(11)
+ON_MRU_FILE_(12)
+ON_MRU_FILE_(13)
+ON_MRU_FILE_(14)
+ON_MRU_FILE_(15)
+END_MESSAGE_MAP()
+// clang-format on
+
+CWinApp::CWinApp(const char* lpszAppName)
+{
+    g_pApp = this;
+    if (lpszAppName)
+        m_pszAppName = QString::fromUtf8(lpszAppName);
+    m_pSettings = std::make_unique<CSettingsStore>();
+}
+
+CWinApp::~CWinApp()
+{
+    m_pShellOpenServer.reset();
+    // The application owns its templates; their documents are gone by now.
+    for (CDocTemplate* t : m_templates)
+        delete t;
+    m_templates.clear();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+CWinApp* AfxGetApp()
+{
+    return g_pApp;
+}
+
+void AfxWinInit(CWinApp* pApp, const QStringList& arguments)
+{
+    if (!pApp)
+        return;
+    if (pApp->m_pszAppName.isEmpty())
+        pApp->m_pszAppName = AfxLoadString(AFX_IDS_APP_TITLE);
+    if (!arguments.isEmpty())
+        pApp->m_pszExeName = QFileInfo(arguments.front()).completeBaseName();
+    pApp->m_arguments = arguments.mid(1);
+}
+
+QString AfxGetFileTitle(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+void CWinApp::ResetForTesting()
+{
+    CloseAllDocuments(FALSE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (CWnd* mainWnd = m_pMainWnd) {
+        m_pMainWnd = nullptr;
+        mainWnd->DestroyWindow();
+    }
+    for (CDocTemplate* t : m_templates)
+        delete t;
+    m_templates.clear();
+    m_pShellOpenServer.reset();
+    m_pSettings = std::make_unique<CSettingsStore>();
+    m_pRecentFileList.reset();
+    m_nNumPreviewPages = 0;
+    m_nCmdShow = SW_SHOWNORMAL;
+    m_nDDECmdShow = -1;
+    m_bUnregistered = false;
+    m_nExitStatus = 0;
+    m_bStartedByShell = false;
+    m_bShellOpenSeen = false;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
+
+int CWinApp::Run()
+{
+    // Nothing to wait for when start-up left no main window.
+    if (!m_pMainWnd)
+        return 0;
+    return QApplication::exec();
+}
+
+int CWinApp::ExitInstance()
+{
+    // No more requests from the shell: the windows they would open are gone.
+    m_pShellOpenServer.reset();
+    if (!m_bUnregistered)
+        SaveStdProfileSettings();
+    return 0;
+}
+
+BOOL CWinApp::OnIdle(long)
+{
+    return FALSE;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate)
+        m_templates.push_back(pTemplate);
+}
+
+void CWinApp::SetRegistryKey(const char* lpszRegistryKey)
+{
+    m_pszRegistryKey = QString::fromUtf8(lpszRegistryKey);
+    m_pszProfileName = m_pszAppName;
+    m_pSettings->SetApplicationName(m_pszProfileName);
+    m_pSettings->SetRegistryKey(m_pszRegistryKey);
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    m_pRecentFileList.reset();
+    if (nMaxMRU != 0) {
+        m_pRecentFileList = std::make_unique<CRecentFileList>(
+            0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), int(nMaxMRU));
+        m_pRecentFileList->ReadList(*m_pSettings);
+    }
+    m_nNumPreviewPages =
+        m_pSettings->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 0);
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    if (m_pSettings->IsDeleted())
+        return;
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList(*m_pSettings);
+    if (m_nNumPreviewPages != 0)
+        m_pSettings->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"),
+                                     m_nNumPreviewPages);
+}
+
+void CWinApp::AddToRecentFileList(const QString& path)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(path);
+}
+
+QString CWinApp::GetAppId() const
+{
+    QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty())
+        program = m_pszExeName;
+    return CShellRegistration::AppIdForExecutable(QLatin1String(kAppIdDomain), program);
+}
+
+void CWinApp::EnableShellOpen()
+{
+    // Without a session bus, or with another instance holding the name, the
+    // program simply runs without answering the shell.
+    m_pShellOpenServer = std::make_unique<CShellOpenServer>(*this);
+    if (!m_pShellOpenServer->Start(GetAppId()))
+        m_pShellOpenServer.reset();
+}
+
+namespace {
+
+// What the desktop is told about the first template's document type; false
+// when there is nothing to register.
+bool ShellRegistrationParams(const CWinApp& app, CShellRegistration::Params& params)
+{
+    const auto& templates = app.GetDocTemplates();
+    if (templates.empty())
+        return false;
+    const CDocTemplate* pTemplate = templates.front();
+    params.appId = app.GetAppId();
+    params.appName = app.m_pszAppName;
+    params.comment = app.m_strDesktopComment;
+    params.categories = app.m_strDesktopCategories;
+    params.programPath = QCoreApplication::applicationFilePath();
+    pTemplate->GetDocString(params.docTypeId, CDocTemplate::regFileTypeId);
+    pTemplate->GetDocString(params.docTypeName, CDocTemplate::regFileTypeName);
+    pTemplate->GetDocString(params.extension, CDocTemplate::filterExt);
+    if (const auto* mainFrame = dynamic_cast<const CFrameWnd*>(app.m_pMainWnd))
+        params.appIcons = ShellIconImages(mainFrame->GetResourceID());
+    params.docIcons = ShellIconImages(pTemplate->GetResourceID());
+    return !params.docTypeId.isEmpty() && !params.extension.isEmpty();
+}
+
+} // namespace
+
+void CWinApp::RegisterShellFileTypes(BOOL)
+{
+    CShellRegistration::Params params;
+    if (!ShellRegistrationParams(*this, params))
+        return;
+    // Failures are silent: the program runs the same without the desktop.
+    CShellRegistration(std::move(params)).Register();
+}
+
+BOOL CWinApp::Unregister(QStringList* pLeftBehind)
+{
+    QStringList left;
+    CShellRegistration::Params params;
+    if (ShellRegistrationParams(*this, params)) {
+        CShellRegistration registration(std::move(params));
+        if (!registration.Unregister())
+            left += registration.LeftBehind();
+    }
+    // Without a settings file name nothing was ever stored.
+    const QString settingsFile = m_pSettings->FileName();
+    if (!m_pSettings->DeleteAllSettings() && !settingsFile.isEmpty())
+        left.append(settingsFile);
+    if (pLeftBehind)
+        *pLeftBehind += left;
+    return left.isEmpty();
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT)
+{
+    return FALSE;
+}
+
+bool CWinApp::IsMainWindowEnabled()
+{
+    // A Qt dialog of our own (the file dialogs) blocks the window as well,
+    // without going through EnableWindow.
+    const CWnd* mainWnd = AfxGetMainWnd();
+    return mainWnd && mainWnd->IsWindowEnabled() && !QApplication::activeModalWidget();
+}
+
+BOOL CWinApp::CheckShellPath(const QString& path)
+{
+    if (!IsPathWithinLimits(path)) {
+        AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, AfxElidePath(path)),
+                      MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!QFileInfo(path).isAbsolute()) {
+        AfxMessageBox(QString::fromLatin1(kRelativeShellPath).arg(AfxElidePath(path)),
+                      MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CWinApp::OnShellOpen(const QString& path)
+{
+    CWnd* mainWnd = AfxGetMainWnd();
+    if (!mainWnd)
+        return;
+    m_bShellOpenSeen = true;
+    if (!CheckShellPath(path))
+        return;
+    int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
+    if (m_nDDECmdShow != -1) {
+        // The first request after "/dde" shows the window as the program was started.
+        nCmdShow = m_nDDECmdShow;
+        m_nDDECmdShow = -1;
+    }
+    mainWnd->ShowWindow(nCmdShow);
+    mainWnd->SetForegroundWindow();
+    OpenDocumentFile(path);
+}
+
+void CWinApp::OnShellPrint(const QString& path)
+{
+    if (!m_pMainWnd)
+        return;
+    std::vector<CDocument*> before;
+    for (CDocTemplate* t : m_templates)
+        for (CDocument* doc : t->GetDocuments())
+            before.push_back(doc);
+
+    if (CDocument* doc = CheckShellPath(path) ? OpenDocumentFile(path) : nullptr) {
+        if (m_pMainWnd)
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+        // A document the user already had open stays open: printing it must
+        // not take its window away.
+        if (std::find(before.begin(), before.end(), doc) == before.end())
+            doc->OnCloseDocument();
+    }
+    // Started only to serve the shell, nothing was opened for the user and
+    // no other request waits: the last of them ends the program.
+    const bool bMoreToDo = m_pShellOpenServer && m_pShellOpenServer->GetPendingCount() > 0;
+    if (m_bStartedByShell && !m_bShellOpenSeen && !bMoreToDo && m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CWinApp::OnActivate()
+{
+    CWnd* mainWnd = AfxGetMainWnd();
+    if (!mainWnd)
+        return;
+    // A launcher that started the program through the bus (it runs with
+    // "/dde" then) gets what a plain start gives: one new star window.
+    bool bNew = false;
+    if (m_nDDECmdShow != -1 && !m_bShellOpenSeen) {
+        bool bAnyDocument = false;
+        for (CDocTemplate* t : m_templates)
+            bAnyDocument = bAnyDocument || !t->GetDocuments().empty();
+        bNew = !bAnyDocument;
+    }
+    int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
+    if (bNew) {
+        nCmdShow = m_nDDECmdShow;
+        m_nDDECmdShow = -1;
+        m_bShellOpenSeen = true;
+    }
+    mainWnd->ShowWindow(nCmdShow);
+    mainWnd->SetForegroundWindow();
+    if (bNew) {
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
+            OnFileNew();
+    }
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    ::ParseCommandLine(m_arguments, rCmdInfo);
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    if (rCmdInfo.m_bRunEmbedded || rCmdInfo.m_bRunAutomated)
+        m_bStartedByShell = true;
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        // Through the message map, where the program binds New.
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
+            OnFileNew();
+        return TRUE;
+
+    case CCommandLineInfo::FileOpen:
+        if (OpenDocumentFile(rCmdInfo.m_strFileName))
+            return TRUE;
+        // The message was shown; a script that ran us must see it too.
+        m_nExitStatus = 1;
+        return FALSE;
+
+    case CCommandLineInfo::FilePrintTo:
+    case CCommandLineInfo::FilePrint:
+        m_nCmdShow = SW_HIDE;
+        if (!OpenDocumentFile(rCmdInfo.m_strFileName))
+            m_nExitStatus = 1;
+        else if (m_pMainWnd)
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+        return FALSE;
+
+    case CCommandLineInfo::FileDDE:
+        m_bStartedByShell = true;
+        // The first open request shows the window as the program was asked to start.
+        m_nDDECmdShow = m_nCmdShow;
+        m_nCmdShow = SW_HIDE;
+        return TRUE;
+
+    case CCommandLineInfo::AppUnregister: {
+        QStringList left;
+        const BOOL ok = Unregister(&left);
+        m_bUnregistered = true;
+        // A failure is a failure for scripts too, embedded or not.
+        if (!ok && m_nExitStatus == 0)
+            m_nExitStatus = 1;
+        if (!rCmdInfo.m_bRunEmbedded) {
+            if (ok)
+                AfxMessageBox(AFX_IDP_UNREG_DONE);
+            else
+                AfxMessageBox(AfxFormatString1(AFX_IDP_UNREG_FAILURE, left.join(u'\n')),
+                              MB_ICONEXCLAMATION);
+        }
+        return FALSE;
+    }
+
+    case CCommandLineInfo::FileNothing:
+    default:
+        return TRUE;
+    }
+}
+
+CDocument* CWinApp::OpenDocumentFile(const QString& path)
+{
+    // A path may come in the quotes that keep its spaces together; only
+    // those go. Spaces are part of the name: " a.zlv" is not "a.zlv".
+    QString name = path;
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
+    if (name.isEmpty())
+        return nullptr;
+    if (!IsPathWithinLimits(name)) {
+        AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, AfxElidePath(name)),
+                      MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    // A relative name is taken from the working folder, as a shell user expects.
+    name = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    // A symbolic link stands for its target, as a shortcut does.
+    const QFileInfo info(name);
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        if (!target.isEmpty())
+            name = target;
+    }
+
+    CDocTemplate* best = nullptr;
+    CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
+    for (CDocTemplate* t : m_templates) {
+        CDocument* match = nullptr;
+        const CDocTemplate::Confidence c = t->MatchDocType(name, match);
+        if (c > bestMatch) {
+            bestMatch = c;
+            best = t;
+        }
+        if (c == CDocTemplate::yesAlreadyOpen) {
+            // Bring its first window forward and open nothing new.
+            if (!match->GetViews().empty()) {
+                if (CFrameWnd* frame = AfxGetViewFrame(match->GetViews().front())) {
+                    frame->ActivateFrame();
+                    auto* mainFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+                    if (mainFrame && mainFrame != frame)
+                        mainFrame->ActivateFrame();
+                }
+            }
+            return match;
+        }
+    }
+    if (!best)
+        return nullptr;
+    return best->OpenDocumentFile(name);
+}
+
+void CWinApp::OnFileNew()
+{
+    if (m_templates.empty())
+        return;
+    // With one template there is no type to choose.
+    m_templates.front()->OpenDocumentFile(QString());
+}
+
+void CWinApp::OnFileOpen()
+{
+    QString name;
+    if (!DoPromptFileName(name, AFX_IDS_OPENFILE, TRUE, nullptr))
+        return;
+    OpenDocumentFile(name);
+}
+
+BOOL CWinApp::DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFileDialog,
+                               CDocTemplate* pTemplate)
+{
+    if (!pTemplate && !m_templates.empty())
+        pTemplate = m_templates.front();
+
+    QFileDialog dialog(m_pMainWnd ? m_pMainWnd->GetSafeWidget() : nullptr,
+                       AfxLoadString(nIDSTitle));
+    QStringList filters;
+    QString defaultSuffix;
+    if (pTemplate) {
+        QString filterName, filterExt;
+        if (pTemplate->GetDocString(filterName, CDocTemplate::filterName) &&
+            !filterName.isEmpty() && pTemplate->GetDocString(filterExt, CDocTemplate::filterExt) &&
+            !filterExt.isEmpty()) {
+            filters << filterName;
+            defaultSuffix = filterExt.startsWith(u'.') ? filterExt.mid(1) : filterExt;
+        }
+    }
+    // The text of the last entry names its pattern "*.*", which Qt would take
+    // literally and so hide files without a dot: Qt gets "*" to match.
+    QString allFilter = AfxLoadString(AFX_IDS_ALLFILTER);
+    allFilter.replace(QLatin1String("(*.*)"), QLatin1String("(*)"));
+    filters << allFilter;
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.front());
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (bOpenFileDialog) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (!fileName.isEmpty()) {
+        const QFileInfo proposed(fileName);
+        if (proposed.isAbsolute())
+            dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    }
+
+    QString chosen;
+    const int result =
+        s_fileDialogHookForTesting ? s_fileDialogHookForTesting(dialog, chosen) : dialog.exec();
+    if (result != QDialog::Accepted)
+        return FALSE;
+    if (chosen.isEmpty())
+        chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty())
+        return FALSE;
+    fileName = chosen;
+    return TRUE;
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (CDocTemplate* t : m_templates)
+        t->CloseAllDocuments(bEndSession);
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (CDocTemplate* t : m_templates)
+        for (CDocument* doc : t->GetDocuments())
+            if (!doc->SaveModified())
+                return FALSE;
+    return TRUE;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The application object: start-up, the event loop, the document
+// templates and the application-wide commands.
+
+#include "platform/desktop/commandlineinfo.h"
+#include "platform/desktop/shellopenhandler.h"
+#include "platform/window/winthread.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CWnd;
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
+class CSettingsStore;
+class CShellOpenServer;
+class QFileDialog;
+
+class CWinApp : public CWinThread, public IShellOpenHandler
+{
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    explicit CWinApp(const char* lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    // Start-up and the run loop.
+    virtual BOOL InitInstance();
+    virtual int Run();
+    virtual int ExitInstance();
+    virtual BOOL OnIdle(long lCount);
+
+    QString GetAppName() const override { return m_pszAppName; }
+
+    QString m_pszAppName;
+    QString m_pszExeName;
+    QString m_pszRegistryKey;
+    QString m_pszProfileName;
+    // What the desktop's launchers say of the program, in its desktop entry.
+    QString m_strDesktopComment;
+    QString m_strDesktopCategories;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    QStringList m_arguments; // after the program name
+    // The show state set aside by "/dde" for the first open request; -1 when none.
+    int m_nDDECmdShow = -1;
+    // Set by the unregister command: nothing is written back at exit.
+    bool m_bUnregistered = false;
+    // What the process returns at the end: non-zero once a step of the
+    // command line has failed, so that scripts and launchers can tell.
+    int m_nExitStatus = 0;
+
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    const std::vector<CDocTemplate*>& GetDocTemplates() const { return m_templates; }
+    virtual CDocument* OpenDocumentFile(const QString& path);
+
+    void SetRegistryKey(const char* lpszRegistryKey);
+    // Reads the recent-file list with room for nMaxMRU paths, and PreviewPages.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void Enable3dControlsStatic() {}
+    void EnableShellOpen();
+    void RegisterShellFileTypes(BOOL bCompat = FALSE);
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    virtual void AddToRecentFileList(const QString& path);
+    // Writes the recent-file list (and PreviewPages when not 0) back, unless
+    // the settings were deleted meanwhile.
+    void SaveStdProfileSettings();
+    // Removes the file type and the settings (the unregister command); what
+    // could not be removed is added to pLeftBehind.
+    virtual BOOL Unregister(QStringList* pLeftBehind = nullptr);
+    virtual BOOL OnOpenRecentFile(UINT nID);
+
+    // The per-user settings; usable once SetRegistryKey has run.
+    CSettingsStore& GetSettingsStore() { return *m_pSettings; }
+    // The recent-file list of LoadStdProfileSettings; null before it or with no room.
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+    // The number "PreviewPages" of the section "Settings".
+    int GetPreviewPages() const { return m_nNumPreviewPages; }
+    // The desktop's name for this program, from the executable's name:
+    // the D-Bus name, the desktop entry and the icons are called so.
+    QString GetAppId() const;
+    CShellOpenServer* GetShellOpenServer() const { return m_pShellOpenServer.get(); }
+
+    // Shell open requests (see EnableShellOpen).
+    bool IsMainWindowEnabled() override;
+    void OnShellOpen(const QString& path) override;
+    void OnShellPrint(const QString& path) override;
+    void OnActivate() override;
+    // Whether a path from a shell request can be opened at all: a full path
+    // within the system's limits. Otherwise says why and gives FALSE.
+    BOOL CheckShellPath(const QString& path);
+
+    // The Open or Save As dialog for a template's files. fileName brings the
+    // proposal and takes the choice; FALSE when the user cancelled.
+    BOOL DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFileDialog,
+                          CDocTemplate* pTemplate);
+    // Test support: runs instead of the dialog's exec(); returns the dialog's
+    // result and leaves the choice in the dialog (selectFile) or in chosen.
+    static std::function<int(QFileDialog& dialog, QString& chosen)> s_fileDialogHookForTesting;
+
+    // Test support: closes every document, destroys the main window and
+    // drops the templates, so that the next InitInstance starts afresh.
+    void ResetForTesting();
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+    void CloseAllDocuments(BOOL bEndSession);
+    BOOL SaveAllModified();
+
+protected:
+    std::vector<CDocTemplate*> m_templates; // owned
+    std::unique_ptr<CSettingsStore> m_pSettings;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    int m_nNumPreviewPages = 0;
+    std::unique_ptr<CShellOpenServer> m_pShellOpenServer;
+    // Started by the shell ("/dde", "/Embedding", "/Automation"): a print
+    // request with no open request before it ends the program.
+    bool m_bStartedByShell = false;
+    bool m_bShellOpenSeen = false;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+CWinApp* AfxGetApp();
+
+// What the framework does before InitInstance: the application name (from
+// AFX_IDS_APP_TITLE when none was given), the executable name and the
+// arguments. arguments: the whole command line, program name first.
+void AfxWinInit(CWinApp* pApp, const QStringList& arguments);
+
+// The file name of a path without its folder, as the system shows it.
+QString AfxGetFileTitle(const QString& path);

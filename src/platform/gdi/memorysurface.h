@@ -1,0 +1,63 @@
+#pragma once
+// A 32-bit pixel surface in ordinary memory with a device-context state over
+// it, for code that paints without a window (tests, benchmarks). The buffer
+// is page-aligned so that copying it into an image takes the fast path.
+
+#include "platform/gdi/dc.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CMemorySurface
+{
+public:
+    // A black width x height surface; negative sizes count as 0. With
+    // dirtyTiles, every write also marks its 16 x 16 tile.
+    CMemorySurface(int width, int height, bool dirtyTiles = false);
+    CMemorySurface(const CMemorySurface&) = delete;
+    CMemorySurface& operator=(const CMemorySurface&) = delete;
+
+    int Width() const { return int(m_state.width); }
+    int Height() const { return int(m_state.height); }
+    std::uint32_t* Bits() { return m_state.bits; }
+    const std::uint32_t* Bits() const { return m_state.bits; }
+    std::ptrdiff_t Stride() const { return m_state.stride; }
+    HDC GetHDC() { return &m_state; }
+
+    // Attaches dc to this surface, clipped to the whole surface or to clip
+    // (intersected with the surface). The clip belongs to the surface: the
+    // last call sets it for every dc attached here.
+    void AttachDC(CDC& dc);
+    void AttachDC(CDC& dc, const RECT& clip);
+
+    // What GetDeviceCaps(RASTERCAPS) answers; RC_BITBLT by default.
+    void SetRasterCaps(int caps) { m_state.rasterCaps = caps; }
+
+    // The colour at (x, y), or CLR_INVALID outside the surface.
+    COLORREF GetPixel(int x, int y) const;
+    // Fills the whole surface (ignoring the clip) and forgets dirty tiles.
+    void Clear(COLORREF colour = RGB(0, 0, 0));
+
+    bool HasDirtyTiles() const { return m_state.dirtyTiles != nullptr; }
+    int TileColumns() const { return int(m_state.tileColumns); }
+    int TileRows() const { return m_tileRows; }
+    bool IsTileDirty(int column, int row) const;
+    int CountDirtyTiles() const;
+    void ClearDirtyTiles();
+
+    static constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+    static constexpr std::size_t kAlignment = 4096;
+
+private:
+    struct AlignedFree
+    {
+        void operator()(std::uint32_t* p) const;
+    };
+    std::unique_ptr<std::uint32_t, AlignedFree> m_pBits;
+    std::size_t m_nPixels = 0;
+    std::vector<std::uint16_t> m_tiles;
+    int m_tileRows = 0;
+    DeviceContextState m_state;
+};

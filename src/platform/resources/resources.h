@@ -1,0 +1,31 @@
+#pragma once
+// Lookup of the resources the program registered at start-up.
+
+#include "platform/resources/restypes.h"
+
+#include <QString>
+
+void AfxSetResourceTables(const ResourceTables* tables);
+const ResourceTables* AfxGetResourceTables();
+
+// The string with this id; false (and an empty text) when there is none.
+bool AfxLoadString(UINT id, QString& text);
+QString AfxLoadString(UINT id);
+
+const MenuDef* AfxFindMenu(UINT id);
+const AcceleratorTableDef* AfxFindAccelerators(UINT id);
+const ToolbarLayoutDef* AfxFindToolbar(UINT id);
+const DialogTemplateDef* AfxFindDialog(UINT id);
+// Path of a bitmap or icon in the Qt resource system; empty when missing.
+QString AfxFindBitmapPath(UINT id);
+QString AfxFindIconPath(UINT id);
+
+// Replaces %1, %2 by the arguments, as the framework's message formatting does.
+QString AfxFormatString1(UINT id, const QString& arg1);
+QString AfxFormatString2(UINT id, const QString& arg1, const QString& arg2);
+
+// The parts of a command's string: the status-bar prompt before the first
+// newline, the tool tip after it (up to the next newline, at most 79
+// characters). Both empty when the command has no string.
+QString AfxGetCommandPrompt(UINT nID);
+QString AfxGetCommandToolTip(UINT nID);

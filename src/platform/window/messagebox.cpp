@@ -1,0 +1,169 @@
+#include "platform/window/messagebox.h"
+
+#include "platform/resources/resources.h"
+#include "platform/window/winthread.h"
+#include "platform/window/wnd.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <vector>
+
+namespace {
+
+AfxMessageBoxHook g_hook = nullptr;
+
+AfxMessageBoxRecord& Record()
+{
+    static AfxMessageBoxRecord record;
+    return record;
+}
+
+QMessageBox::Icon IconOf(UINT nType)
+{
+    switch (nType & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::Warning;
+    }
+}
+
+struct ButtonDef
+{
+    QMessageBox::StandardButton button;
+    int result;
+};
+
+// The buttons of a set in the order they are counted for MB_DEFBUTTONn.
+std::vector<ButtonDef> ButtonsOf(UINT nType)
+{
+    switch (nType & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT},
+                {QMessageBox::Retry, IDRETRY},
+                {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+int ShowBox(const QString& text, const QString& caption, UINT nType)
+{
+    QWidget* owner = QApplication::activeModalWidget();
+    CWnd* mainWnd = AfxGetMainWnd();
+    if (!owner && mainWnd)
+        owner = mainWnd->GetSafeWidget();
+
+    QMessageBox box(IconOf(nType), caption, text, QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    const std::vector<ButtonDef> buttons = ButtonsOf(nType);
+    std::vector<QPushButton*> added;
+    for (const ButtonDef& b : buttons)
+        added.push_back(box.addButton(b.button));
+    const size_t def = (nType & MB_DEFMASK) >> 8;
+    box.setDefaultButton(added[def < added.size() ? def : 0]);
+    // Esc means Cancel where there is one, and the only button of OK boxes.
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i].result == IDCANCEL || buttons.size() == 1)
+            box.setEscapeButton(added[i]);
+
+    // The rest of the program takes no input meanwhile; shell requests ask
+    // whether the main window is enabled.
+    const bool disabled = mainWnd && mainWnd->IsWindowEnabled();
+    if (disabled)
+        mainWnd->EnableWindow(FALSE);
+    box.exec();
+    if (disabled && AfxGetMainWnd() == mainWnd)
+        mainWnd->EnableWindow(TRUE);
+
+    QAbstractButton* clicked = box.clickedButton();
+    for (size_t i = 0; i < added.size(); ++i)
+        if (clicked == added[i])
+            return buttons[i].result;
+    // Closed without a button: what Esc would have given.
+    for (const ButtonDef& b : buttons)
+        if (b.result == IDCANCEL)
+            return IDCANCEL;
+    return buttons.size() == 1 ? buttons[0].result : IDCANCEL;
+}
+
+} // namespace
+
+QString AfxElidePath(const QString& path, qsizetype nMaxChars)
+{
+    const QChar ellipsis(0x2026);
+    if (path.size() <= nMaxChars || nMaxChars < 3)
+        return path;
+    // More of the end than of the start: the file name matters most.
+    qsizetype head = (nMaxChars - 1) / 3;
+    qsizetype tail = nMaxChars - 1 - head;
+    // Never cut a character given as two UTF-16 units in half.
+    if (head > 0 && path.at(head - 1).isHighSurrogate())
+        --head;
+    if (path.at(path.size() - tail).isLowSurrogate())
+        --tail;
+    return path.left(head) + ellipsis + path.right(tail);
+}
+
+QString AfxGetMessageBoxCaption()
+{
+    if (const QString name = AfxGetAppName(); !name.isEmpty())
+        return name;
+    QString title;
+    if (AfxLoadString(AFX_IDS_APP_TITLE, title) && !title.isEmpty())
+        return title;
+    return QGuiApplication::applicationDisplayName();
+}
+
+int AfxMessageBox(const QString& text, UINT nType, UINT)
+{
+    const QString caption = AfxGetMessageBoxCaption();
+    AfxMessageBoxRecord& record = Record();
+    ++record.count;
+    record.text = text;
+    record.caption = caption;
+    record.nType = nType;
+    record.nResult = 0;
+    const int result = g_hook ? g_hook(text, nType) : ShowBox(text, caption, nType);
+    Record().nResult = result;
+    return result;
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    return AfxMessageBox(AfxLoadString(nIDPrompt), nType,
+                         nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
+}
+
+void AfxSetMessageBoxHookForTesting(AfxMessageBoxHook hook)
+{
+    g_hook = hook;
+}
+
+const AfxMessageBoxRecord& AfxGetMessageBoxRecordForTesting()
+{
+    return Record();
+}
+
+void AfxResetMessageBoxRecordForTesting()
+{
+    Record() = AfxMessageBoxRecord();
+}

@@ -1,0 +1,511 @@
+#include "platform/window/view.h"
+
+#include "platform/docview/document.h"
+#include "platform/gdi/tileregion.h"
+#include "platform/window/viewpresenter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QEvent::Type PaintRequestEvent()
+{
+    static const int type = QEvent::registerEventType();
+    return QEvent::Type(type);
+}
+
+// The rectangle list never grows during a frame: past this many, the whole
+// view is shown.
+constexpr std::size_t kMaxPresentRects = 1024;
+
+// Sibling windows above a view that are looked at one by one.
+constexpr std::size_t kMaxCovers = 16;
+
+// Whether the rectangles cover all of r, with no allocation: the cells of
+// the grid their edges make are tested one by one.
+bool RectsCover(const QRect& r, const QRect* rects, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (rects[i].contains(r))
+            return true;
+    int xs[2 * kMaxCovers + 2], ys[2 * kMaxCovers + 2];
+    std::size_t nx = 0, ny = 0;
+    xs[nx++] = r.left();
+    xs[nx++] = r.right() + 1;
+    ys[ny++] = r.top();
+    ys[ny++] = r.bottom() + 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const QRect c = rects[i] & r;
+        if (c.isEmpty())
+            continue;
+        xs[nx++] = c.left();
+        xs[nx++] = c.right() + 1;
+        ys[ny++] = c.top();
+        ys[ny++] = c.bottom() + 1;
+    }
+    std::sort(xs, xs + nx);
+    std::sort(ys, ys + ny);
+    for (std::size_t iy = 0; iy + 1 < ny; ++iy) {
+        if (ys[iy] == ys[iy + 1])
+            continue;
+        for (std::size_t ix = 0; ix + 1 < nx; ++ix) {
+            if (xs[ix] == xs[ix + 1])
+                continue;
+            const QPoint cell(xs[ix], ys[iy]);
+            bool covered = false;
+            for (std::size_t i = 0; i < n && !covered; ++i)
+                covered = rects[i].contains(cell);
+            if (!covered)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// The widget behind a view: shows the retained surface and reports size
+// changes. Everything else goes through the view's event filter.
+class ViewWidget : public QWidget
+{
+public:
+    ViewWidget(CView* view, QWidget* parent) : QWidget(parent), m_pView(view)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::ClickFocus);
+    }
+    void Forget() { m_pView = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (m_pView)
+            m_pView->ResizeSurface(width(), height());
+    }
+
+private:
+    CView* m_pView;
+};
+
+struct CView::Surface
+{
+    ~Surface() { Release(); }
+    void Release()
+    {
+        image = QImage();
+        std::free(buffer);
+        buffer = nullptr;
+    }
+
+    void* buffer = nullptr;
+    QImage image;
+    DeviceContextState state;
+    std::vector<std::uint16_t> tiles;
+    // Made once: presenting a frame allocates nothing here.
+    std::vector<TileRect> bands = std::vector<TileRect>(kMaxPresentRects);
+    std::vector<QRect> rects = std::vector<QRect>(kMaxPresentRects);
+    QRegion lastPresented;
+    RECT invalid{0, 0, 0, 0};
+    bool erase = false;
+    bool paintPosted = false;
+    ViewWidget* widget = nullptr;
+};
+
+void ViewWidget::paintEvent(QPaintEvent* event)
+{
+    if (!m_pView || !m_pView->m_pSurface)
+        return;
+    const QImage& image = m_pView->m_pSurface->image;
+    QPainter painter(this);
+    for (const QRect& r : event->region())
+        painter.drawImage(r, image, r);
+    // Part of a view that could not be seen has come into sight.
+    if (m_pView->m_bUnseen)
+        m_pView->OnMayBeSeen();
+}
+
+IMPLEMENT_DYNAMIC(CView, CWnd)
+
+BEGIN_MESSAGE_MAP(CView, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CView::CView() : m_pSurface(std::make_unique<Surface>()) {}
+
+CView::~CView()
+{
+    if (m_pPresenter)
+        m_pPresenter->Forget(this);
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CWnd::PreCreateWindow(cs);
+}
+
+BOOL CView::Create(CWnd* parent, UINT nID, CCreateContext* context)
+{
+    CREATESTRUCT cs;
+    cs.hwndParent = parent;
+    cs.style = WS_CHILD | WS_VISIBLE;
+    cs.lpCreateParams = context;
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    QWidget* parentWidget = parent ? parent->GetSafeWidget() : nullptr;
+    auto* widget = new ViewWidget(this, parentWidget);
+    m_pSurface->widget = widget;
+    Attach(widget);
+    SetDlgCtrlID(nID);
+    if (context && context->m_pCurrentDoc)
+        context->m_pCurrentDoc->AddView(this);
+    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    ResizeSurface(widget->width(), widget->height());
+    return TRUE;
+}
+
+void CView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0, nullptr);
+}
+
+void CView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    Invalidate(TRUE);
+}
+
+void CView::OnActivateView(BOOL, CView*, CView*) {}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra))
+        return TRUE;
+    return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra);
+}
+
+void CView::PostNcDestroy()
+{
+    delete this;
+}
+
+void CView::OnWidgetDestroyed()
+{
+    m_pSurface->widget = nullptr;
+    if (m_pPresenter)
+        m_pPresenter->Forget(this);
+    m_pPresenter = nullptr;
+}
+
+void CView::ResizeSurface(int width, int height)
+{
+    Surface& s = *m_pSurface;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (!s.image.isNull() && s.image.width() == width && s.image.height() == height)
+        return;
+    s.Release();
+    if (width > 0 && height > 0) {
+        // Page-aligned: Qt's image copy is several times slower for some
+        // source offsets within a page.
+        const std::size_t bytesPerLine = std::size_t(width) * 4;
+        std::size_t size = bytesPerLine * std::size_t(height);
+        size = (size + 4095) & ~std::size_t(4095);
+        s.buffer = std::aligned_alloc(4096, size);
+        if (s.buffer) {
+            std::memset(s.buffer, 0, size);
+            s.image = QImage(static_cast<uchar*>(s.buffer), width, height, int(bytesPerLine),
+                             QImage::Format_RGB32);
+        }
+    }
+    if (s.image.isNull()) {
+        width = height = 0;
+    }
+    s.state.bits = s.image.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(s.buffer);
+    s.state.stride = width;
+    s.state.width = width;
+    s.state.height = height;
+    s.state.SetClip(0, 0, 0, 0);
+    s.state.tileColumns = (width + 15) >> DeviceContextState::kTileShift;
+    const std::ptrdiff_t tileRows = (height + 15) >> DeviceContextState::kTileShift;
+    s.tiles.assign(std::size_t(s.state.tileColumns * tileRows), 0);
+    s.state.dirtyTiles = s.tiles.empty() ? nullptr : s.tiles.data();
+    // A new size is repainted completely, erasing first.
+    s.invalid = RECT{0, 0, 0, 0};
+    InvalidateRect(nullptr, TRUE);
+}
+
+void CView::OnInvalidate(const RECT* rect, BOOL bErase)
+{
+    Surface& s = *m_pSurface;
+    RECT r{0, 0, LONG(s.state.width), LONG(s.state.height)};
+    if (rect) {
+        r.left = std::max(r.left, rect->left);
+        r.top = std::max(r.top, rect->top);
+        r.right = std::min(r.right, rect->right);
+        r.bottom = std::min(r.bottom, rect->bottom);
+    }
+    if (r.left >= r.right || r.top >= r.bottom)
+        return;
+    // The invalid area is kept as its bounding rectangle.
+    if (s.invalid.left >= s.invalid.right || s.invalid.top >= s.invalid.bottom) {
+        s.invalid = r;
+    } else {
+        s.invalid.left = std::min(s.invalid.left, r.left);
+        s.invalid.top = std::min(s.invalid.top, r.top);
+        s.invalid.right = std::max(s.invalid.right, r.right);
+        s.invalid.bottom = std::max(s.invalid.bottom, r.bottom);
+    }
+    if (bErase)
+        s.erase = true;
+    SchedulePaint();
+}
+
+bool CView::HasPendingPaint() const
+{
+    const RECT& r = m_pSurface->invalid;
+    return r.left < r.right && r.top < r.bottom;
+}
+
+void CView::SchedulePaint()
+{
+    Surface& s = *m_pSurface;
+    if (s.paintPosted || !s.widget || !HasPendingPaint())
+        return;
+    s.paintPosted = true;
+    QCoreApplication::postEvent(s.widget, new QEvent(PaintRequestEvent()), Qt::LowEventPriority);
+}
+
+bool CView::CanBeSeen() const
+{
+    const QWidget* w = m_pSurface->widget;
+    if (!w || !w->isVisible())
+        return false;
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (p->isMinimized())
+            return false;
+    if (m_pPresenter && m_pPresenter->GetWindow() == w->window()->windowHandle() &&
+        !m_pPresenter->IsShowing())
+        return false;
+    return !IsCoveredBySiblings();
+}
+
+bool CView::IsCoveredBySiblings() const
+{
+    // Walks up to the top-level widget: at each level the view's part that
+    // its parent can show, against the sibling windows stacked above it.
+    const QWidget* child = m_pSurface->widget;
+    QRect r(QPoint(0, 0), child->size());
+    QRect covers[kMaxCovers];
+    while (!child->isWindow()) {
+        const QWidget* parent = child->parentWidget();
+        if (!parent)
+            break;
+        r.translate(child->pos());
+        r &= parent->rect();
+        if (r.isEmpty())
+            return true;
+        std::size_t n = 0;
+        bool above = false;
+        for (const QObject* o : parent->children()) {
+            if (o == child) {
+                above = true;
+                continue;
+            }
+            if (!above)
+                continue;
+            const auto* sub = qobject_cast<const QMdiSubWindow*>(o);
+            if (!sub || !sub->isVisible() || !sub->geometry().intersects(r))
+                continue;
+            // A window's mask (its frame's rounded corners) is what it covers.
+            const QRegion mask = sub->mask();
+            if (mask.isEmpty()) {
+                if (n == kMaxCovers)
+                    return false; // too many to tell cheaply: count it as seen
+                covers[n++] = sub->geometry();
+                continue;
+            }
+            for (const QRect& m : mask) {
+                const QRect c = m.translated(sub->pos());
+                if (!c.intersects(r))
+                    continue;
+                if (n == kMaxCovers)
+                    return false;
+                covers[n++] = c;
+            }
+        }
+        if (n && RectsCover(r, covers, n))
+            return true;
+        child = parent;
+    }
+    return false;
+}
+
+void CView::OnMayBeSeen()
+{
+    if (!m_bUnseen)
+        return;
+    m_bUnseen = false;
+    MergeTimerTicks(false);
+    SchedulePaint();
+}
+
+bool CView::OnWidgetEvent(QEvent* event)
+{
+    if (event->type() == PaintRequestEvent()) {
+        m_pSurface->paintPosted = false;
+        RunPendingPaint();
+        return true;
+    }
+    if (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange) {
+        OnMayBeSeen();
+        SchedulePaint();
+    }
+    return CWnd::OnWidgetEvent(event);
+}
+
+void CView::RunPendingPaint()
+{
+    if (!HasPendingPaint())
+        return;
+    if (!CanBeSeen()) {
+        // Kept until the view can be seen again; until then its ticks would
+        // only mark it again.
+        m_bUnseen = true;
+        MergeTimerTicks(true);
+        return;
+    }
+    SendMessage(WM_PAINT);
+}
+
+void CView::OnPaint()
+{
+    CPaintDC dc(this);
+    OnPrepareDC(&dc);
+    OnDraw(&dc);
+}
+
+void CView::BeginPaint(CPaintDC* dc)
+{
+    Surface& s = *m_pSurface;
+    ++m_nPaints;
+    dc->Attach(&s.state);
+    s.state.SetClip(s.invalid.left, s.invalid.top, s.invalid.right, s.invalid.bottom);
+    dc->m_rcPaint = s.invalid;
+    dc->m_bErase = s.erase;
+    // Marks made while painting belong to the next paint.
+    const bool erase = s.erase;
+    s.invalid = RECT{0, 0, 0, 0};
+    s.erase = false;
+    if (erase) {
+        ++m_nErases;
+        SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<CDC*>(dc)));
+    }
+}
+
+void CView::EndPaint(CPaintDC*)
+{
+    RequestCopy();
+    SchedulePaint();
+}
+
+void CView::RequestCopy()
+{
+    QWidget* w = m_pSurface->widget;
+    if (!w)
+        return;
+    const QWindow* window = w->window()->windowHandle();
+    if (!m_pPresenter || m_pPresenter->GetWindow() != window) {
+        if (m_pPresenter)
+            m_pPresenter->Forget(this);
+        m_pPresenter = CViewPresenter::For(w);
+    }
+    if (m_pPresenter)
+        m_pPresenter->RequestFrame(this);
+    else
+        Present();
+}
+
+void CView::Present()
+{
+    Surface& s = *m_pSurface;
+    if (!s.widget || s.tiles.empty())
+        return;
+    const long long fullArea = (long long)s.state.width * s.state.height;
+    // The list is banded as QRegion::setRects requires; a full buffer would
+    // have to grow, which no frame may do, so the view is then shown whole.
+    const TileRegion built = BuildTileRegion(s.state, s.bands.data(), s.bands.size());
+    if (built.complete && built.count == 0) {
+        s.lastPresented = QRegion();
+        return;
+    }
+    const bool whole =
+        !built.complete || CViewPresenter::PreferWhole(built.count, built.area, fullArea);
+    QElapsedTimer copy;
+    copy.start();
+    if (whole) {
+        ++m_nWholePresents;
+        s.lastPresented = QRegion(0, 0, int(s.state.width), int(s.state.height));
+        s.widget->repaint();
+    } else {
+        for (std::size_t i = 0; i < built.count; ++i) {
+            const TileRect& r = s.bands[i];
+            s.rects[i] = QRect(r.x, r.y, r.width, r.height);
+        }
+        m_nPresentedRects += built.count;
+        QRegion region;
+        region.setRects(s.rects.data(), int(built.count));
+        s.lastPresented = region;
+        s.widget->repaint(region);
+    }
+    // The copy's cost includes the display server's part where it can be had.
+    if (m_pPresenter)
+        m_pPresenter->SyncWithServer();
+    CViewPresenter::RecordCopy(whole, built.count, built.area, fullArea, copy.nsecsElapsed());
+}
+
+const QImage& CView::GetSurfaceImage() const
+{
+    return m_pSurface->image;
+}
+
+const QRegion& CView::GetLastPresentedRegion() const
+{
+    return m_pSurface->lastPresented;
+}
+
+COLORREF CView::GetSurfacePixel(int x, int y) const
+{
+    const Surface& s = *m_pSurface;
+    if (x < 0 || y < 0 || x >= s.state.width || y >= s.state.height)
+        return 0;
+    return ColorRefFromPixel(s.state.bits[y * s.state.stride + x]);
+}
+
+CPaintDC::CPaintDC(CView* view) : m_pView(view)
+{
+    view->BeginPaint(this);
+}
+
+CPaintDC::~CPaintDC()
+{
+    m_pView->EndPaint(this);
+}

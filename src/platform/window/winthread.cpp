@@ -1,0 +1,33 @@
+#include "platform/window/winthread.h"
+
+namespace {
+CWinThread* g_pThread = nullptr;
+} // namespace
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+
+CWinThread::CWinThread()
+{
+    g_pThread = this;
+}
+
+CWinThread::~CWinThread()
+{
+    if (g_pThread == this)
+        g_pThread = nullptr;
+}
+
+CWinThread* AfxGetThread()
+{
+    return g_pThread;
+}
+
+CWnd* AfxGetMainWnd()
+{
+    return g_pThread ? g_pThread->m_pMainWnd : nullptr;
+}
+
+QString AfxGetAppName()
+{
+    return g_pThread ? g_pThread->GetAppName() : QString();
+}

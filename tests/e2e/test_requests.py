@@ -1,0 +1,329 @@
+"""Shell requests as they really come: several at once, while the program is
+stopped or busy with a message box or a dialog, and with paths that cannot
+name a file. Boxes are read through the accessibility tree."""
+
+import contextlib
+import json
+import os
+import re
+import signal
+import subprocess
+import time
+import unittest
+
+from zelvi_e2e import Session
+from desktop_support import (APP_ID, TOPIC_PATH, execute, exit_program, is_dialog, main_title,
+                             make_docs, menu, name_owned, read_settings, start, visible_windows,
+                             wait_for, wait_title)
+
+ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
+HUGE = "/" + "A" * (1 << 20)
+
+
+def alerts(s):
+    """The texts of the message boxes on the screen, oldest first."""
+    nodes = s.accessible()
+    boxes = [n for n in nodes if n["role"] == "alert" and len(n["path"]) == 1
+             and "showing" in n["states"]]
+    texts = []
+    for box in boxes:
+        labels = [n["name"] for n in nodes if n["path"][:1] == box["path"]
+                  and n["role"] == "label" and n["name"]]
+        texts.append(labels[0] if labels else "")
+    return texts
+
+
+def unnamed_star_windows(s):
+    """Star windows without a title: made for a document that did not open."""
+    return [n for n in s.accessible() if n["role"] == "frame" and len(n["path"]) == 3
+            and not n["name"]]
+
+
+def box_window(s):
+    found = [w for w, n in visible_windows(s) if n == "Zelvi" and is_dialog(s, w)]
+    return found[0] if found else None
+
+
+def dismiss_box(s):
+    """Presses Return in the message box on the screen and waits until it is gone."""
+    wid = wait_for(lambda: box_window(s), timeout=60, what="the message box")
+    s.activate(wid)
+    s.key("Return")
+    wait_for(lambda: box_window(s) != wid, timeout=60, what="the box to close")
+
+
+# One client sends every request (read as JSON from its input) over one
+# connection, so that they reach the program in this order, and waits for
+# every answer. Input on stdin: no limit on the length of a request.
+SENDER = r"""
+import json, sys
+from gi.repository import Gio, GLib
+requests = json.load(sys.stdin)
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+loop = GLib.MainLoop()
+left = [len(requests)]
+failed = []
+def done(conn, result, data):
+    try:
+        conn.call_finish(result)
+    except GLib.Error as e:
+        failed.append(e.message)
+    left[0] -= 1
+    if not left[0]:
+        loop.quit()
+for r in requests:
+    bus.call(sys.argv[1], sys.argv[2], "io.github.zelvi.Dde", "Execute",
+             GLib.Variant("(s)", (r,)), None, Gio.DBusCallFlags.NONE, 120000, None, done, None)
+print("sent", flush=True)
+loop.run()
+sys.exit("not answered: %s" % failed if failed else 0)
+"""
+
+
+def send_async(s, *requests):
+    """Sends the requests in this order; returns once they are on the bus."""
+    call = subprocess.Popen(["/usr/bin/python3", "-c", SENDER, APP_ID, TOPIC_PATH], env=s.env,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    call.stdin.write(json.dumps(list(requests)).encode())
+    call.stdin.close()
+    if call.stdout.readline() != b"sent\n":
+        raise AssertionError("requests not sent: %s" % call.stderr.read().decode())
+    return call
+
+
+def wait_calls(*calls):
+    """Every call ends with success: each request was answered."""
+    for call in calls:
+        call.wait(timeout=120)
+        err = call.stderr.read().decode()
+        call.stdout.close()
+        call.stderr.close()
+        if call.returncode != 0:
+            raise AssertionError("request not answered: %s" % err)
+
+
+def send_while_stopped(s, requests):
+    """Sends the requests while the program is stopped, so that they arrive
+    together when it goes on."""
+    os.kill(s.app.pid, signal.SIGSTOP)
+    try:
+        call = send_async(s, *requests)
+        # Written to the bus already; a moment for the bus to pass them on.
+        time.sleep(0.5)
+    finally:
+        os.kill(s.app.pid, signal.SIGCONT)
+    return call
+
+
+def assert_box_text(test, text, pattern):
+    """The box says what it should, and is short enough to read."""
+    test.assertTrue(re.search(pattern, text), "%r does not match %r" % (text[:300], pattern))
+    test.assertLess(len(text), 200, text[:300])
+
+
+def recent(s):
+    return {k: v.strip('"') for k, v in read_settings(s).get("Recent File List", {}).items()}
+
+
+def assert_clean_exit(test, s, code):
+    err = s.app.stderr.read().decode(errors="replace")
+    test.assertNotIn("Sanitizer", err)
+    test.assertNotIn("runtime error", err)
+    test.assertEqual(code, 0, err)
+
+
+@contextlib.contextmanager
+def working_folder(path):
+    """Where the next start() runs: relative paths are taken from here."""
+    old = os.getcwd()
+    os.chdir(path)
+    try:
+        yield
+    finally:
+        os.chdir(old)
+
+
+class QueuedRequests(unittest.TestCase):
+    def start_dde(self, s):
+        start(s, "/dde")
+        wait_title(s, "Zelvi")
+        wait_for(lambda: name_owned(s), what="the bus name")
+
+    def test_requests_sent_together_run_one_at_a_time_in_order(self):
+        with Session(ZELVI, accessibility=True) as s:
+            (good,) = make_docs(s, "good.zlv")
+            self.start_dde(s)
+            missing = [os.path.join(s.tmp, "missing%d.zlv" % i) for i in range(3)]
+            requests = ['[open("%s")]' % m for m in missing] + ['[open("%s")]' % good]
+            wait_calls(send_while_stopped(s, requests))
+            # Boxes come one at a time, in the order the requests were sent
+            # (any sent once the first box was up are dropped, as a request
+            # during a box is).
+            seen = []
+            while True:
+                texts = s.wait_until(lambda: alerts(s) or main_title(s) == "Zelvi - good.zlv",
+                                     timeout=30, what="a box or the good file")
+                if texts is True:
+                    break
+                self.assertEqual(len(texts), 1, "boxes inside each other: %r" % texts)
+                self.assertLessEqual(len(unnamed_star_windows(s)), 1)
+                seen.append(texts[0])
+                dismiss_box(s)
+                if main_title(s) == "Zelvi - good.zlv":
+                    break
+            self.assertTrue(seen)
+            expected = ["%s was not found." % m for m in missing]
+            self.assertEqual(seen, expected[:len(seen)])
+            # No window is left of the files that did not open.
+            self.assertEqual(unnamed_star_windows(s), [])
+            # Still answering, and still the only instance.
+            (later,) = make_docs(s, "later.zlv")
+            execute(s, '[open("%s")]' % later)
+            wait_title(s, "Zelvi - later.zlv")
+            assert_clean_exit(self, s, exit_program(s))
+
+    def test_prints_sent_together_to_a_dde_start(self):
+        # The first one's box used to run the second inside it, which closed
+        # the program under the first: a use after free.
+        with Session(ZELVI, accessibility=True) as s:
+            (good,) = make_docs(s, "print.zlv")
+            folder = os.path.join(s.tmp, "docs")
+            for first in (os.path.join(s.tmp, "missing.zlv"), folder):
+                with self.subTest(first=first):
+                    self.start_dde(s)
+                    calls = send_while_stopped(
+                        s, ['[print("%s")]' % first, '[print("%s")]' % good])
+                    wait_calls(calls)
+                    texts = s.wait_until(lambda: alerts(s), timeout=60, what="the box of the first print")
+                    self.assertEqual(len(texts), 1, texts)
+                    self.assertIn(first, texts[0])
+                    dismiss_box(s)
+                    # Both were carried out, the last one ends the program.
+                    assert_clean_exit(self, s, s.wait_exit(30))
+                    self.assertEqual(recent(s).get("File1"), good)
+
+    def test_requests_during_a_box_or_the_about_box_are_dropped(self):
+        with Session(ZELVI, accessibility=True) as s:
+            a, b, c = make_docs(s, "a.zlv", "b.zlv", "c.zlv")
+            self.start_dde(s)
+            missing = os.path.join(s.tmp, "missing.zlv")
+            execute(s, '[open("%s")]' % missing)
+            s.wait_until(lambda: alerts(s), timeout=60, what="the box")
+            # Sent while the box is up: answered, and never carried out.
+            wait_calls(send_async(s, '[open("%s")]' % a, '[print("%s")]' % b))
+            time.sleep(0.5)
+            self.assertEqual(len(alerts(s)), 1)
+            dismiss_box(s)
+            time.sleep(0.5)
+            self.assertEqual(main_title(s), "Zelvi")
+            self.assertEqual(alerts(s), [])
+
+            wid = s.wait_window("^Zelvi$")
+            menu(s, wid, "alt+h", "a")
+            about = s.wait_window("^About Zelvi$")
+            wait_calls(send_while_stopped(s, ['[open("%s")]' % a, '[open("%s")]' % b]))
+            time.sleep(0.5)
+            s.activate(about)
+            s.key("Escape")
+            wait_for(lambda: "About Zelvi" not in s.window_names(), what="the About box to close")
+            time.sleep(0.5)
+            self.assertEqual(main_title(s), "Zelvi")
+            # The program still answers, and only c was ever opened.
+            execute(s, '[open("%s")]' % c)
+            wait_title(s, "Zelvi - c.zlv")
+            self.assertEqual(unnamed_star_windows(s), [])
+            assert_clean_exit(self, s, exit_program(s))
+            self.assertEqual(recent(s), {"File1": c})
+
+
+class BadPaths(unittest.TestCase):
+    def make_files(self, s):
+        folder = os.path.join(s.tmp, "docs")
+        make_docs(s, " lead.zlv", "trail.zlv ", "tsp.zlv ", "rel.zlv")
+        # The names without their spaces hold something that must stay.
+        for name in ("lead.zlv", "trail.zlv", "tsp.zlv"):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"keep")
+        os.mkfifo(os.path.join(folder, "fifo.zlv"))
+        os.mkdir(os.path.join(folder, "folder.zlv"))
+        return folder
+
+    def test_command_line(self):
+        # (argument, box text or None when it opens, the opened file's path)
+        cases = [
+            (" lead.zlv", None, " lead.zlv"),
+            ("trail.zlv ", None, "trail.zlv "),
+            ("rel.zlv", None, "rel.zlv"),
+            ("missing.zlv", r"missing\.zlv was not found\.$", None),
+            ("/" + "B" * 100000, r"^/B+…B+ contains an invalid path\.$", None),
+            ("fifo.zlv", r".", None),
+            ("folder.zlv", r"folder\.zlv was denied\.$", None),
+            ("/dev/null", r".", None),
+        ]
+        for arg, text, opened in cases:
+            with self.subTest(arg=arg[:40]), Session(ZELVI, accessibility=True) as s:
+                folder = self.make_files(s)
+                with working_folder(folder):
+                    start(s, arg)
+                if text is None:
+                    s.wait_until(lambda: (main_title(s) or "").startswith("Zelvi - "),
+                                 timeout=60, what="the opened file")
+                    self.assertEqual(alerts(s), [])
+                    assert_clean_exit(self, s, exit_program(s))
+                    self.assertEqual(recent(s), {"File1": os.path.join(folder, opened)})
+                else:
+                    texts = s.wait_until(lambda: alerts(s), timeout=60, what="the box")
+                    self.assertEqual(len(texts), 1)
+                    assert_box_text(self, texts[0], text)
+                    self.assertIsNone(main_title(s), "the main window stays hidden")
+                    dismiss_box(s)
+                    code = s.wait_exit(30)
+                    self.assertNotEqual(code, 0, "a script must see the failure")
+                    self.assertNotIn("Sanitizer", s.app.stderr.read().decode(errors="replace"))
+                with open(os.path.join(folder, "tsp.zlv"), "rb") as f:
+                    self.assertEqual(f.read(), b"keep")
+
+    def test_requests(self):
+        with Session(ZELVI, accessibility=True) as s:
+            folder = self.make_files(s)
+            with working_folder(folder):
+                start(s, "/dde")
+            wait_title(s, "Zelvi")
+            wait_for(lambda: name_owned(s), what="the bus name")
+            # (path, box text or None when it opens)
+            cases = [
+                (os.path.join(folder, "tsp.zlv "), None),
+                (os.path.join(folder, " lead.zlv"), None),
+                ("rel.zlv", r"^rel\.zlv is not a full path\."),
+                (HUGE, r"^/A+…A+ contains an invalid path\.$"),
+                (os.path.join(folder, "fifo.zlv"), r"."),
+                (os.path.join(folder, "folder.zlv"), r"folder\.zlv was denied\.$"),
+                ("/dev/zero", r"."),
+            ]
+            opened = []
+            for path, text in cases:
+                with self.subTest(path=path[:60]):
+                    wait_calls(send_async(s, '[open("%s")]' % path))
+                    if text is None:
+                        title = ("Zelvi - " + path.rsplit("/")[-1]).strip()
+                        s.wait_until(lambda: main_title(s) == title, timeout=60, what="the opened file")
+                        opened.append(path)
+                    else:
+                        texts = s.wait_until(lambda: alerts(s), timeout=60, what="the box")
+                        self.assertEqual(len(texts), 1)
+                        assert_box_text(self, texts[0], text)
+                        dismiss_box(s)
+                    self.assertEqual(unnamed_star_windows(s), [])
+            # The huge request left the program answering at once.
+            (later,) = make_docs(s, "later.zlv")
+            execute(s, '[open("%s")]' % later)
+            wait_title(s, "Zelvi - later.zlv")
+            opened.append(later)
+            assert_clean_exit(self, s, exit_program(s))
+            self.assertEqual(sorted(recent(s).values()), sorted(opened))
+            with open(os.path.join(folder, "tsp.zlv"), "rb") as f:
+                self.assertEqual(f.read(), b"keep")
+
+
+if __name__ == "__main__":
+    unittest.main()

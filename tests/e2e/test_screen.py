@@ -1,0 +1,310 @@
+"""What is on the screen is exactly what the star windows hold.
+
+The program, started with ZELVI_TEST_HOOKS=1, lets everything it has drawn
+reach the screen, stops, and writes its MDI area as drawn afresh from the
+views' surfaces; the screen read meanwhile must equal it pixel for pixel:
+no star left behind or missing, nothing painted over a window in front.
+This after the things people do with windows, with few stars (where only
+the parts that changed are presented) and many, fast and slow timers.
+"""
+
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from zelvi_e2e import Session, crop, screen_snapshot, write_png
+
+ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
+
+# Snapshots per step, apart by a few frames of a 10 ms timer; the faults show
+# within a second.
+SNAPSHOTS = 2
+APART = 0.25
+
+# The star windows of each session, made in this order: (stars, period in
+# ms); None keeps what a new window starts with (500 stars, 200 ms). Between
+# them the two sessions have 40 and 1000 stars at 10 ms and at the default
+# period, with Smooth on and off.
+SESSIONS = {
+    "smooth_on": (True, [(40, 10), (1000, None), (None, None)]),
+    "smooth_off": (False, [(40, 10), (1000, 10), (40, None)]),
+}
+
+# Title-bar gradients drawn twice may round a level apart; a star or black
+# differs from anything else by far more.
+SHADE = 8
+
+
+def inside(rect, x, y):
+    return rect["x"] <= x < rect["x"] + rect["width"] and rect["y"] <= y < rect["y"] + rect["height"]
+
+
+def differing_pixels(shot, expected, mdi):
+    """Screen points inside the MDI area where the screen and the drawing differ."""
+    width, height, want = expected
+    got = crop(shot, (mdi["x"], mdi["y"], width, height))[2]
+    points = []
+    stride = width * 3
+    for y in range(height):
+        a, b = got[y * stride:(y + 1) * stride], want[y * stride:(y + 1) * stride]
+        if a == b:
+            continue
+        for x in range(width):
+            i = x * 3
+            if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > SHADE:
+                points.append((mdi["x"] + x, mdi["y"] + y))
+    return points
+
+
+def where(point, layout):
+    """What a person sees at a screen point: the star area or the frame of the
+    window in front there, or the empty background."""
+    for view in reversed(layout["views"]):  # topmost first
+        if view["visible"] and inside(view["frame"], *point):
+            if inside(view, *point):
+                return "star area of %s (stars left behind, cut or missing)" % view["title"]
+            return "title bar or frame of %s (star pixels or black painted over it)" % view["title"]
+    return "empty background of the main window"
+
+
+def save_images(folder, shot, expected, mdi, points):
+    width, height, want = expected
+    got = crop(shot, (mdi["x"], mdi["y"], width, height))
+    write_png(os.path.join(folder, "screen.png"), got)
+    write_png(os.path.join(folder, "expected.png"), expected)
+    # The drawing dimmed, with the differing pixels in red.
+    marked = bytearray(b // 3 for b in want)
+    for x, y in points:
+        i = ((y - mdi["y"]) * width + (x - mdi["x"])) * 3
+        marked[i:i + 3] = b"\xff\x00\x00"
+    write_png(os.path.join(folder, "differences.png"), (width, height, bytes(marked)))
+
+
+class Screen(unittest.TestCase):
+    def session(self, size="1280x800"):
+        s = Session(ZELVI, size=size)
+        s.env["ZELVI_TEST_HOOKS"] = "1"
+        self.width, self.height = (int(v) for v in size.split("x"))
+        return s
+
+    # Driving the program as a person
+
+    def start(self, s):
+        s.start()
+        self.main = s.wait_window("^Zelvi - Zelvi1$")
+        s.activate(self.main)
+
+    def dialog(self, s, keys, title, value):
+        s.activate(self.main)
+        s.key(*keys)
+        wid = s.wait_window("^%s$" % title)
+        s.activate(wid)
+        s.key("ctrl+a")
+        s.type(str(value))
+        s.key("Return")
+        s.wait_until(lambda: not s.window_ids("^%s$" % title), timeout=15,
+                     what="the %s dialog to close" % title)
+
+    def configure(self, s, stars, period):
+        """Stars > Density and Stars > Velocity for the active window."""
+        if stars is not None:
+            self.dialog(s, ("alt+s", "d"), "Star Density", stars)
+        if period is not None:
+            self.dialog(s, ("alt+s", "v"), "Star Velocity", period)
+
+    def toggle_smooth(self, s):
+        # Stars > Smooth, the sixth item, which has no access key.
+        s.activate(self.main)
+        s.key("alt+s", *["Down"] * 5, "Return")
+
+    def make_windows(self, s, windows, smooth):
+        if not smooth:
+            self.toggle_smooth(s)  # Smooth starts on
+        for n, (stars, period) in enumerate(windows, 1):
+            if n > 1:
+                s.activate(self.main)
+                s.key("ctrl+n")
+                s.wait_window("^Zelvi - Zelvi%d$" % n)
+            self.configure(s, stars, period)
+
+    def pointer_away(self, s):
+        # No hover highlight on a title-bar button
+        s.move(0, self.height - 1)
+
+    def title_button(self, view, from_right):
+        """A title-bar button of a star window: 0 close, 1 maximise, 2 minimise."""
+        frame = view["frame"]
+        return (frame["x"] + frame["width"] - 16 - 20 * from_right, (frame["y"] + view["y"]) // 2)
+
+    def active_view(self, layout):
+        return layout["views"][-1]
+
+    # What is checked
+
+    def snapshot(self, s):
+        self.pointer_away(s)
+        return screen_snapshot(s, os.path.join(s.tmp, "snapshot"))
+
+    def check_screen(self, s, step, count=SNAPSHOTS):
+        """Takes snapshots a little apart; fails on the first whose screen
+        differs from what the windows hold. Returns the last layout."""
+        layout = None
+        for n in range(1, count + 1):
+            if n > 1:
+                time.sleep(APART)
+            shot, expected, layout = self.snapshot(s)
+            points = differing_pixels(shot, expected, layout["mdi"])
+            if not points:
+                continue
+            folder = tempfile.mkdtemp(prefix="zelvi-screen-")
+            save_images(folder, shot, expected, layout["mdi"], points)
+            places = {}
+            for p in points:
+                places.setdefault(where(p, layout), []).append(p)
+            detail = "; ".join("%d on the %s, first at %s" % (len(ps), place, ps[0])
+                               for place, ps in sorted(places.items(), key=lambda i: -len(i[1])))
+            self.fail("%s, snapshot %d of %d: %d pixels on the screen are not what the star "
+                      "windows hold: %s. Images in %s" % (step, n, count, len(points), detail,
+                                                          folder))
+        return layout
+
+    def settle(self):
+        # Lets the window manager's and the X server's events arrive; the
+        # snapshot then delivers whatever is still queued.
+        time.sleep(0.4)
+
+    def assert_cascaded(self, layout, step):
+        views = layout["views"]
+        mdi = layout["mdi"]
+        for v in views:
+            self.assertTrue(
+                v["width"] >= mdi["width"] // 2 and v["height"] >= mdi["height"] // 2,
+                "%s: star window %s is %d x %d pixels in a %d x %d area; each window of a "
+                "cascade should show a usable star field" %
+                (step, v["title"], v["width"], v["height"], mdi["width"], mdi["height"]))
+        steps = {(b["frame"]["x"] - a["frame"]["x"], b["frame"]["y"] - a["frame"]["y"])
+                 for a, b in zip(views, views[1:])}
+        self.assertEqual(len(steps), 1, "%s: the windows are not stepped evenly: %s" %
+                         (step, steps))
+        dx, dy = steps.pop()
+        self.assertTrue(dx > 0 and dy > 0, "%s: each window should lie down and to the right "
+                        "of the one behind it, not %+d, %+d pixels" % (step, dx, dy))
+
+    # The scenarios
+
+    def describe(self, smooth, windows):
+        return "Smooth %s; windows of %s" % (
+            "on" if smooth else "off",
+            ", ".join("%d stars at %s" % (n or 500, "%d ms" % p if p else "the default period")
+                      for n, p in windows))
+
+    def run_windows(self, smooth, windows):
+        label = self.describe(smooth, windows)
+        with self.session() as s:
+            self.start(s)
+            self.make_windows(s, windows, smooth)
+            self.settle()
+
+            def step(name, action=None, check=None):
+                with self.subTest(step=name):
+                    if action:
+                        action()
+                        self.settle()
+                    layout = self.check_screen(s, "%s (%s)" % (name, label))
+                    if check:
+                        check(layout, name)
+
+            layout = self.snapshot(s)[2]
+            step("%d overlapping star windows" % len(windows))
+            step("after Window > Cascade", lambda: s.key("alt+w", "c"), self.assert_cascaded)
+            step("after Window > Tile", lambda: s.key("alt+w", "t"))
+
+            def cover():
+                mdi = layout["mdi"]
+                for dx, dy in ((40, 30), (mdi["width"] // 3, mdi["height"] // 3)):
+                    other = subprocess.Popen(
+                        ["xmessage", "-geometry", "%dx%d+%d+%d" % (
+                            mdi["width"] // 2, mdi["height"] // 2, mdi["x"] + dx, mdi["y"] + dy),
+                         "a window in front"], env=s.env, stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
+                    try:
+                        s.wait_window("^xmessage$")
+                        time.sleep(0.3)
+                    finally:
+                        other.terminate()
+                        other.wait(timeout=10)
+                    s.wait_until(lambda: not s.window_ids("^xmessage$"), timeout=10,
+                                 what="the covering window gone")
+                s.activate(self.main)
+
+            step("after another window covered them and went away", cover)
+
+            def resize(w, h):
+                s.run("xdotool", "windowsize", "--sync", self.main, str(w), str(h), check=False)
+
+            step("after the main window was made smaller", lambda: resize(700, 500))
+            step("after the main window was made larger", lambda: resize(1200, 760))
+            step("after Window > Tile in the larger window", lambda: s.key("alt+w", "t"))
+
+            step("after maximising a star window", lambda: self.maximise(s))
+            def restore():
+                x, y, w, _ = s.geometry(self.main)
+                # The restore button at the right end of the menu bar
+                s.click(x + w - 31, y + 10)
+                s.wait_until(lambda: not self.active_view(self.snapshot(s)[2])["maximized"],
+                             timeout=10, what="the star window restored")
+
+            step("after restoring it", restore)
+            step("after Window > Cascade again", lambda: s.key("alt+w", "c"), self.assert_cascaded)
+
+    def test_windows_smooth_on(self):
+        self.run_windows(*SESSIONS["smooth_on"])
+
+    def test_windows_smooth_off(self):
+        self.run_windows(*SESSIONS["smooth_off"])
+
+    def maximise(self, s):
+        s.click(*self.title_button(self.active_view(self.snapshot(s)[2]), 1))
+        s.wait_until(lambda: self.active_view(self.snapshot(s)[2])["maximized"],
+                     timeout=10, what="the star window maximised")
+
+    def test_other_windows_while_maximised(self):
+        # Apart from the rest: choosing or making a window while one is
+        # maximised has hung the program.
+        smooth, windows = SESSIONS["smooth_off"]
+        label = self.describe(smooth, windows)
+        with self.session() as s:
+            self.start(s)
+            self.make_windows(s, windows, smooth)
+            self.maximise(s)
+            for n in range(1, len(windows) + 1):
+                with self.subTest(window=n):
+                    s.key("alt+w", str(n))
+                    s.wait_until(lambda: s.window_ids(r"^Zelvi - \[Zelvi%d\]$" % n), timeout=15,
+                                 what="Zelvi%d shown maximised after choosing it in the Window "
+                                 "menu" % n)
+                    self.settle()
+                    self.check_screen(s, "maximised, after choosing Zelvi%d in the Window menu "
+                                      "(%s)" % (n, label), count=2)
+            s.key("ctrl+n")
+            s.wait_window(r"^Zelvi - (\[)?Zelvi%d(\])?$" % (len(windows) + 1), timeout=15)
+            self.settle()
+            self.check_screen(s, "a new window made with Ctrl+N while one is maximised", count=2)
+
+    def test_single_window_default_settings_large_screen(self):
+        # One window as the program starts, maximised on a large screen.
+        with self.session(size="1920x1080") as s:
+            self.start(s)
+            s.run("xdotool", "windowsize", "--sync", self.main, "1900", "1040", check=False)
+            self.settle()
+            self.check_screen(s, "one star window at start on a large screen", count=2)
+            self.maximise(s)
+            self.settle()
+            self.check_screen(s, "one maximised star window at default settings, large screen",
+                              count=4)
+
+
+if __name__ == "__main__":
+    unittest.main()

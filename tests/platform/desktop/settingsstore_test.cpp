@@ -1,0 +1,225 @@
+#include "platform/desktop/recentfilelist.h"
+#include "platform/desktop/settingsstore.h"
+#include "platform/docview/winapp.h"
+#include "support/tempenvironment.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kOrganisation = QStringLiteral("Local AppWizard-Generated Applications");
+const QString kApp = QStringLiteral("Zelvi");
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    QString ConfFile() const
+    {
+        return m_env.ConfigHome() + QLatin1Char('/') + kOrganisation +
+               QStringLiteral("/Zelvi.conf");
+    }
+    // The application keeps the recent-file list and PreviewPages in its
+    // settings store; the store's own calls are reached through it.
+    std::unique_ptr<CWinApp> OpenStore() const
+    {
+        auto app = std::make_unique<CWinApp>(kApp.toUtf8().constData());
+        app->SetRegistryKey(kOrganisation.toUtf8().constData());
+        app->LoadStdProfileSettings(5);
+        return app;
+    }
+    void WriteConf(const QByteArray& bytes) const
+    {
+        QDir().mkpath(QFileInfo(ConfFile()).absolutePath());
+        QFile file(ConfFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray ReadConf() const
+    {
+        QFile file(ConfFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    TempEnvironment m_env;
+};
+
+TEST_F(SettingsStoreTest, FileLivesUnderTheOrganisationFolder)
+{
+    auto store = OpenStore();
+    EXPECT_EQ(store->GetSettingsStore().FileName(), ConfFile());
+}
+
+TEST_F(SettingsStoreTest, SixFilesKeepTheFiveMostRecentFirst)
+{
+    {
+        auto store = OpenStore();
+        for (const char* path :
+             {"/d/1.zlv", "/d/2.zlv", "/d/3.zlv", "/d/4.zlv", "/d/2.zlv", "/d/5.zlv", "/d/6.zlv"})
+            store->AddToRecentFileList(QString::fromUtf8(path));
+        store->SaveStdProfileSettings();
+    }
+    // 2 moved to the front when added again, and 6 pushed 1 out.
+    EXPECT_EQ(ReadConf(), QByteArray("[Recent%20File%20List]\n"
+                                     "File1=/d/6.zlv\n"
+                                     "File2=/d/5.zlv\n"
+                                     "File3=/d/2.zlv\n"
+                                     "File4=/d/4.zlv\n"
+                                     "File5=/d/3.zlv\n"));
+    auto again = OpenStore();
+    EXPECT_EQ(again->GetRecentFileList()->Names(),
+              QStringList({"/d/6.zlv", "/d/5.zlv", "/d/2.zlv", "/d/4.zlv", "/d/3.zlv"}));
+}
+
+TEST_F(SettingsStoreTest, WritingReplacesTheSectionAndSkipsEmptyPlaces)
+{
+    WriteConf("[Recent%20File%20List]\nFile1=/old/a\nFile3=/old/b\nFile9=/stale\n"
+              "[Other]\nKeep=1\n");
+    {
+        auto store = OpenStore();
+        EXPECT_EQ(store->GetRecentFileList()->Names(), QStringList({"/old/a", "/old/b"}));
+        store->AddToRecentFileList(QStringLiteral("/new/c"));
+        store->SaveStdProfileSettings();
+    }
+    const QByteArray conf = ReadConf();
+    EXPECT_TRUE(conf.contains("File1=/new/c\nFile2=/old/a\nFile3=/old/b\n")) << conf.constData();
+    EXPECT_FALSE(conf.contains("File4"));
+    EXPECT_FALSE(conf.contains("/stale"));
+    EXPECT_TRUE(conf.contains("[Other]\nKeep=1"));
+}
+
+TEST_F(SettingsStoreTest, AwkwardPathsComeBackUnchanged)
+{
+    const QStringList paths{QStringLiteral("/t/a, b.zlv"), QStringLiteral("/t/@Variant(x).zlv"),
+                            QStringLiteral("/t/q\"u;o#t=e.zlv"),
+                            QStringLiteral("/t/ünï cödé ✨.zlv"),
+                            QStringLiteral("/t/back\\slash.zlv")};
+    {
+        auto store = OpenStore();
+        for (const QString& path : paths)
+            store->AddToRecentFileList(path);
+        store->SaveStdProfileSettings();
+    }
+    auto again = OpenStore();
+    QStringList expected = paths;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(again->GetRecentFileList()->Names(), expected);
+}
+
+TEST_F(SettingsStoreTest, PreviewPagesReadAndWrittenOnlyWhenNotZero)
+{
+    {
+        auto store = OpenStore();
+        EXPECT_EQ(store->GetPreviewPages(), 0);
+        store->SaveStdProfileSettings();
+    }
+    EXPECT_FALSE(ReadConf().contains("PreviewPages"));
+
+    WriteConf("[Settings]\nPreviewPages=3\n");
+    {
+        auto store = OpenStore();
+        EXPECT_EQ(store->GetPreviewPages(), 3);
+        store->SaveStdProfileSettings();
+    }
+    EXPECT_TRUE(ReadConf().contains("PreviewPages=3"));
+}
+
+TEST_F(SettingsStoreTest, ProfileValuesFallBackToTheirDefaults)
+{
+    WriteConf("[S]\nNumber=12\nText=abc\nList=a, b\nBad=12abc\n");
+    auto store = OpenStore();
+    EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Number", 7), 12);
+    EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Text", 7), 7);
+    EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Bad", 7), 7);
+    EXPECT_EQ(store->GetSettingsStore().GetProfileInt("S", "Missing", 7), 7);
+    EXPECT_EQ(store->GetSettingsStore().GetProfileString("S", "Missing", "dflt"),
+              QStringLiteral("dflt"));
+    EXPECT_EQ(store->GetSettingsStore().GetProfileString("S", "List"), QStringLiteral("a, b"));
+    EXPECT_EQ(store->GetSettingsStore().GetProfileString("s", "Text", "dflt"),
+              QStringLiteral("dflt"));
+}
+
+struct DamagedCase
+{
+    const char* name;
+    QByteArray bytes;
+};
+
+class DamagedSettings : public SettingsStoreTest, public ::testing::WithParamInterface<DamagedCase>
+{
+};
+
+TEST_P(DamagedSettings, GiveDefaultsAndStayUntouched)
+{
+    WriteConf(GetParam().bytes);
+    {
+        auto store = OpenStore();
+        EXPECT_FALSE(store->GetSettingsStore().IsUsable());
+        EXPECT_EQ(store->GetRecentFileList()->GetCount(), 0);
+        EXPECT_EQ(store->GetPreviewPages(), 0);
+        store->AddToRecentFileList(QStringLiteral("/x.zlv"));
+        store->SaveStdProfileSettings();
+    }
+    EXPECT_EQ(ReadConf(), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedSettings,
+    ::testing::Values(DamagedCase{"Binary", QByteArray("\x01\x02\xff\xfe[[[\n=\n\0\0garbage", 20)},
+                      DamagedCase{"UnclosedSection",
+                                  QByteArray("[Recent%20File%20List\nFile1=/x\n")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, UnreadablePlaceGivesDefaults)
+{
+    // A folder where the file should be cannot be read or written.
+    QDir().mkpath(ConfFile());
+    auto store = OpenStore();
+    EXPECT_EQ(store->GetRecentFileList()->GetCount(), 0);
+    store->AddToRecentFileList(QStringLiteral("/x.zlv"));
+    store->SaveStdProfileSettings();
+    EXPECT_TRUE(QFileInfo(ConfFile()).isDir());
+}
+
+TEST_F(SettingsStoreTest, DeletingRemovesFileAndEmptyOrganisationAndStopsWriting)
+{
+    auto store = OpenStore();
+    store->AddToRecentFileList(QStringLiteral("/a.zlv"));
+    store->SaveStdProfileSettings();
+    ASSERT_TRUE(QFileInfo::exists(ConfFile()));
+    EXPECT_TRUE(store->GetSettingsStore().DeleteAllSettings());
+    store->SaveStdProfileSettings();
+    EXPECT_FALSE(QFileInfo::exists(ConfFile()));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(ConfFile()).absolutePath()));
+}
+
+TEST_F(SettingsStoreTest, DeletingKeepsAnotherProgramsSettings)
+{
+    auto store = OpenStore();
+    store->SaveStdProfileSettings();
+    store->GetSettingsStore().WriteProfileString("S", "K", "v");
+    const QString other = QFileInfo(ConfFile()).absolutePath() + QStringLiteral("/Other.conf");
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[S]\nK=1\n");
+    }
+    EXPECT_TRUE(store->GetSettingsStore().DeleteAllSettings());
+    EXPECT_FALSE(QFileInfo::exists(ConfFile()));
+    EXPECT_TRUE(QFileInfo::exists(other));
+}
+
+TEST(RecentFileList, KeepsAbsoluteCleanPathsAndIgnoresEmpty)
+{
+    CRecentFileList list(0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 3);
+    list.Add(QString());
+    list.Add(QStringLiteral("/a/./b/../c.zlv"));
+    list.Add(QStringLiteral("/a/c.zlv"));
+    EXPECT_EQ(list.Names(), QStringList({"/a/c.zlv"}));
+    EXPECT_EQ(list.EntryName(0), QStringLiteral("File1"));
+    EXPECT_EQ(list[5], QString());
+}
+
+} // namespace

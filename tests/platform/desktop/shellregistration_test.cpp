@@ -1,0 +1,445 @@
+#include "platform/desktop/shellregistration.h"
+#include "support/tempenvironment.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kAppId = QStringLiteral("io.github.zelvi.Zelvi");
+const QString kProgram = QStringLiteral("/opt/Zelvi Test/bin/zelvi");
+
+CShellRegistration::Params TestParams()
+{
+    CShellRegistration::Params params;
+    params.appId = kAppId;
+    params.appName = QStringLiteral("Zelvi");
+    params.programPath = kProgram;
+    params.docTypeId = QStringLiteral("Zelvi.Document");
+    params.docTypeName = QStringLiteral("Zelvi Document");
+    params.extension = QStringLiteral(".zlv");
+    QImage big(128, 128, QImage::Format_ARGB32);
+    big.fill(Qt::yellow);
+    QImage small(32, 32, QImage::Format_ARGB32);
+    small.fill(Qt::blue);
+    params.appIcons = {small, big};
+    params.docIcons = {small};
+    return params;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Registration asks QMimeDatabase, which a process loads once and re-reads
+// only now and then; each step therefore runs in a fresh child process.
+bool RunInChild(const char* operation, const TempEnvironment& env)
+{
+    QProcess child;
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--gtest_also_run_disabled_tests"),
+                        QStringLiteral("--gtest_filter=ShellRegistrationChild.DISABLED_Run")});
+    QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
+    childEnv.insert(QStringLiteral("HOME"), env.Home());
+    childEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), env.ConfigHome());
+    childEnv.insert(QStringLiteral("XDG_DATA_HOME"), env.DataHome());
+    childEnv.insert(QStringLiteral("ZELVI_TEST_REGISTRATION"), QString::fromUtf8(operation));
+    childEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(childEnv);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start();
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        return false;
+    }
+    const bool ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (!ok)
+        ADD_FAILURE() << child.readAll().constData();
+    return ok;
+}
+
+// The child's side: register or unregister in the environment it was given.
+TEST(ShellRegistrationChild, DISABLED_Run)
+{
+    const QByteArray operation = qgetenv("ZELVI_TEST_REGISTRATION");
+    if (operation.isEmpty())
+        GTEST_SKIP() << "only run by the registration tests";
+    CShellRegistration registration(TestParams());
+    if (operation == "register") {
+        EXPECT_TRUE(registration.Register());
+    } else if (operation == "register-no-claim") {
+        EXPECT_TRUE(registration.Register());
+        EXPECT_FALSE(registration.ClaimedExtension());
+    } else if (operation == "unregister") {
+        EXPECT_TRUE(registration.Unregister());
+    } else {
+        FAIL() << operation.constData();
+    }
+}
+
+class ShellRegistrationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+            GTEST_SKIP() << "update-mime-database is not installed";
+    }
+    void ConfigureTemplates()
+    {
+        WriteAll(m_env.ConfigHome() + QStringLiteral("/user-dirs.dirs"),
+                 "# written by xdg-user-dirs-update\nXDG_TEMPLATES_DIR=\"$HOME/Modèles\"\n");
+        QDir().mkpath(m_env.Home() + QStringLiteral("/Modèles"));
+    }
+    void InstallOtherType()
+    {
+        WriteAll(m_env.DataHome() + QStringLiteral("/mime/packages/other.xml"),
+                 "<?xml version=\"1.0\"?>\n"
+                 "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                 "  <mime-type type=\"application/x-other-zlv\">\n"
+                 "    <comment>Other</comment><glob pattern=\"*.zlv\"/>\n"
+                 "  </mime-type>\n"
+                 "</mime-info>\n");
+        QProcess tool;
+        tool.start(QStringLiteral("update-mime-database"),
+                   {m_env.DataHome() + QStringLiteral("/mime")});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0);
+    }
+    QByteArray Globs() const { return ReadAll(m_env.DataHome() + QStringLiteral("/mime/globs2")); }
+    CShellRegistration Registration() const { return CShellRegistration(TestParams()); }
+
+    TempEnvironment m_env;
+};
+
+TEST_F(ShellRegistrationTest, WritesEveryEntry)
+{
+    ConfigureTemplates();
+    ASSERT_TRUE(RunInChild("register", m_env));
+    const CShellRegistration reg = Registration();
+
+    EXPECT_EQ(
+        ReadAll(reg.MimePackagePath()),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                   "    <mime-type type=\"application/x-zelvi-document\">\n"
+                   "        <comment>Zelvi Document</comment>\n"
+                   "        <icon name=\"application-x-zelvi-document\"/>\n"
+                   "        <glob pattern=\"*.zlv\"/>\n"
+                   "    </mime-type>\n"
+                   "</mime-info>\n"));
+    EXPECT_TRUE(Globs().contains(":application/x-zelvi-document:*.zlv\n")) << Globs().constData();
+
+    EXPECT_EQ(reg.DesktopEntryPath(), m_env.DataHome() + "/applications/" + kAppId + ".desktop");
+    EXPECT_EQ(ReadAll(reg.DesktopEntryPath()), QByteArray("[Desktop Entry]\n"
+                                                          "Version=1.4\n"
+                                                          "Type=Application\n"
+                                                          "Name=Zelvi\n"
+                                                          "Exec=\"/opt/Zelvi Test/bin/zelvi\" %f\n"
+                                                          "Icon=io.github.zelvi.Zelvi\n"
+                                                          "Terminal=false\n"
+                                                          "MimeType=application/x-zelvi-document;\n"
+                                                          "DBusActivatable=true\n"));
+    EXPECT_TRUE(ReadAll(m_env.DataHome() + "/applications/mimeinfo.cache")
+                    .contains("application/x-zelvi-document=io.github.zelvi.Zelvi.desktop;"));
+
+    EXPECT_EQ(reg.DBusServicePath(), m_env.DataHome() + "/dbus-1/services/" + kAppId + ".service");
+    EXPECT_EQ(ReadAll(reg.DBusServicePath()),
+              QByteArray("[D-BUS Service]\n"
+                         "Name=io.github.zelvi.Zelvi\n"
+                         "Exec='/opt/Zelvi Test/bin/zelvi' /dde\n"));
+
+    // Sizes up to the largest picture given, from the best fitting picture.
+    for (int size : CShellRegistration::IconSizes()) {
+        const QImage app(reg.AppIconPath(size));
+        const QImage doc(reg.DocIconPath(size));
+        if (size <= 128) {
+            ASSERT_EQ(app.size(), QSize(size, size)) << size;
+            EXPECT_EQ(app.pixelColor(size / 2, size / 2),
+                      size <= 32 ? QColor(Qt::blue) : QColor(Qt::yellow));
+        } else {
+            EXPECT_TRUE(app.isNull()) << size;
+        }
+        EXPECT_EQ(doc.isNull(), size > 32) << size;
+    }
+
+    const QString templ = m_env.Home() + QStringLiteral("/Modèles/Zelvi Document.zlv");
+    EXPECT_EQ(reg.TemplatePath(), templ);
+    EXPECT_TRUE(QFileInfo(templ).isFile());
+    EXPECT_EQ(QFileInfo(templ).size(), 0);
+}
+
+TEST_F(ShellRegistrationTest, DesktopEntryPassesTheValidator)
+{
+    const QString validator =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    ASSERT_TRUE(RunInChild("register", m_env));
+    QProcess check;
+    check.start(validator, {Registration().DesktopEntryPath()});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    const QByteArray output = check.readAllStandardOutput() + check.readAllStandardError();
+    EXPECT_EQ(check.exitCode(), 0) << output.constData();
+    EXPECT_FALSE(output.contains("error")) << output.constData();
+}
+
+TEST_F(ShellRegistrationTest, AnotherTypesClaimOnTheExtensionStays)
+{
+    ConfigureTemplates();
+    InstallOtherType();
+    ASSERT_TRUE(RunInChild("register-no-claim", m_env));
+    const CShellRegistration reg = Registration();
+    const QByteArray package = ReadAll(reg.MimePackagePath());
+    EXPECT_TRUE(package.contains("type=\"application/x-zelvi-document\""));
+    EXPECT_FALSE(package.contains("<glob")) << package.constData();
+    EXPECT_TRUE(Globs().contains(":application/x-other-zlv:*.zlv\n"));
+    EXPECT_FALSE(Globs().contains("x-zelvi-document"));
+    // Our type is still registered, without the extension and its template.
+    EXPECT_TRUE(QFileInfo::exists(reg.DesktopEntryPath()));
+    EXPECT_FALSE(QFileInfo::exists(reg.TemplatePath()));
+
+    ASSERT_TRUE(RunInChild("unregister", m_env));
+    EXPECT_TRUE(Globs().contains(":application/x-other-zlv:*.zlv\n"));
+    EXPECT_TRUE(QFileInfo::exists(m_env.DataHome() + "/mime/packages/other.xml"));
+}
+
+TEST_F(ShellRegistrationTest, UnregisterLeavesNothingOfOurs)
+{
+    ConfigureTemplates();
+    ASSERT_TRUE(RunInChild("register", m_env));
+    ASSERT_TRUE(RunInChild("unregister", m_env));
+    QDirIterator it(m_env.DataHome(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(m_env.DataHome()).relativeFilePath(path);
+        EXPECT_FALSE(relative.contains(QStringLiteral("zelvi"), Qt::CaseInsensitive))
+            << path.toStdString();
+        EXPECT_FALSE(ReadAll(path).contains("zelvi")) << path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Registration().TemplatePath()));
+    EXPECT_FALSE(QFileInfo::exists(m_env.DataHome() + QStringLiteral("/icons")));
+    EXPECT_FALSE(QFileInfo::exists(m_env.DataHome() + QStringLiteral("/dbus-1")));
+}
+
+TEST_F(ShellRegistrationTest, FilledTemplateOfTheSameNameIsLeftAlone)
+{
+    ConfigureTemplates();
+    const QString templ = Registration().TemplatePath();
+    WriteAll(templ, "the user's own");
+    ASSERT_TRUE(RunInChild("register", m_env));
+    ASSERT_TRUE(RunInChild("unregister", m_env));
+    EXPECT_EQ(ReadAll(templ), QByteArray("the user's own"));
+}
+
+TEST_F(ShellRegistrationTest, FailingWriteSkipsTheRest)
+{
+    // A file where the applications folder should be makes that write fail.
+    WriteAll(m_env.DataHome() + QStringLiteral("/applications"), "not a folder");
+    CShellRegistration reg = Registration();
+    EXPECT_FALSE(reg.Register());
+    EXPECT_TRUE(QFileInfo::exists(reg.MimePackagePath()));
+    EXPECT_FALSE(QFileInfo::exists(reg.DBusServicePath()));
+}
+
+// What blocks the removal, made on the registered files; returns the paths
+// that must be named as left behind.
+struct UnregisterFailure
+{
+    const char* name;
+    std::function<QStringList(const CShellRegistration&, QStringList& immutable)> make;
+};
+
+void PrintTo(const UnregisterFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UnregisterFailureTable : public ShellRegistrationTest,
+                               public ::testing::WithParamInterface<UnregisterFailure>
+{
+protected:
+    void TearDown() override
+    {
+        for (const QString& path : m_immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    }
+    QStringList m_immutable;
+};
+
+// Makes a folder immutable, so that nothing in it can be removed.
+bool MakeImmutable(const QString& folder, QStringList& immutable)
+{
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0)
+        return false;
+    immutable.append(folder);
+    return true;
+}
+
+TEST_P(UnregisterFailureTable, NamesWhatItCouldNotRemove)
+{
+    ASSERT_TRUE(RunInChild("register", m_env));
+    CShellRegistration reg = Registration();
+    const QStringList expected = GetParam().make(reg, m_immutable);
+    if (expected.isEmpty())
+        GTEST_SKIP() << "cannot make a folder immutable here (chattr needs root)";
+    EXPECT_FALSE(reg.Unregister());
+    EXPECT_EQ(reg.LeftBehind(), expected);
+    for (const QString& path : expected)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    // Everything else of ours went all the same.
+    EXPECT_FALSE(QFileInfo::exists(reg.DBusServicePath()) &&
+                 !expected.contains(reg.DBusServicePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnregisterFailureTable,
+    ::testing::Values(
+        UnregisterFailure{"FolderInPlaceOfTheDesktopEntry",
+                          [](const CShellRegistration& reg, QStringList&) {
+                              QFile::remove(reg.DesktopEntryPath());
+                              QDir().mkpath(reg.DesktopEntryPath() + QStringLiteral("/inside"));
+                              return QStringList{reg.DesktopEntryPath()};
+                          }},
+        UnregisterFailure{"ImmutableMimePackages",
+                          [](const CShellRegistration& reg, QStringList& immutable) {
+                              return MakeImmutable(QFileInfo(reg.MimePackagePath()).path(),
+                                                   immutable)
+                                         ? QStringList{reg.MimePackagePath()}
+                                         : QStringList();
+                          }},
+        UnregisterFailure{
+            "ImmutableServiceAndIconFolders",
+            [](const CShellRegistration& reg, QStringList& immutable) {
+                const bool ok = MakeImmutable(QFileInfo(reg.DBusServicePath()).path(), immutable) &&
+                                MakeImmutable(QFileInfo(reg.AppIconPath(16)).path(), immutable);
+                return ok ? QStringList{reg.DBusServicePath(), reg.AppIconPath(16)} : QStringList();
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellRegistrationTest, UnregisterOfNothingRegisteredSucceeds)
+{
+    CShellRegistration reg = Registration();
+    EXPECT_TRUE(reg.Unregister());
+    EXPECT_TRUE(reg.LeftBehind().isEmpty());
+}
+
+struct TemplatesCase
+{
+    const char* name;
+    QByteArray userDirs;
+    QString expected; // relative to HOME; "-" for none
+};
+
+class TemplatesDirTable : public ::testing::TestWithParam<TemplatesCase>
+{
+protected:
+    TempEnvironment m_env;
+};
+
+TEST_P(TemplatesDirTable, ReadsUserDirs)
+{
+    if (!GetParam().userDirs.isNull())
+        WriteAll(m_env.ConfigHome() + QStringLiteral("/user-dirs.dirs"), GetParam().userDirs);
+    const QString expected = GetParam().expected == QStringLiteral("-") ? QString()
+                             : GetParam().expected.startsWith(QLatin1Char('/'))
+                                 ? GetParam().expected
+                                 : m_env.Home() + QLatin1Char('/') + GetParam().expected;
+    EXPECT_EQ(CShellRegistration::TemplatesDir(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UserDirs, TemplatesDirTable,
+    ::testing::Values(TemplatesCase{"NoFile", QByteArray(), "-"},
+                      TemplatesCase{"NotSet", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", "-"},
+                      TemplatesCase{"Home", "XDG_TEMPLATES_DIR=\"$HOME/Templates\"\n", "Templates"},
+                      TemplatesCase{"Absolute", "XDG_TEMPLATES_DIR=\"/srv/tpl\"\n", "/srv/tpl"},
+                      TemplatesCase{"Escaped", "XDG_TEMPLATES_DIR=\"$HOME/my \\\"t\\\"\"\n",
+                                    "my \"t\""},
+                      TemplatesCase{"SwitchedOff", "XDG_TEMPLATES_DIR=\"$HOME/\"\n", "-"},
+                      TemplatesCase{"Relative", "XDG_TEMPLATES_DIR=\"Templates\"\n", "-"},
+                      TemplatesCase{"Commented", "#XDG_TEMPLATES_DIR=\"$HOME/T\"\n", "-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShellRegistrationNames, AppIdFollowsTheExecutable)
+{
+    const QString domain = QStringLiteral("io.github.zelvi");
+    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, "/usr/bin/zelvi"), kAppId);
+    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, "/x/zelvi-dev.bin"),
+              QStringLiteral("io.github.zelvi.Zelvi_dev"));
+    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, "/x/2stars"),
+              QStringLiteral("io.github.zelvi._2stars"));
+    for (const char* exe : {"/usr/bin/zelvi", "/x/zelvi-dev.bin", "/x/2stars", "/x/ü"})
+        EXPECT_TRUE(
+            CShellRegistration::IsValidAppId(CShellRegistration::AppIdForExecutable(domain, exe)))
+            << exe;
+    EXPECT_FALSE(CShellRegistration::IsValidAppId("zelvi"));
+    EXPECT_FALSE(CShellRegistration::IsValidAppId("io.9x.Zelvi"));
+    EXPECT_EQ(CShellRegistration::MimeTypeForDocType("Zelvi.Document"),
+              QStringLiteral("application/x-zelvi-document"));
+}
+
+TEST(ShellRegistrationNames, ExecArgumentsAreQuotedForTheirParsers)
+{
+    struct Case
+    {
+        QString arg, desktop, dbus;
+    };
+    const Case cases[] = {
+        {"/usr/bin/zelvi", "/usr/bin/zelvi", "/usr/bin/zelvi"},
+        {"/opt/My Apps/zelvi", "\"/opt/My Apps/zelvi\"", "'/opt/My Apps/zelvi'"},
+        {"/opt/100%/zelvi", "/opt/100%%/zelvi", "/opt/100%/zelvi"},
+        {"/opt/a$b`c/zelvi", "\"/opt/a\\$b\\`c/zelvi\"", "'/opt/a$b`c/zelvi'"},
+        {"/opt/it's/zelvi", "\"/opt/it's/zelvi\"", ""},
+        {"/opt/a\\b/zelvi", "\"/opt/a\\\\b/zelvi\"", ""},
+        {"/opt/new\nline/zelvi", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CShellRegistration::DesktopExecArgument(c.arg), c.desktop) << c.arg.toStdString();
+        EXPECT_EQ(CShellRegistration::DBusExecArgument(c.arg), c.dbus) << c.arg.toStdString();
+    }
+}
+
+TEST(ShellRegistrationNames, UnsafeProgramPathRegistersNothing)
+{
+    TempEnvironment env;
+    CShellRegistration::Params params = TestParams();
+    params.programPath = QStringLiteral("/opt/x\n[Desktop Entry]/zelvi");
+    CShellRegistration reg(params);
+    EXPECT_FALSE(reg.Register());
+    EXPECT_FALSE(QFileInfo::exists(env.DataHome() + QStringLiteral("/mime")));
+}
+
+TEST(ShellRegistrationNames, IconFileGivesAllItsPictures)
+{
+    const QString dir = qEnvironmentVariable("ZELVI_SOURCE_DIR");
+    const QString ico = dir + QStringLiteral("/src/res/icon129.ico");
+    if (dir.isEmpty() || !QFileInfo::exists(ico))
+        GTEST_SKIP() << "no icon file to read";
+    const QList<QImage> images = CShellRegistration::LoadIconImages(ico);
+    ASSERT_FALSE(images.isEmpty());
+    for (const QImage& image : images)
+        EXPECT_FALSE(image.isNull());
+}
+
+} // namespace
