@@ -45,15 +45,20 @@ protected:
 
     void SetUp() override
     {
+        // The region of rectangles is what is checked, whatever this machine's costs favour.
+        CViewPresenter::PreferRectanglesForTesting(true);
         m_pView = new CTileView;
         ASSERT_TRUE(m_pView->Create(nullptr, AFX_IDW_PANE_FIRST, nullptr));
         m_pView->GetSafeWidget()->resize(kWidth, kHeight);
         m_pView->GetSafeWidget()->show();
         m_pView->UpdateWindow();
         QCoreApplication::processEvents();
+        // The first paint's copy is shown before the frames of a test begin.
+        CViewPresenter::CopyAllPending();
     }
     void TearDown() override
     {
+        CViewPresenter::PreferRectanglesForTesting(false);
         if (m_pView && m_pView->IsWindow())
             m_pView->DestroyWindow();
     }
@@ -142,7 +147,7 @@ TEST_F(PresentRegionTest, RandomFramesShowExactlyTheirTiles)
         }
         Check(map, RandomClips(random, 6), "frame " + std::to_string(frame));
     }
-    EXPECT_GT(m_nPartial, 250); // the cost rule rarely picks the whole view here
+    EXPECT_GT(m_nPartial, 250); // only a full rectangle list shows the whole view
 }
 
 TEST_F(PresentRegionTest, ShapesThatBreakBandsShowExactlyTheirTiles)

@@ -31,6 +31,8 @@ QEvent::Type PaintRequestEvent()
 // view is shown.
 constexpr std::size_t kMaxPresentRects = 1024;
 
+constexpr int kTileMask = (1 << DeviceContextState::kTileShift) - 1;
+
 // Sibling windows above a view that are looked at one by one.
 constexpr std::size_t kMaxCovers = 16;
 
@@ -244,8 +246,8 @@ void CView::ResizeSurface(int width, int height)
     s.state.width = width;
     s.state.height = height;
     s.state.SetClip(0, 0, 0, 0);
-    s.state.tileColumns = (width + 15) >> DeviceContextState::kTileShift;
-    const std::ptrdiff_t tileRows = (height + 15) >> DeviceContextState::kTileShift;
+    s.state.tileColumns = (width + kTileMask) >> DeviceContextState::kTileShift;
+    const std::ptrdiff_t tileRows = (height + kTileMask) >> DeviceContextState::kTileShift;
     s.tiles.assign(std::size_t(s.state.tileColumns * tileRows), 0);
     s.state.dirtyTiles = s.tiles.empty() ? nullptr : s.tiles.data();
     // A new size is repainted completely, erasing first.
@@ -459,8 +461,10 @@ void CView::Present()
     }
     const bool whole =
         !built.complete || CViewPresenter::PreferWhole(built.count, built.area, fullArea);
+    const bool measure = CViewPresenter::MeasureCopy(whole);
     QElapsedTimer copy;
-    copy.start();
+    if (measure)
+        copy.start();
     if (whole) {
         ++m_nWholePresents;
         s.lastPresented = QRegion(0, 0, int(s.state.width), int(s.state.height));
@@ -476,6 +480,8 @@ void CView::Present()
         s.lastPresented = region;
         s.widget->repaint(region);
     }
+    if (!measure)
+        return;
     // The copy's cost includes the display server's part where it can be had.
     if (m_pPresenter)
         m_pPresenter->SyncWithServer();

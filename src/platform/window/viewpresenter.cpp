@@ -31,7 +31,13 @@ struct CopyCosts
     double pixelNs = 0, rectNs = 0;
     unsigned wholeSamples = 0, rectSamples = 0;
     unsigned decisions = 0;
+    bool rectanglesAlways = false;
 };
+
+// Copies timed once both costs are known: one in this many.
+constexpr unsigned kMeasureEvery = 16;
+// Samples of each kind taken one after another at first.
+constexpr unsigned kFirstSamples = 8;
 
 CopyCosts& Costs()
 {
@@ -42,7 +48,8 @@ CopyCosts& Costs()
 double Average(double old, double sample, unsigned samples)
 {
     // The first samples count fully, later ones an eighth.
-    const double weight = samples < 8 ? 1.0 / double(samples + 1) : 1.0 / 8;
+    const double weight =
+        samples < kFirstSamples ? 1.0 / double(samples + 1) : 1.0 / double(kFirstSamples);
     return old + (sample - old) * weight;
 }
 
@@ -268,6 +275,8 @@ void CViewPresenter::CopyNow()
 bool CViewPresenter::PreferWhole(std::size_t rects, long long area, long long fullArea)
 {
     CopyCosts& c = Costs();
+    if (c.rectanglesAlways)
+        return false;
     ++c.decisions;
     if (c.wholeSamples == 0)
         return true;
@@ -276,9 +285,16 @@ bool CViewPresenter::PreferWhole(std::size_t rects, long long area, long long fu
     const bool whole = c.pixelNs * double(fullArea) + c.rectNs <=
                        c.pixelNs * double(area) + c.rectNs * double(rects);
     // Now and then the other way, so that its cost stays known.
-    if (c.decisions % 32 == 0)
+    if (c.decisions % (2 * kMeasureEvery) == 0)
         return !whole;
     return whole;
+}
+
+bool CViewPresenter::MeasureCopy(bool whole)
+{
+    const CopyCosts& c = Costs();
+    return (whole ? c.wholeSamples : c.rectSamples) < kFirstSamples ||
+           c.decisions % kMeasureEvery == 0;
 }
 
 void CViewPresenter::RecordCopy(bool whole, std::size_t rects, long long area, long long fullArea,
@@ -298,4 +314,9 @@ void CViewPresenter::RecordCopy(bool whole, std::size_t rects, long long area, l
 void CViewPresenter::ResetCostsForTesting()
 {
     Costs() = CopyCosts();
+}
+
+void CViewPresenter::PreferRectanglesForTesting(bool always)
+{
+    Costs().rectanglesAlways = always;
 }

@@ -41,9 +41,14 @@ public:
     // Whether showing the whole view costs less here than the rectangles,
     // by what the copies so far have cost on this machine.
     static bool PreferWhole(std::size_t rects, long long area, long long fullArea);
+    // Whether the copy just chosen is timed: timing waits for the display
+    // server, a round trip that only some copies pay once the costs are known.
+    static bool MeasureCopy(bool whole);
     static void RecordCopy(bool whole, std::size_t rects, long long area, long long fullArea,
                            qint64 nanoseconds);
     static void ResetCostsForTesting();
+    // Test support: rectangles always, for checks of the region they make.
+    static void PreferRectanglesForTesting(bool always);
 
     // Copies now, by the normal path, what every window has waiting for its
     // next frame: for a check that compares the screen with the surfaces.
