@@ -2,18 +2,29 @@
 # Runs zelvi_bench_frames under X (a private Xvfb with openbox) and under
 # Wayland (a private headless weston), and prints its tables.
 #
-#   bench/run_frames.sh [bench binary] [seconds per case] [case]
+#   bench/run_frames.sh [bench binary[,another]] [seconds per case] [case]
 #
+# Several binaries, comma-separated (say a build of the previous version and
+# this one), run one after the other on the same display servers.
 # Wayland needs Debian's weston and qt6-wayland; without them that run is
 # left out. The figures are reports: nothing here fails on a slow machine.
 set -uo pipefail
 bench="${1:-build/bench/zelvi_bench_frames}"
 seconds="${2:-3}"
 only="${3:-}"
-if [ ! -x "$bench" ]; then
-  echo "no benchmark at $bench (build the zelvi_bench_frames target)" >&2
-  exit 1
-fi
+IFS=, read -r -a benches <<<"$bench"
+for b in "${benches[@]}"; do
+  if [ ! -x "$b" ]; then
+    echo "no benchmark at $b (build the zelvi_bench_frames target)" >&2
+    exit 1
+  fi
+done
+run_all() {
+  for b in "${benches[@]}"; do
+    echo "-- $b"
+    "$b" "$seconds" $only
+  done
+}
 
 work=$(mktemp -d)
 pids=()
@@ -43,7 +54,7 @@ if command -v openbox >/dev/null; then
   sleep 0.5
 fi
 echo "== X11 (Xvfb at 24 bits, openbox)"
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid "$bench" "$seconds" $only
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid run_all
 
 if command -v weston >/dev/null && [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ]; then
   export XDG_RUNTIME_DIR="$work/run"
@@ -59,8 +70,10 @@ if command -v weston >/dev/null && [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/pl
   sleep 0.5
   echo
   echo "== Wayland (weston, headless, pixman)"
-  env -u DISPLAY WAYLAND_DISPLAY=zelvi-bench QT_QPA_PLATFORM=wayland DISPLAY_SERVER_PID=$wpid \
-    "$bench" "$seconds" $only
+  (
+    unset DISPLAY
+    WAYLAND_DISPLAY=zelvi-bench QT_QPA_PLATFORM=wayland DISPLAY_SERVER_PID=$wpid run_all
+  )
 else
   echo
   echo "(no Wayland run: install weston and qt6-wayland)"

@@ -355,13 +355,34 @@ void RunDefault(double seconds)
     Report("default: 640x480 500 stars 200 ms", f);
 }
 
+// A bare precise timer and nothing else: how many ticks a second this
+// machine delivers, which caps the steps of every view case.
+class TickCounter : public QObject
+{
+public:
+    unsigned long ticks = 0;
+
+protected:
+    void timerEvent(QTimerEvent*) override { ++ticks; }
+};
+
+void RunBareTimer(int period, double seconds)
+{
+    TickCounter counter;
+    counter.startTimer(period, Qt::PreciseTimer);
+    const Figures f = Measure([&] { return counter.ticks; }, [] { return 0ul; }, seconds);
+    char what[64];
+    std::snprintf(what, sizeof what, "bare %d ms timer, no view", period);
+    Report(what, f);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     // zelvi_bench_frames [seconds per case] [case]: cases are 640, 1080, four,
-    // covered, under, minimised and default; all of them when none is named.
+    // covered, under, minimised, default and timer; all of them when none is named.
     const double seconds = argc > 1 ? std::stod(argv[1]) : 3.0;
     const std::string only = argc > 2 ? argv[2] : "";
     auto want = [&](const char* name) { return only.empty() || only == name; };
@@ -369,6 +390,8 @@ int main(int argc, char** argv)
                 qPrintable(QGuiApplication::platformName()), seconds,
                 sysconf(_SC_NPROCESSORS_ONLN));
     PrintHeader();
+    if (want("timer"))
+        RunBareTimer(1, seconds);
     if (want("640")) {
         RunSingle(640, 480, 200, seconds);
         RunSingle(640, 480, 1000, seconds);
@@ -387,5 +410,8 @@ int main(int argc, char** argv)
         RunMinimised(seconds);
     if (want("default"))
         RunDefault(std::max(seconds, 5.0));
+    // Again at the end: the machine's load may have changed during the run.
+    if (want("timer"))
+        RunBareTimer(1, seconds);
     return 0;
 }
