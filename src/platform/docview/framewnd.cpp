@@ -1,13 +1,12 @@
 #include "platform/docview/framewnd.h"
 
-#include "platform/window/actioncmdui.h"
+#include "platform/desktop/lockkeys.h"
 #include "platform/docview/controlbar.h"
 #include "platform/docview/document.h"
 #include "platform/docview/mdichildwnd.h"
-#include "platform/resources/resources.h"
-#include "platform/docview/statusbar.h"
 #include "platform/docview/winapp.h"
-#include "platform/desktop/lockkeys.h"
+#include "platform/resources/resources.h"
+#include "platform/window/actioncmdui.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -29,9 +28,6 @@
 #include <set>
 
 namespace {
-
-// Posted by OnCreate so that the prompt reaches a status bar made after it.
-constexpr UINT WM_SETMESSAGESTRING = 0x0362;
 
 QStringList LocalFiles(const QMimeData* data)
 {
@@ -215,16 +211,12 @@ private:
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 
-#define ON_MESSAGE_STRING_()                                                                       \
-    {WM_SETMESSAGESTRING, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT {                   \
-         static_cast<ThisClass*>(p)->OnSetMessageString(UINT(w));                                  \
-         return 0;                                                                                 \
-     }},
-
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
-ON_MESSAGE_STRING_()
+ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+ON_MESSAGE(WM_ADDCONTROLBAR, OnAddControlBar)
+ON_MESSAGE(WM_REMOVECONTROLBAR, OnRemoveControlBar)
 ON_COMMAND(ID_VIEW_TOOLBAR, OnViewToolbar)
 ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
 ON_COMMAND(ID_VIEW_STATUS_BAR, OnViewStatusBar)
@@ -333,6 +325,7 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
         context = m_pCreateContextForTesting;
     if (!OnCreateClient(lpcs, context))
         return -1;
+    // Posted so that the prompt reaches a status bar made after the frame.
     PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
     RecalcLayout();
     return 0;
@@ -589,6 +582,18 @@ void CFrameWnd::RemoveControlBar(CControlBar* pBar)
     std::erase(m_listControlBars, pBar);
 }
 
+LRESULT CFrameWnd::OnAddControlBar(WPARAM, LPARAM lParam)
+{
+    AddControlBar(reinterpret_cast<CControlBar*>(lParam));
+    return TRUE;
+}
+
+LRESULT CFrameWnd::OnRemoveControlBar(WPARAM, LPARAM lParam)
+{
+    RemoveControlBar(reinterpret_cast<CControlBar*>(lParam));
+    return TRUE;
+}
+
 CControlBar* CFrameWnd::GetControlBar(UINT nID)
 {
     for (CControlBar* bar : m_listControlBars)
@@ -726,9 +731,9 @@ void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI)
 
 // Prompts.
 
-CStatusBar* CFrameWnd::GetMessageBar()
+CControlBar* CFrameWnd::GetMessageBar()
 {
-    if (auto* bar = DYNAMIC_DOWNCAST(CStatusBar, GetControlBar(AFX_IDW_STATUS_BAR)))
+    if (CControlBar* bar = GetControlBar(AFX_IDW_STATUS_BAR))
         return bar;
     CWnd* top = GetTopLevelParent();
     auto* topFrame = DYNAMIC_DOWNCAST(CFrameWnd, top);
@@ -739,8 +744,8 @@ CStatusBar* CFrameWnd::GetMessageBar()
 
 void CFrameWnd::SetMessageText(const QString& text)
 {
-    if (CStatusBar* bar = GetMessageBar())
-        bar->SetPaneText(0, text);
+    if (CControlBar* bar = GetMessageBar())
+        bar->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text));
 }
 
 void CFrameWnd::SetMessageText(UINT nID)
@@ -751,9 +756,10 @@ void CFrameWnd::SetMessageText(UINT nID)
     SetMessageText(nID == AFX_IDS_IDLEMESSAGE ? AfxLoadString(nID) : AfxGetCommandPrompt(nID));
 }
 
-void CFrameWnd::OnSetMessageString(UINT nID)
+LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM)
 {
-    SetMessageText(nID);
+    SetMessageText(UINT(wParam));
+    return 0;
 }
 
 // Menus and update-UI.

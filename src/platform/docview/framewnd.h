@@ -9,7 +9,6 @@
 #include <vector>
 
 class CControlBar;
-class CStatusBar;
 class QMenu;
 class CDocument;
 class CDocTemplate;
@@ -59,7 +58,8 @@ public:
     // Prompts in the status bar: this frame's, or its main window's.
     void SetMessageText(const QString& text);
     void SetMessageText(UINT nID);
-    CStatusBar* GetMessageBar();
+    // The bar that shows prompts: the frame's status bar, else its top frame's.
+    CControlBar* GetMessageBar();
 
     // The window style the frame was created with (after PreCreateWindow).
     DWORD GetStyle() const { return m_dwStyle; }
@@ -90,7 +90,9 @@ protected:
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();
     void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
-    void OnSetMessageString(UINT nID);
+    LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAddControlBar(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRemoveControlBar(WPARAM wParam, LPARAM lParam);
     void OnWidgetDestroyed() override;
     // Shows menu nIDMenu in the menu bar (top-level frames).
     void ShowMenu(UINT nIDMenu);

@@ -1,14 +1,14 @@
 #include "platform/docview/winapp.h"
 
-#include "platform/docview/doctemplate.h"
-#include "platform/docview/document.h"
-#include "platform/docview/framewnd.h"
-#include "platform/window/messagebox.h"
 #include "platform/desktop/recentfilelist.h"
-#include "platform/resources/resources.h"
 #include "platform/desktop/settingsstore.h"
 #include "platform/desktop/shellopenserver.h"
 #include "platform/desktop/shellregistration.h"
+#include "platform/docview/doctemplate.h"
+#include "platform/docview/document.h"
+#include "platform/docview/framewnd.h"
+#include "platform/resources/resources.h"
+#include "platform/window/messagebox.h"
 #include "platform/window/view.h"
 
 #include <QApplication>
@@ -26,15 +26,6 @@ namespace {
 // The one application object of the process; it registers itself while the
 // program's statics are constructed, before main() runs.
 CWinApp* g_pApp = nullptr;
-
-// The recent-file commands carry their index in the command id.
-template <UINT nID> LRESULT OpenRecentThunk(CCmdTarget* p, WPARAM, LPARAM)
-{
-    static_cast<CWinApp*>(p)->OnOpenRecentFile(nID);
-    return 0;
-}
-#define ON_MRU_FILE_(n)                                                                            \
-    {WM_COMMAND, CN_COMMAND, ID_FILE_MRU_FILE1 + (n), &OpenRecentThunk<ID_FILE_MRU_FILE1 + (n)>},
 
 // The domain part of the program's desktop name.
 constexpr const char* kAppIdDomain = "io.github.zelvi";
@@ -91,27 +82,11 @@ std::function<int(QFileDialog&, QString&)> CWinApp::s_fileDialogHookForTesting;
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
-// clang-format off
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
-ON_MRU_FILE_(0)
-ON_MRU_FILE_(1)
-ON_MRU_FILE_(2)
-ON_MRU_FILE_(3)
-ON_MRU_FILE_(4)
-ON_MRU_FILE_(5)
-ON_MRU_FILE_(6)
-ON_MRU_FILE_(7)
-ON_MRU_FILE_(8)
-ON_MRU_FILE_(9)
-ON_MRU_FILE_(10)
-ON_MRU_FILE_(11)
-ON_MRU_FILE_(12)
-ON_MRU_FILE_(13)
-ON_MRU_FILE_(14)
-ON_MRU_FILE_(15)
+// The recent-file commands carry their index in the command id.
+ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
 END_MESSAGE_MAP()
-// clang-format on
 
 CWinApp::CWinApp(const char* lpszAppName)
 {
