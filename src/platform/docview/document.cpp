@@ -4,15 +4,16 @@
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/framewnd.h"
 #include "platform/docview/mdichildwnd.h"
-#include "platform/window/messagebox.h"
-#include "platform/resources/resources.h"
-#include "platform/window/view.h"
 #include "platform/docview/winapp.h"
+#include "platform/resources/resources.h"
+#include "platform/window/messagebox.h"
+#include "platform/window/view.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
@@ -204,14 +205,17 @@ void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint)
 
 void CDocument::UpdateFrameCounts()
 {
-    // The distinct child frames of the views that still have a window, in
-    // view order; each gets its number, or none when it is the only one.
+    // The distinct child frames that show one of the views, in view order;
+    // a hidden view or frame is no window the user can tell apart. Each gets
+    // its number, or none when it is the only one.
     std::vector<CMDIChildWnd*> frames;
     for (CView* v : m_viewList) {
-        if (!v->IsWindow())
+        if (!v->GetSafeWidget() || v->GetSafeWidget()->isHidden())
             continue;
         auto* frame = DYNAMIC_DOWNCAST(CMDIChildWnd, AfxGetViewFrame(v));
-        if (frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+        if (!frame || !frame->GetSafeWidget() || frame->GetSafeWidget()->isHidden())
+            continue;
+        if (std::find(frames.begin(), frames.end(), frame) == frames.end())
             frames.push_back(frame);
     }
     const bool numbered = frames.size() > 1;

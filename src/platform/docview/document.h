@@ -38,6 +38,10 @@ public:
     void RemoveView(CView* view);
     const std::vector<CView*>& GetViews() const { return m_viewList; }
     void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
+    // Numbers the visible child frames of the views from 1 when there is more
+    // than one (m_nWindow; 0 for a single one) and updates their titles.
+    // Called when the view list or the title changes, after a frame is shown,
+    // and on idle, when frames may have been hidden or shown.
     void UpdateFrameCounts();
 
     // Life cycle

@@ -381,7 +381,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
             view->OnActivateView(TRUE, view, view);
     }
     if (pDoc)
-        AfxUpdateFrameCounts(pDoc);
+        pDoc->UpdateFrameCounts();
     OnUpdateFrameTitle(TRUE);
     if (CWnd* top = GetTopLevelParent())
         if (auto* topFrame = DYNAMIC_DOWNCAST(CFrameWnd, top); topFrame && topFrame != this)
@@ -862,26 +862,4 @@ void CFrameWnd::OnIdleUpdate()
 {
     OnUpdateCmdUI();
     OnUpdateFrameTitle(TRUE);
-}
-
-void AfxUpdateFrameCounts(CDocument* pDoc)
-{
-    if (!pDoc)
-        return;
-    std::vector<CMDIChildWnd*> frames;
-    for (CView* view : pDoc->GetViews()) {
-        if (!view->GetSafeWidget() || view->GetSafeWidget()->isHidden())
-            continue;
-        auto* frame = DYNAMIC_DOWNCAST(CMDIChildWnd, view->GetParent());
-        if (!frame || !frame->GetSafeWidget() || frame->GetSafeWidget()->isHidden())
-            continue;
-        if (std::find(frames.begin(), frames.end(), frame) == frames.end())
-            frames.push_back(frame);
-    }
-    const bool number = frames.size() > 1;
-    int n = 0;
-    for (CMDIChildWnd* frame : frames) {
-        frame->m_nWindow = number ? ++n : 0;
-        frame->OnUpdateFrameTitle(TRUE);
-    }
 }

@@ -128,8 +128,3 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
-
-// Numbers the frames of the document's views from 1 when it has more than
-// one (m_nWindow of each child frame; 0 with a single frame) and updates
-// their titles. The document calls it when its view list changes.
-void AfxUpdateFrameCounts(CDocument* pDoc);

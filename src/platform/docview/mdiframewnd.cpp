@@ -308,7 +308,7 @@ void CMDIFrameWnd::OnIdleUpdate()
             if (std::find(docs.begin(), docs.end(), doc) == docs.end())
                 docs.push_back(doc);
     for (CDocument* doc : docs)
-        AfxUpdateFrameCounts(doc);
+        doc->UpdateFrameCounts();
     CMDIChildWnd* child = MDIGetActive();
     SetActiveMenu(child ? child->GetResourceID() : m_nIDResource);
     UpdateWindowList();
