@@ -155,8 +155,10 @@ CDocument::CDocument() = default;
 
 CDocument::~CDocument()
 {
-    for (CView* v : m_viewList)
+    for (CView* v : m_viewList) {
         v->m_pDocument = nullptr;
+        v->m_pOwner = nullptr;
+    }
     m_viewList.clear();
     if (m_pDocTemplate)
         m_pDocTemplate->RemoveDocument(this);
@@ -181,6 +183,7 @@ void CDocument::AddView(CView* view)
 {
     m_viewList.push_back(view);
     view->m_pDocument = this;
+    view->m_pOwner = this;
     OnChangedViewList();
 }
 
@@ -191,7 +194,13 @@ void CDocument::RemoveView(CView* view)
         return;
     m_viewList.erase(it);
     view->m_pDocument = nullptr;
+    view->m_pOwner = nullptr;
     OnChangedViewList();
+}
+
+BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra)
+{
+    return CCmdTarget::OnCmdMsg(nID, nCode, pExtra);
 }
 
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint)

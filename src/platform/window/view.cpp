@@ -1,7 +1,7 @@
 #include "platform/window/view.h"
 
-#include "platform/docview/document.h"
 #include "platform/gdi/tileregion.h"
+#include "platform/window/viewowner.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -107,8 +107,8 @@ CView::CView() : m_pSurface(std::make_unique<Surface>()) {}
 
 CView::~CView()
 {
-    if (m_pDocument)
-        m_pDocument->RemoveView(this);
+    if (m_pOwner)
+        m_pOwner->RemoveView(this);
 }
 
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
@@ -155,7 +155,7 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra)
 {
     if (CWnd::OnCmdMsg(nID, nCode, pExtra))
         return TRUE;
-    return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra);
+    return m_pOwner && m_pOwner->OnCmdMsg(nID, nCode, pExtra);
 }
 
 void CView::PostNcDestroy()
