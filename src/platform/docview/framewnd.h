@@ -1,6 +1,8 @@
 #pragma once
 // Frame windows: a window with a menu, control bars and a client area that
-// routes commands to its active view.
+// routes commands to its active view. Implemented in framewnd.cpp (life cycle
+// and routing), framewnddocking.cpp (control bars) and framewndmenus.cpp
+// (menus and accelerators).
 
 #include "platform/window/view.h"
 
@@ -96,6 +98,8 @@ protected:
     void OnWidgetDestroyed() override;
     // Shows menu nIDMenu in the menu bar (top-level frames).
     void ShowMenu(UINT nIDMenu);
+    // Makes the accelerator table nIDResource the program's shortcut keys.
+    void LoadAccelerators(UINT nIDResource);
     // Update-UI of one popup's items, before it opens.
     virtual void OnUpdateMenuPopup(QMenu* menu);
     // Runs when the event loop goes idle after input.
