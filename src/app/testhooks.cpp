@@ -1,10 +1,10 @@
 #include "app/testhooks.h"
 
+#include "platform/desktop/shellopenserver.h"
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/mdiframewnd.h"
-#include "platform/desktop/shellopenserver.h"
-#include "platform/window/view.h"
 #include "platform/docview/winapp.h"
+#include "platform/window/view.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

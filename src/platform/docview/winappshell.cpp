@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QImage>
 
-
 namespace {
 
 // The domain part of the program's desktop name.
