@@ -2,16 +2,11 @@
 
 #include "platform/window/dataexchange.h"
 #include "res/resource.h"
-#include "view/zelviview.h"
 
 BEGIN_MESSAGE_MAP(CDensityDialog, CDialog)
 END_MESSAGE_MAP()
 
-CDensityDialog::CDensityDialog(CWnd* pParent) : CDialog(IDD_DENSITY, pParent), m_nDensity(0)
-{
-    if (CZelviView* view = DYNAMIC_DOWNCAST(CZelviView, pParent))
-        m_nDensity = int(view->m_nStars);
-}
+CDensityDialog::CDensityDialog(CWnd* pParent) : CDialog(IDD_DENSITY, pParent), m_nDensity(0) {}
 
 CDensityDialog::~CDensityDialog() = default;
 

@@ -10,6 +10,7 @@ public:
     explicit CDensityDialog(CWnd* pParent);
     ~CDensityDialog() override;
 
+    // The number shown; the caller sets it before DoModal and reads it after OK.
     int m_nDensity;
 
 protected:

@@ -2,16 +2,11 @@
 
 #include "platform/window/dataexchange.h"
 #include "res/resource.h"
-#include "view/zelviview.h"
 
 BEGIN_MESSAGE_MAP(CVelocityDialog, CDialog)
 END_MESSAGE_MAP()
 
-CVelocityDialog::CVelocityDialog(CWnd* pParent) : CDialog(IDD_VELOCITY, pParent), m_nVelocity(0)
-{
-    if (CZelviView* view = DYNAMIC_DOWNCAST(CZelviView, pParent))
-        m_nVelocity = view->m_nInterval;
-}
+CVelocityDialog::CVelocityDialog(CWnd* pParent) : CDialog(IDD_VELOCITY, pParent), m_nVelocity(0) {}
 
 CVelocityDialog::~CVelocityDialog() = default;
 

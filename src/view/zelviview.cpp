@@ -258,6 +258,7 @@ void CZelviView::OnRestartVertical()
 void CZelviView::OnStarsDensity()
 {
     CDensityDialog dialog(this);
+    dialog.m_nDensity = int(m_nStars);
     if (dialog.DoModal() == IDOK) {
         m_nStars = UINT(dialog.m_nDensity);
         ReplaceStars();
@@ -268,6 +269,7 @@ void CZelviView::OnStarsDensity()
 void CZelviView::OnStarsVelocity()
 {
     CVelocityDialog dialog(this);
+    dialog.m_nVelocity = m_nInterval;
     if (dialog.DoModal() == IDOK) {
         m_nInterval = dialog.m_nVelocity;
         SetTimer(STAR_TIMER_ID, UINT(m_nInterval), nullptr);

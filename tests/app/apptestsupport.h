@@ -4,14 +4,14 @@
 // folder.
 
 #include "app/zelviapp.h"
-#include "support/tempenvironment.h"
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/document.h"
 #include "platform/docview/mdiframewnd.h"
-#include "platform/window/messagebox.h"
-#include "platform/resources/resources.h"
 #include "platform/docview/winapp.h"
+#include "platform/resources/resources.h"
+#include "platform/window/messagebox.h"
 #include "res/resourcetables.h"
+#include "support/tempenvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,11 +3,11 @@
 #include "apptestsupport.h"
 
 #include "app/zelviapp.h"
+#include "platform/desktop/recentfilelist.h"
+#include "platform/desktop/settingsstore.h"
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/document.h"
 #include "platform/docview/mdiframewnd.h"
-#include "platform/desktop/recentfilelist.h"
-#include "platform/desktop/settingsstore.h"
 #include "starfield/switches.h"
 
 #include <QApplication>

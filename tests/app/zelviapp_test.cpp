@@ -127,6 +127,34 @@ TEST_F(ZelviAppTest, ClosingOneOfTwoWindowsOfADocumentSendsNoHint)
     EXPECT_EQ(Now(), kAllOff);
 }
 
+TEST_F(ZelviAppTest, OnlyVisibleWindowsOfADocumentAreNumbered)
+{
+    ASSERT_TRUE(m_bStarted);
+    CDocument* doc = Docs().front();
+    CFrameWnd* first = AfxGetViewFrame(doc->GetViews().front());
+    ASSERT_NE(first, nullptr);
+    CFrameWnd* second = Template()->CreateNewFrame(doc, first);
+    ASSERT_NE(second, nullptr);
+    Template()->InitialUpdateFrame(second, doc);
+    auto* firstChild = dynamic_cast<CMDIChildWnd*>(first);
+    auto* secondChild = dynamic_cast<CMDIChildWnd*>(second);
+    ASSERT_TRUE(firstChild && secondChild);
+    ASSERT_EQ(secondChild->m_nWindow, 2);
+
+    // A hidden window is none the user can tell apart: the other one is alone.
+    second->GetSafeWidget()->hide();
+    doc->UpdateFrameCounts();
+    EXPECT_EQ(firstChild->m_nWindow, 0);
+    EXPECT_EQ(first->GetWindowText(), "Zelvi1");
+
+    second->GetSafeWidget()->show();
+    doc->UpdateFrameCounts();
+    EXPECT_EQ(firstChild->m_nWindow, 1);
+    EXPECT_EQ(secondChild->m_nWindow, 2);
+    second->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(ZelviAppTest, OpenTitlesWithTheFileNameAndLeavesTheFileAsItWas)
 {
     ASSERT_TRUE(m_bStarted);

@@ -19,12 +19,8 @@ ALLOWED = {
     "window": {"core", "gdi", "resources", "window"},
     "docview": {"core", "gdi", "resources", "desktop", "window", "docview"},
 }
-# The few includes against the order, each with its reason.
-EXCEPTIONS = {
-    # A view belongs to a document: it leaves it when destroyed and hands it
-    # the commands it does not handle itself.
-    ("platform/window/view.cpp", "platform/docview/document.h"),
-}
+# The few includes against the order, each with its reason (none today).
+EXCEPTIONS = set()
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 QT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]*/.*)$")
 

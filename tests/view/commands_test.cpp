@@ -3,11 +3,11 @@
 // repaints.
 #include "viewtestsupport.h"
 
-#include "support/modaldriver.h"
 #include "platform/resources/resources.h"
 #include "res/resource.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"
+#include "support/modaldriver.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,15 +2,15 @@
 // Enter, the arrows and the arrow keys, inside the dialogs' own modal loop.
 #include "viewtestsupport.h"
 
+#include "platform/docview/winapp.h"
+#include "platform/resources/resources.h"
 #include "platform/window/dialog.h"
 #include "platform/window/messagebox.h"
-#include "support/modaldriver.h"
-#include "platform/resources/resources.h"
 #include "platform/window/spinbuttonctrl.h"
-#include "platform/docview/winapp.h"
 #include "res/resource.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"
+#include "support/modaldriver.h"
 #include "view/densitydialog.h"
 #include "view/velocitydialog.h"
 #include "view/zelviview.h"
@@ -120,14 +120,13 @@ TEST_F(DialogsTest, OpenWithTheViewsValuesSelectedInTheFocusedField)
             caption = dialog->windowTitle();
             Cancel(dialog);
         });
+        // Through the view's commands: the view hands its values to the dialog.
         if (which == 0) {
-            CDensityDialog dialog(view.get());
-            EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+            view->OnStarsDensity();
             EXPECT_EQ(shown, "500");
             EXPECT_EQ(caption, "Star Density");
         } else {
-            CVelocityDialog dialog(view.get());
-            EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+            view->OnStarsVelocity();
             EXPECT_EQ(shown, "200");
             EXPECT_EQ(caption, "Star Velocity");
         }
@@ -146,8 +145,7 @@ TEST_F(DialogsTest, VelocityOpensWithFiftyAfterSmoothIsTurnedBackOn)
         shown = Edit(dialog)->text();
         Cancel(dialog);
     });
-    CVelocityDialog dialog(view.get());
-    dialog.DoModal();
+    view->OnStarsVelocity();
     EXPECT_EQ(shown, "50");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Star views owned by a test, and the fixture every view test starts from.
 
+#include "platform/docview/document.h"
 #include "platform/resources/resources.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"

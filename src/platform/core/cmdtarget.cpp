@@ -9,7 +9,7 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
-    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, nullptr}};
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr}};
     static const AFX_MSGMAP map = {nullptr, &entries[0]};
     return &map;
 }
@@ -18,7 +18,7 @@ const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP* map, UINT message,
 {
     for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e)
-            if (e->nMessage == message && e->nCode == code && e->nID == id)
+            if (e->nMessage == message && e->nCode == code && id >= e->nID && id <= e->nLastID)
                 return e;
     }
     return nullptr;
@@ -37,10 +37,10 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra)
     if (nCode == CN_UPDATE_COMMAND_UI) {
         auto* cmdUI = static_cast<CCmdUI*>(pExtra);
         cmdUI->m_bContinueRouting = false;
-        e->pfn(this, 0, reinterpret_cast<LPARAM>(cmdUI));
+        e->pfn(this, nID, reinterpret_cast<LPARAM>(cmdUI));
         return !cmdUI->m_bContinueRouting;
     }
-    e->pfn(this, 0, 0);
+    e->pfn(this, nID, 0);
     return TRUE;
 }
 

@@ -22,8 +22,9 @@ struct AFX_MSGMAP_ENTRY
 {
     UINT nMessage; // window message, or WM_COMMAND
     int nCode;     // for WM_COMMAND: CN_COMMAND or CN_UPDATE_COMMAND_UI
-    UINT nID;      // command id, 0 for window messages
-    AfxThunk pfn;  // null ends the table
+    UINT nID;      // command id (the first of a range), 0 for window messages
+    UINT nLastID;  // the last command id of the entry's range
+    AfxThunk pfn;  // null ends the table; gets the command id as wParam
 };
 
 struct AFX_MSGMAP
@@ -98,7 +99,7 @@ public:                                                                         
 
 #define END_MESSAGE_MAP()                                                                          \
     {                                                                                              \
-        0, 0, 0, nullptr                                                                           \
+        0, 0, 0, 0, nullptr                                                                        \
     }                                                                                              \
     }                                                                                              \
     ;                                                                                              \
@@ -107,55 +108,70 @@ public:                                                                         
     }
 
 #define ON_COMMAND(id, memberFxn)                                                                  \
-    {WM_COMMAND, CN_COMMAND, UINT(id), [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {              \
+    {WM_COMMAND, CN_COMMAND, UINT(id), UINT(id), [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {    \
          static_cast<ThisClass*>(p)->memberFxn();                                                  \
          return 0;                                                                                 \
      }},
 
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                                        \
-    {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {  \
+    {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), UINT(id),                                         \
+     [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {                                              \
          static_cast<ThisClass*>(p)->memberFxn(reinterpret_cast<CCmdUI*>(l));                      \
          return 0;                                                                                 \
      }},
 
+// A command range: one handler for the ids idFirst..idLast, told which one ran.
+#define ON_COMMAND_RANGE(idFirst, idLast, memberFxn)                                               \
+    {WM_COMMAND, CN_COMMAND, UINT(idFirst), UINT(idLast),                                          \
+     [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT {                                              \
+         static_cast<ThisClass*>(p)->memberFxn(UINT(w));                                           \
+         return 0;                                                                                 \
+     }},
+
+// Any window message, to a handler LRESULT memberFxn(WPARAM, LPARAM).
+#define ON_MESSAGE(message, memberFxn)                                                             \
+    {UINT(message), 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                    \
+         return static_cast<ThisClass*>(p)->memberFxn(w, l);                                       \
+     }},
+
 #define ON_WM_CREATE()                                                                             \
-    {WM_CREATE, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {                             \
+    {WM_CREATE, 0, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM l) -> LRESULT {                          \
          return static_cast<ThisClass*>(p)->OnCreate(reinterpret_cast<CREATESTRUCT*>(l));          \
      }},
 
 #define ON_WM_DESTROY()                                                                            \
-    {WM_DESTROY, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                              \
+    {WM_DESTROY, 0, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                           \
          static_cast<ThisClass*>(p)->OnDestroy();                                                  \
          return 0;                                                                                 \
      }},
 
 #define ON_WM_CLOSE()                                                                              \
-    {WM_CLOSE, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                \
+    {WM_CLOSE, 0, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                             \
          static_cast<ThisClass*>(p)->OnClose();                                                    \
          return 0;                                                                                 \
      }},
 
 #define ON_WM_PAINT()                                                                              \
-    {WM_PAINT, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                \
+    {WM_PAINT, 0, 0, 0, [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                             \
          static_cast<ThisClass*>(p)->OnPaint();                                                    \
          return 0;                                                                                 \
      }},
 
 #define ON_WM_TIMER()                                                                              \
-    {WM_TIMER, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT {                              \
+    {WM_TIMER, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT {                           \
          static_cast<ThisClass*>(p)->OnTimer(UINT(w));                                             \
          return 0;                                                                                 \
      }},
 
 #define ON_WM_ERASEBKGND()                                                                         \
-    {WM_ERASEBKGND, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT {                         \
+    {WM_ERASEBKGND, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT {                      \
          return static_cast<ThisClass*>(p)->OnEraseBkgnd(reinterpret_cast<CDC*>(w));               \
      }},
 
 // Mouse messages carry the key flags in wParam and the client position in
 // lParam (x in the low word, y in the high word, both signed).
 #define ON_WM_MOUSE_(msg, memberFxn)                                                               \
-    {msg, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                                 \
+    {msg, 0, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM l) -> LRESULT {                              \
          static_cast<ThisClass*>(p)->memberFxn(                                                    \
              UINT(w),                                                                              \
              CPoint(LONG(std::int16_t(l & 0xFFFF)), LONG(std::int16_t((l >> 16) & 0xFFFF))));      \

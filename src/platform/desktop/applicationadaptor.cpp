@@ -1,8 +1,8 @@
 #include "platform/desktop/applicationadaptor.h"
 
-#include "platform/desktop/shellopenserver.h"
+#include "platform/desktop/shellrequests.h"
 
-CApplicationAdaptor::CApplicationAdaptor(QObject* object, CShellOpenServer& server)
+CApplicationAdaptor::CApplicationAdaptor(QObject* object, IShellRequests& server)
     : QDBusAbstractAdaptor(object), m_server(server)
 {
 }

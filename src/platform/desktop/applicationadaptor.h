@@ -8,14 +8,14 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-class CShellOpenServer;
+class IShellRequests;
 
 class CApplicationAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
-    CApplicationAdaptor(QObject* object, CShellOpenServer& server);
+    CApplicationAdaptor(QObject* object, IShellRequests& server);
 
 public Q_SLOTS:
     void Activate(const QVariantMap& platform_data);
@@ -24,5 +24,5 @@ public Q_SLOTS:
                         const QVariantMap& platform_data);
 
 private:
-    CShellOpenServer& m_server;
+    IShellRequests& m_server;
 };

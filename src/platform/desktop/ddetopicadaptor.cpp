@@ -1,8 +1,8 @@
 #include "platform/desktop/ddetopicadaptor.h"
 
-#include "platform/desktop/shellopenserver.h"
+#include "platform/desktop/shellrequests.h"
 
-CDdeTopicAdaptor::CDdeTopicAdaptor(QObject* object, CShellOpenServer& server)
+CDdeTopicAdaptor::CDdeTopicAdaptor(QObject* object, IShellRequests& server)
     : QDBusAbstractAdaptor(object), m_server(server)
 {
 }

@@ -4,18 +4,18 @@
 #include <QDBusAbstractAdaptor>
 #include <QString>
 
-class CShellOpenServer;
+class IShellRequests;
 
 class CDdeTopicAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "io.github.zelvi.Dde")
 public:
-    CDdeTopicAdaptor(QObject* object, CShellOpenServer& server);
+    CDdeTopicAdaptor(QObject* object, IShellRequests& server);
 
 public Q_SLOTS:
     void Execute(const QString& request);
 
 private:
-    CShellOpenServer& m_server;
+    IShellRequests& m_server;
 };

@@ -5,6 +5,8 @@
 // object "system" takes the request strings of the file type's entries
 // through Execute. Without a session bus the program simply goes on.
 
+#include "platform/desktop/shellrequests.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -15,7 +17,7 @@
 
 class IShellOpenHandler;
 
-class CShellOpenServer : public QObject
+class CShellOpenServer : public QObject, public IShellRequests
 {
     Q_OBJECT
 public:
@@ -50,12 +52,10 @@ public:
     void Stop();
     bool IsRunning() const { return m_bRunning; }
 
-    // What the bus objects do. Each call is answered at once; a request
-    // that comes while the main window takes no input (a box or dialog is
-    // up) is dropped, the others wait their turn in arrival order.
-    void Execute(const QString& request);
-    void Open(const QStringList& uris);
-    void Activate();
+    // What the bus objects do (see IShellRequests).
+    void Execute(const QString& request) override;
+    void Open(const QStringList& uris) override;
+    void Activate() override;
 
     // Requests accepted and not yet carried out.
     size_t GetPendingCount() const { return m_pending.size(); }

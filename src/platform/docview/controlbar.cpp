@@ -1,7 +1,5 @@
 #include "platform/docview/controlbar.h"
 
-#include "platform/docview/framewnd.h"
-
 #include <QMainWindow>
 #include <QToolBar>
 
@@ -15,7 +13,7 @@ CControlBar::CControlBar() = default;
 CControlBar::~CControlBar()
 {
     if (m_pDockSite)
-        m_pDockSite->RemoveControlBar(this);
+        m_pDockSite->SendMessage(WM_REMOVECONTROLBAR, 0, reinterpret_cast<LPARAM>(this));
 }
 
 void CControlBar::AttachToFrame(CWnd* pParentWnd, QWidget* widget, DWORD dwStyle, UINT nID)
@@ -23,9 +21,9 @@ void CControlBar::AttachToFrame(CWnd* pParentWnd, QWidget* widget, DWORD dwStyle
     m_dwStyle = dwStyle & ~(WS_CHILD | WS_VISIBLE);
     Attach(widget);
     SetDlgCtrlID(nID);
-    m_pDockSite = DYNAMIC_DOWNCAST(CFrameWnd, pParentWnd);
-    if (m_pDockSite)
-        m_pDockSite->AddControlBar(this);
+    m_pDockSite = nullptr;
+    if (pParentWnd && pParentWnd->SendMessage(WM_ADDCONTROLBAR, 0, reinterpret_cast<LPARAM>(this)))
+        m_pDockSite = pParentWnd;
     if (!(dwStyle & WS_VISIBLE))
         widget->hide();
 }
@@ -33,7 +31,7 @@ void CControlBar::AttachToFrame(CWnd* pParentWnd, QWidget* widget, DWORD dwStyle
 void CControlBar::OnWidgetDestroyed()
 {
     if (m_pDockSite)
-        m_pDockSite->RemoveControlBar(this);
+        m_pDockSite->SendMessage(WM_REMOVECONTROLBAR, 0, reinterpret_cast<LPARAM>(this));
     m_pDockSite = nullptr;
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/docview/document.h"
 #include "platform/docview/framewnd.h"
-#include "platform/window/messagebox.h"
-#include "platform/resources/resources.h"
 #include "platform/docview/winapp.h"
+#include "platform/resources/resources.h"
+#include "platform/window/messagebox.h"
 
 #include <QFileInfo>
 

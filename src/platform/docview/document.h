@@ -2,10 +2,12 @@
 // A document: the data behind one or more views.
 // The document/view protocol ties the pieces of this folder both ways: a
 // document knows its template, frames and views, the template and the
-// application make and find documents, and a view (in window/) leaves its
-// document when it goes. Those ties are the protocol itself and stay here.
+// application make and find documents. Those ties are the protocol itself
+// and stay here. A view (in window/) knows its document only as its
+// CViewOwner: it leaves it when it goes and hands it unhandled commands.
 
 #include "platform/core/cmdtarget.h"
+#include "platform/window/viewowner.h"
 
 #include <QString>
 #include <vector>
@@ -19,7 +21,7 @@ class CFrameWnd;
 // The frame window a view lives in, or null.
 CFrameWnd* AfxGetViewFrame(const CView* view);
 
-class CDocument : public CCmdTarget
+class CDocument : public CCmdTarget, public CViewOwner
 {
     DECLARE_DYNAMIC(CDocument)
 public:
@@ -34,10 +36,15 @@ public:
     void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
 
     // Views
-    void AddView(CView* view);
-    void RemoveView(CView* view);
+    void AddView(CView* view) override;
+    void RemoveView(CView* view) override;
     const std::vector<CView*>& GetViews() const { return m_viewList; }
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
     void UpdateAllViews(CView* pSender, LPARAM lHint = 0, CObject* pHint = nullptr);
+    // Numbers the visible child frames of the views from 1 when there is more
+    // than one (m_nWindow; 0 for a single one) and updates their titles.
+    // Called when the view list or the title changes, after a frame is shown,
+    // and on idle, when frames may have been hidden or shown.
     void UpdateFrameCounts();
 
     // Life cycle

@@ -1,13 +1,14 @@
+// Frame windows: life cycle, activation and command routing. One class in
+// three files: the control bars are in framewnddocking.cpp, the menus and
+// accelerators in framewndmenus.cpp.
+
 #include "platform/docview/framewnd.h"
 
-#include "platform/window/actioncmdui.h"
 #include "platform/docview/controlbar.h"
 #include "platform/docview/document.h"
 #include "platform/docview/mdichildwnd.h"
-#include "platform/resources/resources.h"
-#include "platform/docview/statusbar.h"
 #include "platform/docview/winapp.h"
-#include "platform/desktop/lockkeys.h"
+#include "platform/resources/resources.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -15,23 +16,15 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QIcon>
-#include <QLayout>
 #include <QMainWindow>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QShortcut>
-#include <QToolBar>
 #include <QUrl>
 
 #include <algorithm>
-#include <set>
 
 namespace {
-
-// Posted by OnCreate so that the prompt reaches a status bar made after it.
-constexpr UINT WM_SETMESSAGESTRING = 0x0362;
 
 QStringList LocalFiles(const QMimeData* data)
 {
@@ -42,114 +35,6 @@ QStringList LocalFiles(const QMimeData* data)
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     return paths;
-}
-
-Qt::ToolBarArea AreaOfAlignment(DWORD style)
-{
-    if (style & CBRS_ALIGN_TOP)
-        return Qt::TopToolBarArea;
-    if (style & CBRS_ALIGN_BOTTOM)
-        return Qt::BottomToolBarArea;
-    if (style & CBRS_ALIGN_LEFT)
-        return Qt::LeftToolBarArea;
-    if (style & CBRS_ALIGN_RIGHT)
-        return Qt::RightToolBarArea;
-    return Qt::TopToolBarArea;
-}
-
-Qt::ToolBarArea AreaOfDockBar(UINT id, DWORD barStyle)
-{
-    switch (id) {
-    case AFX_IDW_DOCKBAR_TOP:
-        return Qt::TopToolBarArea;
-    case AFX_IDW_DOCKBAR_BOTTOM:
-        return Qt::BottomToolBarArea;
-    case AFX_IDW_DOCKBAR_LEFT:
-        return Qt::LeftToolBarArea;
-    case AFX_IDW_DOCKBAR_RIGHT:
-        return Qt::RightToolBarArea;
-    default:
-        return AreaOfAlignment(barStyle);
-    }
-}
-
-bool IsHorizontalArea(Qt::ToolBarArea area)
-{
-    return area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea;
-}
-
-// The rows (columns on the left and right) of an area, from where the
-// toolbars stand now.
-std::vector<std::vector<QToolBar*>> RowsOf(QMainWindow* mw, Qt::ToolBarArea area)
-{
-    std::vector<QToolBar*> bars;
-    for (QToolBar* tb : mw->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-        if (!tb->isFloating() && mw->toolBarArea(tb) == area)
-            bars.push_back(tb);
-    const bool horizontal = IsHorizontalArea(area);
-    auto cross = [&](QToolBar* tb) { return horizontal ? tb->y() : tb->x(); };
-    auto along = [&](QToolBar* tb) { return horizontal ? tb->x() : tb->y(); };
-    std::stable_sort(bars.begin(), bars.end(), [&](QToolBar* a, QToolBar* b) {
-        return cross(a) != cross(b) ? cross(a) < cross(b) : along(a) < along(b);
-    });
-    std::vector<std::vector<QToolBar*>> rows;
-    for (QToolBar* tb : bars) {
-        if (rows.empty() || cross(rows.back().front()) != cross(tb) || mw->toolBarBreak(tb))
-            rows.emplace_back();
-        rows.back().push_back(tb);
-    }
-    return rows;
-}
-
-void RebuildArea(QMainWindow* mw, Qt::ToolBarArea area,
-                 const std::vector<std::vector<QToolBar*>>& rows)
-{
-    std::vector<std::pair<QToolBar*, bool>> hidden;
-    for (const auto& row : rows)
-        for (QToolBar* tb : row)
-            hidden.emplace_back(tb, tb->isHidden());
-    // A fresh line first, so that re-adding never joins an old one.
-    mw->addToolBarBreak(area);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (r > 0)
-            mw->addToolBarBreak(area);
-        for (QToolBar* tb : rows[r])
-            mw->addToolBar(area, tb);
-    }
-    for (const auto& [tb, wasHidden] : hidden)
-        tb->setHidden(wasHidden);
-}
-
-QKeySequence KeyOfAccelerator(const AccelDef& accel)
-{
-    int key = 0;
-    switch (accel.key) {
-    case VK_BACK:
-        key = Qt::Key_Backspace;
-        break;
-    case VK_DELETE:
-        key = Qt::Key_Delete;
-        break;
-    case VK_INSERT:
-        key = Qt::Key_Insert;
-        break;
-    default:
-        if (accel.key >= 0x70 && accel.key <= 0x87) // VK_F1..VK_F24
-            key = Qt::Key_F1 + (accel.key - 0x70);
-        else if ((accel.key >= 'A' && accel.key <= 'Z') || (accel.key >= '0' && accel.key <= '9'))
-            key = accel.key; // Qt uses the same codes for letters and digits
-        break;
-    }
-    if (!key)
-        return QKeySequence();
-    int modifiers = 0;
-    if (accel.fVirt & FCONTROL)
-        modifiers |= Qt::ControlModifier;
-    if (accel.fVirt & FSHIFT)
-        modifiers |= Qt::ShiftModifier;
-    if (accel.fVirt & FALT)
-        modifiers |= Qt::AltModifier;
-    return QKeySequence(key | modifiers);
 }
 
 } // namespace
@@ -215,16 +100,12 @@ private:
 
 IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 
-#define ON_MESSAGE_STRING_()                                                                       \
-    {WM_SETMESSAGESTRING, 0, 0, [](CCmdTarget* p, WPARAM w, LPARAM) -> LRESULT {                   \
-         static_cast<ThisClass*>(p)->OnSetMessageString(UINT(w));                                  \
-         return 0;                                                                                 \
-     }},
-
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
-ON_MESSAGE_STRING_()
+ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+ON_MESSAGE(WM_ADDCONTROLBAR, OnAddControlBar)
+ON_MESSAGE(WM_REMOVECONTROLBAR, OnRemoveControlBar)
 ON_COMMAND(ID_VIEW_TOOLBAR, OnViewToolbar)
 ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
 ON_COMMAND(ID_VIEW_STATUS_BAR, OnViewStatusBar)
@@ -304,24 +185,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
         return FALSE;
 
     ShowMenu(nIDResource);
-    // Shortcut keys in force in every window of the program, but not while
-    // a modal dialog is up.
-    if (const AcceleratorTableDef* table = AfxFindAccelerators(nIDResource)) {
-        for (const AccelDef& accel : table->entries) {
-            const QKeySequence key = KeyOfAccelerator(accel);
-            if (key.isEmpty())
-                continue;
-            auto* shortcut = new QShortcut(key, mainWindow);
-            shortcut->setContext(Qt::ApplicationShortcut);
-            shortcut->setAutoRepeat(false);
-            const UINT cmd = accel.cmd;
-            QObject::connect(shortcut, &QShortcut::activated, ConnectionContext(), [this, cmd] {
-                if (QApplication::activeModalWidget() || !IsWindow())
-                    return;
-                SendMessage(WM_COMMAND, cmd);
-            });
-        }
-    }
+    LoadAccelerators(nIDResource);
     OnUpdateFrameTitle(TRUE);
     return TRUE;
 }
@@ -333,6 +197,7 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
         context = m_pCreateContextForTesting;
     if (!OnCreateClient(lpcs, context))
         return -1;
+    // Posted so that the prompt reaches a status bar made after the frame.
     PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
     RecalcLayout();
     return 0;
@@ -388,7 +253,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
             view->OnActivateView(TRUE, view, view);
     }
     if (pDoc)
-        AfxUpdateFrameCounts(pDoc);
+        pDoc->UpdateFrameCounts();
     OnUpdateFrameTitle(TRUE);
     if (CWnd* top = GetTopLevelParent())
         if (auto* topFrame = DYNAMIC_DOWNCAST(CFrameWnd, top); topFrame && topFrame != this)
@@ -573,309 +438,4 @@ void CFrameWnd::OnDropFiles(const QStringList& paths)
         return;
     for (const QString& path : paths)
         app->OpenDocumentFile(path);
-}
-
-// Control bars.
-
-void CFrameWnd::AddControlBar(CControlBar* pBar)
-{
-    if (std::find(m_listControlBars.begin(), m_listControlBars.end(), pBar) ==
-        m_listControlBars.end())
-        m_listControlBars.push_back(pBar);
-}
-
-void CFrameWnd::RemoveControlBar(CControlBar* pBar)
-{
-    std::erase(m_listControlBars, pBar);
-}
-
-CControlBar* CFrameWnd::GetControlBar(UINT nID)
-{
-    for (CControlBar* bar : m_listControlBars)
-        if (bar && bar->IsWindow() && bar->GetDlgCtrlID() == nID)
-            return bar;
-    return nullptr;
-}
-
-void CFrameWnd::EnableDocking(DWORD) {}
-
-void CFrameWnd::PlaceNewControlBar(CControlBar* pBar)
-{
-    QMainWindow* mw = GetMainWindowWidget();
-    auto* tb = qobject_cast<QToolBar*>(pBar ? pBar->GetSafeWidget() : nullptr);
-    if (!mw || !tb)
-        return;
-    const Qt::ToolBarArea area = AreaOfAlignment(pBar->GetBarStyle());
-    const bool hidden = tb->isHidden();
-    if (!RowsOf(mw, area).empty())
-        mw->addToolBarBreak(area);
-    mw->addToolBar(area, tb);
-    tb->setHidden(hidden);
-}
-
-void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRect)
-{
-    QMainWindow* mw = GetMainWindowWidget();
-    auto* tb = qobject_cast<QToolBar*>(pBar ? pBar->GetSafeWidget() : nullptr);
-    if (!mw || !tb)
-        return;
-    const Qt::ToolBarArea area = AreaOfDockBar(nDockBarID, pBar->GetBarStyle());
-    const bool horizontal = IsHorizontalArea(area);
-    std::vector<std::vector<QToolBar*>> rows = RowsOf(mw, area);
-
-    // Where the rectangle points: the row it lies in, after the bars of that
-    // row that begin before it.
-    QToolBar* rowMember = nullptr;
-    std::size_t before = 0;
-    if (lpRect) {
-        const int crossPos = horizontal ? lpRect->top : lpRect->left;
-        const int alongPos = horizontal ? lpRect->left : lpRect->top;
-        for (const auto& row : rows) {
-            for (QToolBar* other : row) {
-                if (other == tb)
-                    continue;
-                RECT r;
-                CWnd* wnd = CWnd::FromWidget(other);
-                if (!wnd)
-                    continue;
-                wnd->GetWindowRect(&r);
-                const int lo = horizontal ? r.top : r.left;
-                const int hi = horizontal ? r.bottom : r.right;
-                if (crossPos >= lo && crossPos < hi) {
-                    rowMember = other;
-                    break;
-                }
-            }
-            if (rowMember) {
-                for (QToolBar* other : row) {
-                    if (other == tb)
-                        continue;
-                    RECT r;
-                    if (CWnd* wnd = CWnd::FromWidget(other))
-                        wnd->GetWindowRect(&r);
-                    else
-                        continue;
-                    if ((horizontal ? r.left : r.top) < alongPos)
-                        ++before;
-                }
-                break;
-            }
-        }
-    }
-    for (auto& row : rows)
-        std::erase(row, tb);
-    std::erase_if(rows, [](const std::vector<QToolBar*>& row) { return row.empty(); });
-    bool placed = false;
-    if (rowMember) {
-        for (auto& row : rows) {
-            if (std::find(row.begin(), row.end(), rowMember) != row.end()) {
-                row.insert(row.begin() + std::ptrdiff_t(std::min(before, row.size())), tb);
-                placed = true;
-                break;
-            }
-        }
-    }
-    if (!placed)
-        rows.push_back({tb});
-    const bool hidden = tb->isHidden();
-    RebuildArea(mw, area, rows);
-    tb->setHidden(hidden);
-    RecalcLayout();
-}
-
-void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL)
-{
-    if (!pBar || !pBar->GetSafeWidget())
-        return;
-    pBar->GetSafeWidget()->setVisible(bShow);
-    RecalcLayout();
-}
-
-void CFrameWnd::RecalcLayout(BOOL)
-{
-    if (QWidget* w = GetSafeWidget())
-        if (QLayout* layout = w->layout()) {
-            layout->invalidate();
-            layout->activate();
-        }
-}
-
-BOOL CFrameWnd::OnBarCheck(UINT nID)
-{
-    CControlBar* bar = GetControlBar(nID);
-    if (!bar)
-        return FALSE;
-    ShowControlBar(bar, bar->GetSafeWidget()->isHidden(), FALSE);
-    return TRUE;
-}
-
-void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
-{
-    CControlBar* bar = GetControlBar(pCmdUI->m_nID);
-    if (!bar) {
-        pCmdUI->ContinueRouting();
-        return;
-    }
-    pCmdUI->SetCheck(!bar->GetSafeWidget()->isHidden());
-}
-
-void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI)
-{
-    pCmdUI->Enable(AfxGetLockKeyState(pCmdUI->m_nID));
-}
-
-// Prompts.
-
-CStatusBar* CFrameWnd::GetMessageBar()
-{
-    if (auto* bar = DYNAMIC_DOWNCAST(CStatusBar, GetControlBar(AFX_IDW_STATUS_BAR)))
-        return bar;
-    CWnd* top = GetTopLevelParent();
-    auto* topFrame = DYNAMIC_DOWNCAST(CFrameWnd, top);
-    if (topFrame && topFrame != this)
-        return topFrame->GetMessageBar();
-    return nullptr;
-}
-
-void CFrameWnd::SetMessageText(const QString& text)
-{
-    if (CStatusBar* bar = GetMessageBar())
-        bar->SetPaneText(0, text);
-}
-
-void CFrameWnd::SetMessageText(UINT nID)
-{
-    // Every entry of the Window menu's list of star windows has one prompt.
-    if (nID >= AFX_IDM_FIRST_MDICHILD && nID <= AFX_IDM_FIRST_MDICHILD + 0xFF)
-        nID = AFX_IDS_MDICHILD;
-    SetMessageText(nID == AFX_IDS_IDLEMESSAGE ? AfxLoadString(nID) : AfxGetCommandPrompt(nID));
-}
-
-void CFrameWnd::OnSetMessageString(UINT nID)
-{
-    SetMessageText(nID);
-}
-
-// Menus and update-UI.
-
-const std::vector<QMenu*>& CFrameWnd::GetMenuPopups(UINT nIDMenu)
-{
-    auto it = m_menus.find(nIDMenu);
-    if (it != m_menus.end())
-        return it->second;
-    std::vector<QMenu*>& popups = m_menus[nIDMenu];
-    const MenuDef* def = AfxFindMenu(nIDMenu);
-    QWidget* owner = GetSafeWidget();
-    if (!def || !owner)
-        return popups;
-    std::vector<QMenu*> stack;
-    for (const MenuItemDef& item : def->items) {
-        QMenu* parent = stack.empty() ? nullptr : stack.back();
-        switch (item.kind) {
-        case MenuItemDef::Popup: {
-            auto* menu = new QMenu(QString::fromUtf8(item.text), parent ? parent : owner);
-            if (parent)
-                parent->addMenu(menu);
-            else
-                popups.push_back(menu);
-            QObject::connect(menu, &QMenu::aboutToShow, ConnectionContext(),
-                             [this, menu] { OnUpdateMenuPopup(menu); });
-            QObject::connect(menu, &QMenu::hovered, ConnectionContext(), [this](QAction* action) {
-                if (action->menu())
-                    SetMessageText(QString());
-                else if (action->data().isValid())
-                    SetMessageText(action->data().toUInt());
-            });
-            QObject::connect(menu, &QMenu::aboutToHide, ConnectionContext(),
-                             [this] { SetMessageText(AFX_IDS_IDLEMESSAGE); });
-            stack.push_back(menu);
-            break;
-        }
-        case MenuItemDef::End:
-            if (!stack.empty())
-                stack.pop_back();
-            break;
-        case MenuItemDef::Separator:
-            if (parent)
-                parent->addSeparator();
-            break;
-        case MenuItemDef::Command:
-            if (parent) {
-                // The text after the tab is shown as the key; the
-                // accelerator table, not the menu, makes it work.
-                QAction* action = parent->addAction(QString::fromUtf8(item.text));
-                const UINT id = item.id;
-                action->setData(id);
-                QObject::connect(action, &QAction::triggered, ConnectionContext(),
-                                 [this, id] { SendMessage(WM_COMMAND, id); });
-            }
-            break;
-        }
-    }
-    return popups;
-}
-
-void CFrameWnd::ShowMenu(UINT nIDMenu)
-{
-    QMainWindow* mw = GetMainWindowWidget();
-    if (!mw || m_nMenuShown == nIDMenu)
-        return;
-    const std::vector<QMenu*>& popups = GetMenuPopups(nIDMenu);
-    if (popups.empty() && nIDMenu != m_nIDResource)
-        return; // keep what is shown rather than show no menu
-    QMenuBar* bar = mw->menuBar();
-    bar->clear();
-    for (QMenu* menu : popups)
-        bar->addMenu(menu);
-    m_nMenuShown = nIDMenu;
-}
-
-void CFrameWnd::OnUpdateMenuPopup(QMenu* menu)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator() || action->menu() || !action->data().isValid())
-            continue;
-        const UINT id = action->data().toUInt();
-        if (id >= AFX_IDM_FIRST_MDICHILD)
-            continue; // the window list keeps its own state
-        CActionCmdUI state(action);
-        state.m_nID = id;
-        state.DoUpdate(this, TRUE);
-    }
-}
-
-void CFrameWnd::OnUpdateCmdUI()
-{
-    const std::vector<CControlBar*> bars = m_listControlBars;
-    for (CControlBar* bar : bars)
-        if (bar && bar->IsWindow())
-            bar->OnUpdateCmdUI(this, TRUE);
-}
-
-void CFrameWnd::OnIdleUpdate()
-{
-    OnUpdateCmdUI();
-    OnUpdateFrameTitle(TRUE);
-}
-
-void AfxUpdateFrameCounts(CDocument* pDoc)
-{
-    if (!pDoc)
-        return;
-    std::vector<CMDIChildWnd*> frames;
-    for (CView* view : pDoc->GetViews()) {
-        if (!view->GetSafeWidget() || view->GetSafeWidget()->isHidden())
-            continue;
-        auto* frame = DYNAMIC_DOWNCAST(CMDIChildWnd, view->GetParent());
-        if (!frame || !frame->GetSafeWidget() || frame->GetSafeWidget()->isHidden())
-            continue;
-        if (std::find(frames.begin(), frames.end(), frame) == frames.end())
-            frames.push_back(frame);
-    }
-    const bool number = frames.size() > 1;
-    int n = 0;
-    for (CMDIChildWnd* frame : frames) {
-        frame->m_nWindow = number ? ++n : 0;
-        frame->OnUpdateFrameTitle(TRUE);
-    }
 }

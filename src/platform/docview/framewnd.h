@@ -1,6 +1,8 @@
 #pragma once
 // Frame windows: a window with a menu, control bars and a client area that
-// routes commands to its active view.
+// routes commands to its active view. Implemented in framewnd.cpp (life cycle
+// and routing), framewnddocking.cpp (control bars) and framewndmenus.cpp
+// (menus and accelerators).
 
 #include "platform/window/view.h"
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 class CControlBar;
-class CStatusBar;
 class QMenu;
 class CDocument;
 class CDocTemplate;
@@ -59,7 +60,8 @@ public:
     // Prompts in the status bar: this frame's, or its main window's.
     void SetMessageText(const QString& text);
     void SetMessageText(UINT nID);
-    CStatusBar* GetMessageBar();
+    // The bar that shows prompts: the frame's status bar, else its top frame's.
+    CControlBar* GetMessageBar();
 
     // The window style the frame was created with (after PreCreateWindow).
     DWORD GetStyle() const { return m_dwStyle; }
@@ -90,10 +92,14 @@ protected:
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();
     void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
-    void OnSetMessageString(UINT nID);
+    LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAddControlBar(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRemoveControlBar(WPARAM wParam, LPARAM lParam);
     void OnWidgetDestroyed() override;
     // Shows menu nIDMenu in the menu bar (top-level frames).
     void ShowMenu(UINT nIDMenu);
+    // Makes the accelerator table nIDResource the program's shortcut keys.
+    void LoadAccelerators(UINT nIDResource);
     // Update-UI of one popup's items, before it opens.
     virtual void OnUpdateMenuPopup(QMenu* menu);
     // Runs when the event loop goes idle after input.
@@ -126,8 +132,3 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
-
-// Numbers the frames of the document's views from 1 when it has more than
-// one (m_nWindow of each child frame; 0 with a single frame) and updates
-// their titles. The document calls it when its view list changes.
-void AfxUpdateFrameCounts(CDocument* pDoc);

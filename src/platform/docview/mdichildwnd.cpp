@@ -2,8 +2,8 @@
 
 #include "platform/docview/document.h"
 #include "platform/docview/mdiframewnd.h"
-#include "platform/resources/resources.h"
 #include "platform/docview/winapp.h"
+#include "platform/resources/resources.h"
 
 #include <QEvent>
 #include <QIcon>

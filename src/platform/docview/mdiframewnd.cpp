@@ -19,21 +19,14 @@
 
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
 
-// Each Window command passes its own id to the one handler.
-#define ON_MDI_WINDOW_CMD_(id)                                                                     \
-    {WM_COMMAND, CN_COMMAND, UINT(id),                                                             \
-     [](CCmdTarget* p, WPARAM, LPARAM) -> LRESULT {                                                \
-         static_cast<ThisClass*>(p)->OnMDIWindowCmd(id);                                           \
-         return 0;                                                                                 \
-     }},                                                                                           \
-        ON_UPDATE_COMMAND_UI(id, OnUpdateMDIWindowCmd)
-
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
 ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
 ON_UPDATE_COMMAND_UI(ID_WINDOW_NEW, OnUpdateMDIWindowCmd)
-ON_MDI_WINDOW_CMD_(ID_WINDOW_CASCADE)
-ON_MDI_WINDOW_CMD_(ID_WINDOW_TILE_HORZ)
-ON_MDI_WINDOW_CMD_(ID_WINDOW_ARRANGE)
+// Arrange, Cascade and Tile pass their own id to the one handler.
+ON_COMMAND_RANGE(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_HORZ, OnMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_CASCADE, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_TILE_HORZ, OnUpdateMDIWindowCmd)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
 END_MESSAGE_MAP()
 
 CMDIFrameWnd::CMDIFrameWnd() = default;
@@ -315,7 +308,7 @@ void CMDIFrameWnd::OnIdleUpdate()
             if (std::find(docs.begin(), docs.end(), doc) == docs.end())
                 docs.push_back(doc);
     for (CDocument* doc : docs)
-        AfxUpdateFrameCounts(doc);
+        doc->UpdateFrameCounts();
     CMDIChildWnd* child = MDIGetActive();
     SetActiveMenu(child ? child->GetResourceID() : m_nIDResource);
     UpdateWindowList();

@@ -36,6 +36,10 @@ private:
 
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
 
+BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
+ON_MESSAGE(WM_SETTEXT, OnSetText)
+END_MESSAGE_MAP()
+
 CStatusBar::CStatusBar() = default;
 CStatusBar::~CStatusBar() = default;
 
@@ -118,6 +122,12 @@ BOOL CStatusBar::SetPaneText(int nIndex, const QString& text)
     if (label->text() != text)
         label->setText(text);
     return TRUE;
+}
+
+LRESULT CStatusBar::OnSetText(WPARAM, LPARAM lParam)
+{
+    const auto* text = reinterpret_cast<const QString*>(lParam);
+    return text && SetPaneText(0, *text);
 }
 
 void CStatusBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL)

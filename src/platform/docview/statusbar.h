@@ -31,6 +31,11 @@ public:
 
     void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHandler) override;
 
+protected:
+    // WM_SETTEXT from the frame: the text of the message pane.
+    LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
 private:
     struct Pane
     {

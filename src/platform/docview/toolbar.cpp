@@ -1,8 +1,8 @@
 #include "platform/docview/toolbar.h"
 
-#include "platform/window/actioncmdui.h"
 #include "platform/docview/framewnd.h"
 #include "platform/resources/resources.h"
+#include "platform/window/actioncmdui.h"
 
 #include <QAction>
 #include <QEvent>
@@ -236,9 +236,9 @@ void CToolBar::OnButtonHover(UINT nID, bool bEnter)
     if (!(m_dwStyle & CBRS_FLYBY) || !m_pDockSite)
         return;
     if (bEnter)
-        m_pDockSite->SetMessageText(AfxGetCommandPrompt(nID));
+        m_pDockSite->SendMessage(WM_SETMESSAGESTRING, nID);
     else
-        m_pDockSite->SetMessageText(AFX_IDS_IDLEMESSAGE);
+        m_pDockSite->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
 }
 
 void CToolBar::SimulateHover(int nIndex, bool bEnter)

@@ -1,22 +1,22 @@
+// The application object: start-up, documents and templates, the recent-file
+// list, the file dialogs and the end. One class in two files: its side
+// towards the desktop is in winappshell.cpp.
+
 #include "platform/docview/winapp.h"
 
+#include "platform/desktop/recentfilelist.h"
+#include "platform/desktop/settingsstore.h"
+#include "platform/desktop/shellopenserver.h"
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/document.h"
 #include "platform/docview/framewnd.h"
-#include "platform/window/messagebox.h"
-#include "platform/desktop/recentfilelist.h"
 #include "platform/resources/resources.h"
-#include "platform/desktop/settingsstore.h"
-#include "platform/desktop/shellopenserver.h"
-#include "platform/desktop/shellregistration.h"
+#include "platform/window/messagebox.h"
 #include "platform/window/view.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImage>
 
 #include <algorithm>
 #include <climits>
@@ -27,43 +27,11 @@ namespace {
 // program's statics are constructed, before main() runs.
 CWinApp* g_pApp = nullptr;
 
-// The recent-file commands carry their index in the command id.
-template <UINT nID> LRESULT OpenRecentThunk(CCmdTarget* p, WPARAM, LPARAM)
-{
-    static_cast<CWinApp*>(p)->OnOpenRecentFile(nID);
-    return 0;
-}
-#define ON_MRU_FILE_(n)                                                                            \
-    {WM_COMMAND, CN_COMMAND, ID_FILE_MRU_FILE1 + (n), &OpenRecentThunk<ID_FILE_MRU_FILE1 + (n)>},
+} // namespace
 
-// The domain part of the program's desktop name.
-constexpr const char* kAppIdDomain = "io.github.zelvi";
-
-// The pictures of an icon resource: the icon file itself, and the larger
-// pictures kept beside it in a folder of the same name (":/res/icon128.ico"
-// -> ":/res/icon128/*.png"), which the desktop shows at larger sizes.
-QList<QImage> ShellIconImages(UINT nIDResource)
-{
-    const QString path = AfxFindIconPath(nIDResource);
-    if (path.isEmpty())
-        return {};
-    QList<QImage> images = CShellRegistration::LoadIconImages(path);
-    const QFileInfo info(path);
-    QDirIterator it(info.path() + QLatin1Char('/') + info.completeBaseName(),
-                    {QStringLiteral("*.png")}, QDir::Files);
-    while (it.hasNext()) {
-        const QImage image(it.next());
-        if (!image.isNull())
-            images.append(image);
-    }
-    return images;
-}
-
-// Whether the system could take path as a file name at all: one longer than
-// PATH_MAX, or with a component longer than NAME_MAX, cannot name a file.
 // Looked at before anything else touches the path, so that a huge one is
 // refused at once.
-bool IsPathWithinLimits(const QString& path)
+bool AfxIsPathWithinLimits(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     if (native.size() >= PATH_MAX)
@@ -80,38 +48,15 @@ bool IsPathWithinLimits(const QString& path)
     return true;
 }
 
-// The shell names files by their full path (or a file URI); a relative one
-// would be taken from whatever folder the program happens to run in.
-const char* const kRelativeShellPath =
-    "%1 is not a full path. Files opened from the desktop must be named by their full path.";
-
-} // namespace
-
 std::function<int(QFileDialog&, QString&)> CWinApp::s_fileDialogHookForTesting;
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
-// clang-format off
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
-ON_MRU_FILE_(0)
-ON_MRU_FILE_(1)
-ON_MRU_FILE_(2)
-ON_MRU_FILE_(3)
-ON_MRU_FILE_(4)
-ON_MRU_FILE_(5)
-ON_MRU_FILE_(6)
-ON_MRU_FILE_(7)
-ON_MRU_FILE_(8)
-ON_MRU_FILE_(9)
-ON_MRU_FILE_(10)
-ON_MRU_FILE_(11)
-ON_MRU_FILE_(12)
-ON_MRU_FILE_(13)
-ON_MRU_FILE_(14)
-ON_MRU_FILE_(15)
+// The recent-file commands carry their index in the command id.
+ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
 END_MESSAGE_MAP()
-// clang-format on
 
 CWinApp::CWinApp(const char* lpszAppName)
 {
@@ -247,235 +192,9 @@ void CWinApp::AddToRecentFileList(const QString& path)
         m_pRecentFileList->Add(path);
 }
 
-QString CWinApp::GetAppId() const
-{
-    QString program = QCoreApplication::applicationFilePath();
-    if (program.isEmpty())
-        program = m_pszExeName;
-    return CShellRegistration::AppIdForExecutable(QLatin1String(kAppIdDomain), program);
-}
-
-void CWinApp::EnableShellOpen()
-{
-    // Without a session bus, or with another instance holding the name, the
-    // program simply runs without answering the shell.
-    m_pShellOpenServer = std::make_unique<CShellOpenServer>(*this);
-    if (!m_pShellOpenServer->Start(GetAppId()))
-        m_pShellOpenServer.reset();
-}
-
-namespace {
-
-// What the desktop is told about the first template's document type; false
-// when there is nothing to register.
-bool ShellRegistrationParams(const CWinApp& app, CShellRegistration::Params& params)
-{
-    const auto& templates = app.GetDocTemplates();
-    if (templates.empty())
-        return false;
-    const CDocTemplate* pTemplate = templates.front();
-    params.appId = app.GetAppId();
-    params.appName = app.m_pszAppName;
-    params.comment = app.m_strDesktopComment;
-    params.categories = app.m_strDesktopCategories;
-    params.programPath = QCoreApplication::applicationFilePath();
-    pTemplate->GetDocString(params.docTypeId, CDocTemplate::regFileTypeId);
-    pTemplate->GetDocString(params.docTypeName, CDocTemplate::regFileTypeName);
-    pTemplate->GetDocString(params.extension, CDocTemplate::filterExt);
-    if (const auto* mainFrame = dynamic_cast<const CFrameWnd*>(app.m_pMainWnd))
-        params.appIcons = ShellIconImages(mainFrame->GetResourceID());
-    params.docIcons = ShellIconImages(pTemplate->GetResourceID());
-    return !params.docTypeId.isEmpty() && !params.extension.isEmpty();
-}
-
-} // namespace
-
-void CWinApp::RegisterShellFileTypes(BOOL)
-{
-    CShellRegistration::Params params;
-    if (!ShellRegistrationParams(*this, params))
-        return;
-    // Failures are silent: the program runs the same without the desktop.
-    CShellRegistration(std::move(params)).Register();
-}
-
-BOOL CWinApp::Unregister(QStringList* pLeftBehind)
-{
-    QStringList left;
-    CShellRegistration::Params params;
-    if (ShellRegistrationParams(*this, params)) {
-        CShellRegistration registration(std::move(params));
-        if (!registration.Unregister())
-            left += registration.LeftBehind();
-    }
-    // Without a settings file name nothing was ever stored.
-    const QString settingsFile = m_pSettings->FileName();
-    if (!m_pSettings->DeleteAllSettings() && !settingsFile.isEmpty())
-        left.append(settingsFile);
-    if (pLeftBehind)
-        *pLeftBehind += left;
-    return left.isEmpty();
-}
-
 BOOL CWinApp::OnOpenRecentFile(UINT)
 {
     return FALSE;
-}
-
-bool CWinApp::IsMainWindowEnabled()
-{
-    // A Qt dialog of our own (the file dialogs) blocks the window as well,
-    // without going through EnableWindow.
-    const CWnd* mainWnd = AfxGetMainWnd();
-    return mainWnd && mainWnd->IsWindowEnabled() && !QApplication::activeModalWidget();
-}
-
-BOOL CWinApp::CheckShellPath(const QString& path)
-{
-    if (!IsPathWithinLimits(path)) {
-        AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, AfxElidePath(path)),
-                      MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    if (!QFileInfo(path).isAbsolute()) {
-        AfxMessageBox(QString::fromLatin1(kRelativeShellPath).arg(AfxElidePath(path)),
-                      MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CWinApp::OnShellOpen(const QString& path)
-{
-    CWnd* mainWnd = AfxGetMainWnd();
-    if (!mainWnd)
-        return;
-    m_bShellOpenSeen = true;
-    if (!CheckShellPath(path))
-        return;
-    int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
-    if (m_nDDECmdShow != -1) {
-        // The first request after "/dde" shows the window as the program was started.
-        nCmdShow = m_nDDECmdShow;
-        m_nDDECmdShow = -1;
-    }
-    mainWnd->ShowWindow(nCmdShow);
-    mainWnd->SetForegroundWindow();
-    OpenDocumentFile(path);
-}
-
-void CWinApp::OnShellPrint(const QString& path)
-{
-    if (!m_pMainWnd)
-        return;
-    std::vector<CDocument*> before;
-    for (CDocTemplate* t : m_templates)
-        for (CDocument* doc : t->GetDocuments())
-            before.push_back(doc);
-
-    if (CDocument* doc = CheckShellPath(path) ? OpenDocumentFile(path) : nullptr) {
-        if (m_pMainWnd)
-            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
-        // A document the user already had open stays open: printing it must
-        // not take its window away.
-        if (std::find(before.begin(), before.end(), doc) == before.end())
-            doc->OnCloseDocument();
-    }
-    // Started only to serve the shell, nothing was opened for the user and
-    // no other request waits: the last of them ends the program.
-    const bool bMoreToDo = m_pShellOpenServer && m_pShellOpenServer->GetPendingCount() > 0;
-    if (m_bStartedByShell && !m_bShellOpenSeen && !bMoreToDo && m_pMainWnd)
-        m_pMainWnd->SendMessage(WM_CLOSE);
-}
-
-void CWinApp::OnActivate()
-{
-    CWnd* mainWnd = AfxGetMainWnd();
-    if (!mainWnd)
-        return;
-    // A launcher that started the program through the bus (it runs with
-    // "/dde" then) gets what a plain start gives: one new star window.
-    bool bNew = false;
-    if (m_nDDECmdShow != -1 && !m_bShellOpenSeen) {
-        bool bAnyDocument = false;
-        for (CDocTemplate* t : m_templates)
-            bAnyDocument = bAnyDocument || !t->GetDocuments().empty();
-        bNew = !bAnyDocument;
-    }
-    int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
-    if (bNew) {
-        nCmdShow = m_nDDECmdShow;
-        m_nDDECmdShow = -1;
-        m_bShellOpenSeen = true;
-    }
-    mainWnd->ShowWindow(nCmdShow);
-    mainWnd->SetForegroundWindow();
-    if (bNew) {
-        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
-            OnFileNew();
-    }
-}
-
-void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
-{
-    ::ParseCommandLine(m_arguments, rCmdInfo);
-}
-
-BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
-{
-    if (rCmdInfo.m_bRunEmbedded || rCmdInfo.m_bRunAutomated)
-        m_bStartedByShell = true;
-    switch (rCmdInfo.m_nShellCommand) {
-    case CCommandLineInfo::FileNew:
-        // Through the message map, where the program binds New.
-        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
-            OnFileNew();
-        return TRUE;
-
-    case CCommandLineInfo::FileOpen:
-        if (OpenDocumentFile(rCmdInfo.m_strFileName))
-            return TRUE;
-        // The message was shown; a script that ran us must see it too.
-        m_nExitStatus = 1;
-        return FALSE;
-
-    case CCommandLineInfo::FilePrintTo:
-    case CCommandLineInfo::FilePrint:
-        m_nCmdShow = SW_HIDE;
-        if (!OpenDocumentFile(rCmdInfo.m_strFileName))
-            m_nExitStatus = 1;
-        else if (m_pMainWnd)
-            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
-        return FALSE;
-
-    case CCommandLineInfo::FileDDE:
-        m_bStartedByShell = true;
-        // The first open request shows the window as the program was asked to start.
-        m_nDDECmdShow = m_nCmdShow;
-        m_nCmdShow = SW_HIDE;
-        return TRUE;
-
-    case CCommandLineInfo::AppUnregister: {
-        QStringList left;
-        const BOOL ok = Unregister(&left);
-        m_bUnregistered = true;
-        // A failure is a failure for scripts too, embedded or not.
-        if (!ok && m_nExitStatus == 0)
-            m_nExitStatus = 1;
-        if (!rCmdInfo.m_bRunEmbedded) {
-            if (ok)
-                AfxMessageBox(AFX_IDP_UNREG_DONE);
-            else
-                AfxMessageBox(AfxFormatString1(AFX_IDP_UNREG_FAILURE, left.join(u'\n')),
-                              MB_ICONEXCLAMATION);
-        }
-        return FALSE;
-    }
-
-    case CCommandLineInfo::FileNothing:
-    default:
-        return TRUE;
-    }
 }
 
 CDocument* CWinApp::OpenDocumentFile(const QString& path)
@@ -487,7 +206,7 @@ CDocument* CWinApp::OpenDocumentFile(const QString& path)
         name = name.mid(1, name.size() - 2);
     if (name.isEmpty())
         return nullptr;
-    if (!IsPathWithinLimits(name)) {
+    if (!AfxIsPathWithinLimits(name)) {
         AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, AfxElidePath(name)),
                       MB_ICONEXCLAMATION);
         return nullptr;

@@ -132,5 +132,9 @@ CWinApp* AfxGetApp();
 // arguments. arguments: the whole command line, program name first.
 void AfxWinInit(CWinApp* pApp, const QStringList& arguments);
 
+// Whether the system could take path as a file name at all: one longer than
+// PATH_MAX, or with a component longer than NAME_MAX, cannot name a file.
+bool AfxIsPathWithinLimits(const QString& path);
+
 // The file name of a path without its folder, as the system shows it.
 QString AfxGetFileTitle(const QString& path);

@@ -1,8 +1,8 @@
 #include "platform/window/dataexchange.h"
 
-#include "platform/window/dialog.h"
-#include "platform/window/messagebox.h"
 #include "platform/resources/resources.h"
+#include "platform/window/messagebox.h"
+#include "platform/window/wnd.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -10,7 +10,7 @@
 
 #include <climits>
 
-CDataExchange::CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate)
+CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd)
 {
 }

@@ -10,7 +10,6 @@
 
 #include "platform/core/windefs.h"
 
-class CDialog;
 class CWnd;
 class QString;
 
@@ -22,10 +21,11 @@ class CUserException
 class CDataExchange
 {
 public:
-    CDataExchange(CDialog* pDlgWnd, BOOL bSaveAndValidate);
+    // pDlgWnd: the window whose controls take part (a dialog), by control id.
+    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate);
 
     BOOL m_bSaveAndValidate; // TRUE: controls to members (with checks)
-    CDialog* m_pDlgWnd;
+    CWnd* m_pDlgWnd;
 
     // The edit control nIDC, remembered as the field to return to when a
     // later check fails; null when the dialog has no such edit.

@@ -1,7 +1,7 @@
 #include "platform/window/dialog.h"
 
-#include "platform/window/dataexchange.h"
 #include "platform/resources/resources.h"
+#include "platform/window/dataexchange.h"
 #include "platform/window/spinbuttonctrl.h"
 #include "platform/window/winthread.h"
 

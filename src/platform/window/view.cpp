@@ -1,8 +1,8 @@
 #include "platform/window/view.h"
 
-#include "platform/docview/document.h"
 #include "platform/gdi/tileregion.h"
 #include "platform/window/viewpresenter.h"
+#include "platform/window/viewowner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -153,8 +153,8 @@ CView::~CView()
 {
     if (m_pPresenter)
         m_pPresenter->Forget(this);
-    if (m_pDocument)
-        m_pDocument->RemoveView(this);
+    if (m_pOwner)
+        m_pOwner->RemoveView(this);
 }
 
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
@@ -201,7 +201,7 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra)
 {
     if (CWnd::OnCmdMsg(nID, nCode, pExtra))
         return TRUE;
-    return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra);
+    return m_pOwner && m_pOwner->OnCmdMsg(nID, nCode, pExtra);
 }
 
 void CView::PostNcDestroy()

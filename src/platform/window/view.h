@@ -13,6 +13,7 @@
 
 class CDocument;
 class CDocTemplate;
+class CViewOwner;
 class CFrameWnd;
 class QImage;
 class QRegion;
@@ -21,7 +22,7 @@ class CView;
 struct CCreateContext
 {
     const CRuntimeClass* m_pNewViewClass = nullptr;
-    CDocument* m_pCurrentDoc = nullptr;
+    CViewOwner* m_pCurrentDoc = nullptr; // the document the new view shows
     CDocTemplate* m_pNewDocTemplate = nullptr;
     CView* m_pLastView = nullptr;
     CFrameWnd* m_pCurrentFrame = nullptr;
@@ -80,6 +81,7 @@ protected:
     CDocument* m_pDocument = nullptr;
 
 private:
+    CViewOwner* m_pOwner = nullptr; // m_pDocument, as far as the view needs it
     friend class CDocument;
     friend class ViewWidget;
     friend class CViewPresenter;

@@ -1,10 +1,10 @@
 // Dialogs from a template of this test's own, and the framework's message boxes.
+#include "platform/docview/winapp.h"
+#include "platform/resources/resources.h"
 #include "platform/window/dataexchange.h"
 #include "platform/window/dialog.h"
 #include "platform/window/messagebox.h"
 #include "support/modaldriver.h"
-#include "platform/resources/resources.h"
-#include "platform/docview/winapp.h"
 
 #include <QApplication>
 #include <QLabel>

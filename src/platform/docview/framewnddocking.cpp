@@ -1,0 +1,291 @@
+// CFrameWnd, continued: its control bars, docked in rows (columns on the left
+// and right) along the edges of the main window, and the prompts they show.
+// The frame's life cycle and routing are in framewnd.cpp, its menus and
+// accelerators in framewndmenus.cpp.
+
+#include "platform/docview/framewnd.h"
+
+#include "platform/desktop/lockkeys.h"
+#include "platform/docview/controlbar.h"
+#include "platform/resources/resources.h"
+
+#include <QLayout>
+#include <QMainWindow>
+#include <QToolBar>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+Qt::ToolBarArea AreaOfAlignment(DWORD style)
+{
+    if (style & CBRS_ALIGN_TOP)
+        return Qt::TopToolBarArea;
+    if (style & CBRS_ALIGN_BOTTOM)
+        return Qt::BottomToolBarArea;
+    if (style & CBRS_ALIGN_LEFT)
+        return Qt::LeftToolBarArea;
+    if (style & CBRS_ALIGN_RIGHT)
+        return Qt::RightToolBarArea;
+    return Qt::TopToolBarArea;
+}
+
+Qt::ToolBarArea AreaOfDockBar(UINT id, DWORD barStyle)
+{
+    switch (id) {
+    case AFX_IDW_DOCKBAR_TOP:
+        return Qt::TopToolBarArea;
+    case AFX_IDW_DOCKBAR_BOTTOM:
+        return Qt::BottomToolBarArea;
+    case AFX_IDW_DOCKBAR_LEFT:
+        return Qt::LeftToolBarArea;
+    case AFX_IDW_DOCKBAR_RIGHT:
+        return Qt::RightToolBarArea;
+    default:
+        return AreaOfAlignment(barStyle);
+    }
+}
+
+bool IsHorizontalArea(Qt::ToolBarArea area)
+{
+    return area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea;
+}
+
+// The rows (columns on the left and right) of an area, from where the
+// toolbars stand now.
+std::vector<std::vector<QToolBar*>> RowsOf(QMainWindow* mw, Qt::ToolBarArea area)
+{
+    std::vector<QToolBar*> bars;
+    for (QToolBar* tb : mw->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (!tb->isFloating() && mw->toolBarArea(tb) == area)
+            bars.push_back(tb);
+    const bool horizontal = IsHorizontalArea(area);
+    auto cross = [&](QToolBar* tb) { return horizontal ? tb->y() : tb->x(); };
+    auto along = [&](QToolBar* tb) { return horizontal ? tb->x() : tb->y(); };
+    std::stable_sort(bars.begin(), bars.end(), [&](QToolBar* a, QToolBar* b) {
+        return cross(a) != cross(b) ? cross(a) < cross(b) : along(a) < along(b);
+    });
+    std::vector<std::vector<QToolBar*>> rows;
+    for (QToolBar* tb : bars) {
+        if (rows.empty() || cross(rows.back().front()) != cross(tb) || mw->toolBarBreak(tb))
+            rows.emplace_back();
+        rows.back().push_back(tb);
+    }
+    return rows;
+}
+
+void RebuildArea(QMainWindow* mw, Qt::ToolBarArea area,
+                 const std::vector<std::vector<QToolBar*>>& rows)
+{
+    std::vector<std::pair<QToolBar*, bool>> hidden;
+    for (const auto& row : rows)
+        for (QToolBar* tb : row)
+            hidden.emplace_back(tb, tb->isHidden());
+    // A fresh line first, so that re-adding never joins an old one.
+    mw->addToolBarBreak(area);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            mw->addToolBarBreak(area);
+        for (QToolBar* tb : rows[r])
+            mw->addToolBar(area, tb);
+    }
+    for (const auto& [tb, wasHidden] : hidden)
+        tb->setHidden(wasHidden);
+}
+
+} // namespace
+
+// Control bars.
+
+void CFrameWnd::AddControlBar(CControlBar* pBar)
+{
+    if (std::find(m_listControlBars.begin(), m_listControlBars.end(), pBar) ==
+        m_listControlBars.end())
+        m_listControlBars.push_back(pBar);
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* pBar)
+{
+    std::erase(m_listControlBars, pBar);
+}
+
+LRESULT CFrameWnd::OnAddControlBar(WPARAM, LPARAM lParam)
+{
+    AddControlBar(reinterpret_cast<CControlBar*>(lParam));
+    return TRUE;
+}
+
+LRESULT CFrameWnd::OnRemoveControlBar(WPARAM, LPARAM lParam)
+{
+    RemoveControlBar(reinterpret_cast<CControlBar*>(lParam));
+    return TRUE;
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT nID)
+{
+    for (CControlBar* bar : m_listControlBars)
+        if (bar && bar->IsWindow() && bar->GetDlgCtrlID() == nID)
+            return bar;
+    return nullptr;
+}
+
+void CFrameWnd::EnableDocking(DWORD) {}
+
+void CFrameWnd::PlaceNewControlBar(CControlBar* pBar)
+{
+    QMainWindow* mw = GetMainWindowWidget();
+    auto* tb = qobject_cast<QToolBar*>(pBar ? pBar->GetSafeWidget() : nullptr);
+    if (!mw || !tb)
+        return;
+    const Qt::ToolBarArea area = AreaOfAlignment(pBar->GetBarStyle());
+    const bool hidden = tb->isHidden();
+    if (!RowsOf(mw, area).empty())
+        mw->addToolBarBreak(area);
+    mw->addToolBar(area, tb);
+    tb->setHidden(hidden);
+}
+
+void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRect)
+{
+    QMainWindow* mw = GetMainWindowWidget();
+    auto* tb = qobject_cast<QToolBar*>(pBar ? pBar->GetSafeWidget() : nullptr);
+    if (!mw || !tb)
+        return;
+    const Qt::ToolBarArea area = AreaOfDockBar(nDockBarID, pBar->GetBarStyle());
+    const bool horizontal = IsHorizontalArea(area);
+    std::vector<std::vector<QToolBar*>> rows = RowsOf(mw, area);
+
+    // Where the rectangle points: the row it lies in, after the bars of that
+    // row that begin before it.
+    QToolBar* rowMember = nullptr;
+    std::size_t before = 0;
+    if (lpRect) {
+        const int crossPos = horizontal ? lpRect->top : lpRect->left;
+        const int alongPos = horizontal ? lpRect->left : lpRect->top;
+        for (const auto& row : rows) {
+            for (QToolBar* other : row) {
+                if (other == tb)
+                    continue;
+                RECT r;
+                CWnd* wnd = CWnd::FromWidget(other);
+                if (!wnd)
+                    continue;
+                wnd->GetWindowRect(&r);
+                const int lo = horizontal ? r.top : r.left;
+                const int hi = horizontal ? r.bottom : r.right;
+                if (crossPos >= lo && crossPos < hi) {
+                    rowMember = other;
+                    break;
+                }
+            }
+            if (rowMember) {
+                for (QToolBar* other : row) {
+                    if (other == tb)
+                        continue;
+                    RECT r;
+                    if (CWnd* wnd = CWnd::FromWidget(other))
+                        wnd->GetWindowRect(&r);
+                    else
+                        continue;
+                    if ((horizontal ? r.left : r.top) < alongPos)
+                        ++before;
+                }
+                break;
+            }
+        }
+    }
+    for (auto& row : rows)
+        std::erase(row, tb);
+    std::erase_if(rows, [](const std::vector<QToolBar*>& row) { return row.empty(); });
+    bool placed = false;
+    if (rowMember) {
+        for (auto& row : rows) {
+            if (std::find(row.begin(), row.end(), rowMember) != row.end()) {
+                row.insert(row.begin() + std::ptrdiff_t(std::min(before, row.size())), tb);
+                placed = true;
+                break;
+            }
+        }
+    }
+    if (!placed)
+        rows.push_back({tb});
+    const bool hidden = tb->isHidden();
+    RebuildArea(mw, area, rows);
+    tb->setHidden(hidden);
+    RecalcLayout();
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL)
+{
+    if (!pBar || !pBar->GetSafeWidget())
+        return;
+    pBar->GetSafeWidget()->setVisible(bShow);
+    RecalcLayout();
+}
+
+void CFrameWnd::RecalcLayout(BOOL)
+{
+    if (QWidget* w = GetSafeWidget())
+        if (QLayout* layout = w->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+}
+
+BOOL CFrameWnd::OnBarCheck(UINT nID)
+{
+    CControlBar* bar = GetControlBar(nID);
+    if (!bar)
+        return FALSE;
+    ShowControlBar(bar, bar->GetSafeWidget()->isHidden(), FALSE);
+    return TRUE;
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
+{
+    CControlBar* bar = GetControlBar(pCmdUI->m_nID);
+    if (!bar) {
+        pCmdUI->ContinueRouting();
+        return;
+    }
+    pCmdUI->SetCheck(!bar->GetSafeWidget()->isHidden());
+}
+
+void CFrameWnd::OnUpdateKeyIndicator(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(AfxGetLockKeyState(pCmdUI->m_nID));
+}
+
+// Prompts.
+
+CControlBar* CFrameWnd::GetMessageBar()
+{
+    if (CControlBar* bar = GetControlBar(AFX_IDW_STATUS_BAR))
+        return bar;
+    CWnd* top = GetTopLevelParent();
+    auto* topFrame = DYNAMIC_DOWNCAST(CFrameWnd, top);
+    if (topFrame && topFrame != this)
+        return topFrame->GetMessageBar();
+    return nullptr;
+}
+
+void CFrameWnd::SetMessageText(const QString& text)
+{
+    if (CControlBar* bar = GetMessageBar())
+        bar->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text));
+}
+
+void CFrameWnd::SetMessageText(UINT nID)
+{
+    // Every entry of the Window menu's list of star windows has one prompt.
+    if (nID >= AFX_IDM_FIRST_MDICHILD && nID <= AFX_IDM_FIRST_MDICHILD + 0xFF)
+        nID = AFX_IDS_MDICHILD;
+    SetMessageText(nID == AFX_IDS_IDLEMESSAGE ? AfxLoadString(nID) : AfxGetCommandPrompt(nID));
+}
+
+LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM)
+{
+    SetMessageText(UINT(wParam));
+    return 0;
+}
