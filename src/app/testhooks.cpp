@@ -1,10 +1,10 @@
 #include "app/testhooks.h"
 
+#include "platform/desktop/shellopenserver.h"
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/mdiframewnd.h"
-#include "platform/desktop/shellopenserver.h"
-#include "platform/window/view.h"
 #include "platform/docview/winapp.h"
+#include "platform/window/view.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -122,4 +122,10 @@ QString CTestHooks::Snapshot(const QString& dir)
     // The test reads the screen now and lets the process go on.
     std::raise(SIGSTOP);
     return QString();
+}
+
+uint CTestHooks::PendingShellRequests()
+{
+    const CShellOpenServer* server = m_app.GetShellOpenServer();
+    return server ? uint(server->GetPendingCount()) : 0;
 }

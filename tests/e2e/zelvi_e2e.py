@@ -172,11 +172,14 @@ class Session:
         time.sleep(0.1)
         self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
 
-    def accessible(self):
+    def accessible(self, depth=12):
         """The program's accessibility tree (after enable_accessibility()): a list
-        of dicts with path, role, name, box (screen x, y, w, h) and states."""
-        r = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "a11y_dump.py")], env=self.env,
-                           capture_output=True, text=True, timeout=60)
+        of dicts with path, role, name, box (screen x, y, w, h) and states.
+
+        Only down to depth: each object costs several bus round trips, which
+        add up to seconds on a loaded machine."""
+        r = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "a11y_dump.py"), str(depth)],
+                           env=self.env, capture_output=True, text=True, timeout=120)
         return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
 
     def find_accessible(self, role=None, name=None, showing=True):
