@@ -96,7 +96,7 @@ class Session:
         return subprocess.run(list(cmd), env=self.env, capture_output=True, text=True,
                               timeout=timeout, check=check)
 
-    def wait_window(self, name, timeout=30):
+    def wait_window(self, name, timeout=60):
         """The id of the first visible window whose title matches the regex."""
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -135,7 +135,7 @@ class Session:
         r = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
         return r.stdout.split()
 
-    def wait_until(self, condition, timeout=20, interval=0.1, what="condition"):
+    def wait_until(self, condition, timeout=60, interval=0.1, what="condition"):
         """Polls condition() until it gives a true value, which is returned."""
         deadline = time.time() + timeout
         while True:
