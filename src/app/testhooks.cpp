@@ -127,3 +127,9 @@ QString CTestHooks::Snapshot(const QString& dir)
     std::raise(SIGSTOP);
     return QString();
 }
+
+uint CTestHooks::PendingShellRequests()
+{
+    const CShellOpenServer* server = m_app.GetShellOpenServer();
+    return server ? uint(server->GetPendingCount()) : 0;
+}

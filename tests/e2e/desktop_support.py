@@ -12,7 +12,7 @@ MIME_TYPE = "application/x-zelvi-document"
 ORGANISATION = "Local AppWizard-Generated Applications"
 
 
-def wait_for(condition, timeout=20, interval=0.1, what="condition"):
+def wait_for(condition, timeout=60, interval=0.1, what="condition"):
     """Polls until condition() gives a true value, which is returned."""
     deadline = time.time() + timeout
     while True:
@@ -96,7 +96,7 @@ def main_title(s):
     return None
 
 
-def wait_title(s, title, timeout=20):
+def wait_title(s, title, timeout=60):
     return wait_for(lambda: main_title(s) == title, timeout, what="main window %r (now %r)"
                     % (title, main_title(s)))
 

@@ -22,8 +22,8 @@ def message_boxes(s):
 
 def box_text(s, pattern):
     """Waits for a message box whose text matches the regex; returns the text."""
-    s.wait_until(lambda: message_boxes(s), timeout=30, what="a message box")
-    found = s.wait_until(lambda: s.find_accessible(name=pattern), timeout=30,
+    s.wait_until(lambda: message_boxes(s), timeout=60, what="a message box")
+    found = s.wait_until(lambda: s.find_accessible(name=pattern), timeout=60,
                          what="a message matching %r" % pattern)
     return found[0]["name"]
 
@@ -61,11 +61,11 @@ class Save(unittest.TestCase):
                 # Keys are handled in order: once the Open dialog of the next
                 # key is up, Ctrl+S has been carried out.
                 s.key("ctrl+o")
-                dialog = s.wait_window("^Open$", timeout=15)
+                dialog = s.wait_window("^Open$", timeout=60)
                 self.assertEqual(s.window_ids("^Save As$"), [], "no dialog for an open file")
                 s.activate(dialog)
                 s.key("Escape")
-                s.wait_until(lambda: not s.window_ids("^Open$"), timeout=10,
+                s.wait_until(lambda: not s.window_ids("^Open$"), timeout=60,
                              what="the Open dialog closed")
                 self.assertEqual(file_state(path), before, "the file was changed")
                 self.assertEqual(message_boxes(s), [])
@@ -82,12 +82,12 @@ class Save(unittest.TestCase):
             main = s.wait_window("^Zelvi - Zelvi1$")
             s.activate(main)
             s.key("ctrl+s")
-            dialog = s.wait_window("^Save As$", timeout=15)
+            dialog = s.wait_window("^Save As$", timeout=60)
             s.activate(dialog)
             s.key("ctrl+a")
             s.type(target)
             s.key("Return")
-            s.wait_until(lambda: os.path.exists(target), timeout=20, what="the saved file")
+            s.wait_until(lambda: os.path.exists(target), timeout=60, what="the saved file")
             wait_title(s, "Zelvi - Zelvi1.zlv")
             self.assertEqual(os.path.getsize(target), 0)
             self.assertEqual(exit_program(s), 0)

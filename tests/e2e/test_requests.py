@@ -8,13 +8,12 @@ import os
 import re
 import signal
 import subprocess
-import time
 import unittest
 
 from zelvi_e2e import Session
-from desktop_support import (APP_ID, TOPIC_PATH, execute, exit_program, is_dialog, main_title,
-                             make_docs, menu, name_owned, read_settings, start, visible_windows,
-                             wait_for, wait_title)
+from desktop_support import (APP_ID, APP_PATH, TOPIC_PATH, execute, exit_program, is_dialog, main_title,
+                             make_docs, menu, name_owned, read_settings, settings_file, start,
+                             visible_windows, wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 HUGE = "/" + "A" * (1 << 20)
@@ -22,7 +21,8 @@ HUGE = "/" + "A" * (1 << 20)
 
 def alerts(s):
     """The texts of the message boxes on the screen, oldest first."""
-    nodes = s.accessible()
+    # A box and its label are the first two levels: no need to read deeper.
+    nodes = s.accessible(depth=2)
     boxes = [n for n in nodes if n["role"] == "alert" and len(n["path"]) == 1
              and "showing" in n["states"]]
     texts = []
@@ -35,7 +35,7 @@ def alerts(s):
 
 def unnamed_star_windows(s):
     """Star windows without a title: made for a document that did not open."""
-    return [n for n in s.accessible() if n["role"] == "frame" and len(n["path"]) == 3
+    return [n for n in s.accessible(depth=3) if n["role"] == "frame" and len(n["path"]) == 3
             and not n["name"]]
 
 
@@ -74,6 +74,10 @@ def done(conn, result, data):
 for r in requests:
     bus.call(sys.argv[1], sys.argv[2], "io.github.zelvi.Dde", "Execute",
              GLib.Variant("(s)", (r,)), None, Gio.DBusCallFlags.NONE, 120000, None, done, None)
+# The bus passes on one connection's messages in order: once it has answered
+# this, it has handed every request above to the program.
+bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
+              None, None, Gio.DBusCallFlags.NONE, 60000, None)
 print("sent", flush=True)
 loop.run()
 sys.exit("not answered: %s" % failed if failed else 0)
@@ -81,7 +85,8 @@ sys.exit("not answered: %s" % failed if failed else 0)
 
 
 def send_async(s, *requests):
-    """Sends the requests in this order; returns once they are on the bus."""
+    """Sends the requests in this order; returns once the bus has handed them
+    to the program (which may be stopped)."""
     call = subprocess.Popen(["/usr/bin/python3", "-c", SENDER, APP_ID, TOPIC_PATH], env=s.env,
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     call.stdin.write(json.dumps(list(requests)).encode())
@@ -108,11 +113,32 @@ def send_while_stopped(s, requests):
     os.kill(s.app.pid, signal.SIGSTOP)
     try:
         call = send_async(s, *requests)
-        # Written to the bus already; a moment for the bus to pass them on.
-        time.sleep(0.5)
     finally:
         os.kill(s.app.pid, signal.SIGCONT)
     return call
+
+
+def pending_requests(s):
+    """How many shell requests the program has taken and not yet carried out
+    (a test hook: the session must start it with ZELVI_TEST_HOOKS=1)."""
+    r = s.run("gdbus", "call", "--session", "--dest", APP_ID, "--object-path", APP_PATH + "/test",
+              "--method", "io.github.zelvi.Zelvi.Test.PendingShellRequests", timeout=60)
+    m = re.fullmatch(r"\(uint32 (\d+),\)", r.stdout.strip())
+    if not m:
+        raise AssertionError("unexpected answer: %r" % r.stdout)
+    return int(m.group(1))
+
+
+def taken_while_first_box_is_up(s):
+    """How many of the requests sent together were taken, once every call is
+    answered and the first one's box is up.
+
+    Every call answered means each request was taken or dropped. The first is
+    always taken: nothing was up when it came. The bus connection's thread may
+    hand the others to the program only after that box came up, and those are
+    dropped, as any request during a box is; so the taken ones are the first
+    few, and nothing more is taken until the box is gone."""
+    return 1 + pending_requests(s)
 
 
 def assert_box_text(test, text, pattern):
@@ -151,45 +177,54 @@ class QueuedRequests(unittest.TestCase):
 
     def test_requests_sent_together_run_one_at_a_time_in_order(self):
         with Session(ZELVI, accessibility=True) as s:
+            s.env["ZELVI_TEST_HOOKS"] = "1"
             (good,) = make_docs(s, "good.zlv")
             self.start_dde(s)
             missing = [os.path.join(s.tmp, "missing%d.zlv" % i) for i in range(3)]
             requests = ['[open("%s")]' % m for m in missing] + ['[open("%s")]' % good]
             wait_calls(send_while_stopped(s, requests))
-            # Boxes come one at a time, in the order the requests were sent
-            # (any sent once the first box was up are dropped, as a request
-            # during a box is).
+            texts = s.wait_until(lambda: alerts(s), timeout=60, what="the first box")
+            taken = taken_while_first_box_is_up(s)
+            # The taken ones come one at a time, in the order they were sent.
+            expected = ["%s was not found." % m for m in missing][:taken]
             seen = []
             while True:
-                texts = s.wait_until(lambda: alerts(s) or main_title(s) == "Zelvi - good.zlv",
-                                     timeout=30, what="a box or the good file")
-                if texts is True:
-                    break
                 self.assertEqual(len(texts), 1, "boxes inside each other: %r" % texts)
                 self.assertLessEqual(len(unnamed_star_windows(s)), 1)
                 seen.append(texts[0])
                 dismiss_box(s)
-                if main_title(s) == "Zelvi - good.zlv":
+                if len(seen) >= len(expected):
                     break
-            self.assertTrue(seen)
-            expected = ["%s was not found." % m for m in missing]
-            self.assertEqual(seen, expected[:len(seen)])
+                texts = s.wait_until(lambda: alerts(s), timeout=60,
+                                     what="box %d of %d" % (len(seen) + 1, len(expected)))
+            self.assertEqual(seen, expected)
+            opened = []
+            if taken == len(requests):
+                wait_title(s, "Zelvi - good.zlv", timeout=60)
+                opened.append(good)
             # No window is left of the files that did not open.
             self.assertEqual(unnamed_star_windows(s), [])
-            # Still answering, and still the only instance.
+            # Still answering, and still the only instance. Requests run in
+            # turn, so once this one has, none of the dropped ones is left.
             (later,) = make_docs(s, "later.zlv")
             execute(s, '[open("%s")]' % later)
-            wait_title(s, "Zelvi - later.zlv")
+            wait_title(s, "Zelvi - later.zlv", timeout=60)
+            opened.append(later)
+            self.assertEqual(alerts(s), [])
             assert_clean_exit(self, s, exit_program(s))
+            self.assertEqual(recent(s), {"File%d" % (i + 1): path
+                                         for i, path in enumerate(reversed(opened))})
 
     def test_prints_sent_together_to_a_dde_start(self):
         # The first one's box used to run the second inside it, which closed
         # the program under the first: a use after free.
         with Session(ZELVI, accessibility=True) as s:
+            s.env["ZELVI_TEST_HOOKS"] = "1"
             (good,) = make_docs(s, "print.zlv")
             folder = os.path.join(s.tmp, "docs")
             for first in (os.path.join(s.tmp, "missing.zlv"), folder):
                 with self.subTest(first=first):
+                    before = recent(s) if os.path.exists(settings_file(s)) else {}
                     self.start_dde(s)
                     calls = send_while_stopped(
                         s, ['[print("%s")]' % first, '[print("%s")]' % good])
@@ -197,24 +232,31 @@ class QueuedRequests(unittest.TestCase):
                     texts = s.wait_until(lambda: alerts(s), timeout=60, what="the box of the first print")
                     self.assertEqual(len(texts), 1, texts)
                     self.assertIn(first, texts[0])
+                    taken = taken_while_first_box_is_up(s)
                     dismiss_box(s)
-                    # Both were carried out, the last one ends the program.
-                    assert_clean_exit(self, s, s.wait_exit(30))
-                    self.assertEqual(recent(s).get("File1"), good)
+                    # Each taken one was carried out, the last one ends the
+                    # program.
+                    assert_clean_exit(self, s, s.wait_exit(60))
+                    if taken == 2:
+                        self.assertEqual(recent(s).get("File1"), good)
+                    else:
+                        self.assertEqual(recent(s) if os.path.exists(settings_file(s)) else {},
+                                         before)
 
     def test_requests_during_a_box_or_the_about_box_are_dropped(self):
         with Session(ZELVI, accessibility=True) as s:
+            s.env["ZELVI_TEST_HOOKS"] = "1"
             a, b, c = make_docs(s, "a.zlv", "b.zlv", "c.zlv")
             self.start_dde(s)
             missing = os.path.join(s.tmp, "missing.zlv")
             execute(s, '[open("%s")]' % missing)
             s.wait_until(lambda: alerts(s), timeout=60, what="the box")
-            # Sent while the box is up: answered, and never carried out.
+            # Sent while the box is up: answered, and never carried out (an
+            # answered call was taken or dropped already).
             wait_calls(send_async(s, '[open("%s")]' % a, '[print("%s")]' % b))
-            time.sleep(0.5)
+            self.assertEqual(pending_requests(s), 0)
             self.assertEqual(len(alerts(s)), 1)
             dismiss_box(s)
-            time.sleep(0.5)
             self.assertEqual(main_title(s), "Zelvi")
             self.assertEqual(alerts(s), [])
 
@@ -222,11 +264,11 @@ class QueuedRequests(unittest.TestCase):
             menu(s, wid, "alt+h", "a")
             about = s.wait_window("^About Zelvi$")
             wait_calls(send_while_stopped(s, ['[open("%s")]' % a, '[open("%s")]' % b]))
-            time.sleep(0.5)
+            self.assertEqual(pending_requests(s), 0)
             s.activate(about)
             s.key("Escape")
-            wait_for(lambda: "About Zelvi" not in s.window_names(), what="the About box to close")
-            time.sleep(0.5)
+            wait_for(lambda: "About Zelvi" not in s.window_names(), timeout=60,
+                     what="the About box to close")
             self.assertEqual(main_title(s), "Zelvi")
             # The program still answers, and only c was ever opened.
             execute(s, '[open("%s")]' % c)

@@ -104,7 +104,7 @@ class Screen(unittest.TestCase):
         s.key("ctrl+a")
         s.type(str(value))
         s.key("Return")
-        s.wait_until(lambda: not s.window_ids("^%s$" % title), timeout=15,
+        s.wait_until(lambda: not s.window_ids("^%s$" % title), timeout=60,
                      what="the %s dialog to close" % title)
 
     def configure(self, s, stars, period):
@@ -170,10 +170,21 @@ class Screen(unittest.TestCase):
                                                           folder))
         return layout
 
-    def settle(self):
-        # Lets the window manager's and the X server's events arrive; the
-        # snapshot then delivers whatever is still queued.
+    def settle(self, s):
+        # Lets the window manager's and the X server's events arrive: until
+        # two snapshots in a row find every window where it was, which on a
+        # loaded machine takes longer than a moment. The snapshot then
+        # delivers whatever is still queued.
         time.sleep(0.4)
+        last = []
+
+        def unchanged():
+            layout = self.snapshot(s)[2]
+            same = bool(last) and layout == last[-1]
+            last.append(layout)
+            return same
+
+        s.wait_until(unchanged, timeout=60, interval=0.2, what="the windows to settle")
 
     def assert_cascaded(self, layout, step):
         views = layout["views"]
@@ -205,13 +216,13 @@ class Screen(unittest.TestCase):
         with self.session() as s:
             self.start(s)
             self.make_windows(s, windows, smooth)
-            self.settle()
+            self.settle(s)
 
             def step(name, action=None, check=None):
                 with self.subTest(step=name):
                     if action:
                         action()
-                        self.settle()
+                        self.settle(s)
                     layout = self.check_screen(s, "%s (%s)" % (name, label))
                     if check:
                         check(layout, name)
@@ -235,7 +246,7 @@ class Screen(unittest.TestCase):
                     finally:
                         other.terminate()
                         other.wait(timeout=10)
-                    s.wait_until(lambda: not s.window_ids("^xmessage$"), timeout=10,
+                    s.wait_until(lambda: not s.window_ids("^xmessage$"), timeout=60,
                                  what="the covering window gone")
                 s.activate(self.main)
 
@@ -254,7 +265,7 @@ class Screen(unittest.TestCase):
                 # The restore button at the right end of the menu bar
                 s.click(x + w - 31, y + 10)
                 s.wait_until(lambda: not self.active_view(self.snapshot(s)[2])["maximized"],
-                             timeout=10, what="the star window restored")
+                             timeout=60, what="the star window restored")
 
             step("after restoring it", restore)
             step("after Window > Cascade again", lambda: s.key("alt+w", "c"), self.assert_cascaded)
@@ -268,7 +279,7 @@ class Screen(unittest.TestCase):
     def maximise(self, s):
         s.click(*self.title_button(self.active_view(self.snapshot(s)[2]), 1))
         s.wait_until(lambda: self.active_view(self.snapshot(s)[2])["maximized"],
-                     timeout=10, what="the star window maximised")
+                     timeout=60, what="the star window maximised")
 
     def test_other_windows_while_maximised(self):
         # Apart from the rest: choosing or making a window while one is
@@ -282,15 +293,15 @@ class Screen(unittest.TestCase):
             for n in range(1, len(windows) + 1):
                 with self.subTest(window=n):
                     s.key("alt+w", str(n))
-                    s.wait_until(lambda: s.window_ids(r"^Zelvi - \[Zelvi%d\]$" % n), timeout=15,
+                    s.wait_until(lambda: s.window_ids(r"^Zelvi - \[Zelvi%d\]$" % n), timeout=60,
                                  what="Zelvi%d shown maximised after choosing it in the Window "
                                  "menu" % n)
-                    self.settle()
+                    self.settle(s)
                     self.check_screen(s, "maximised, after choosing Zelvi%d in the Window menu "
                                       "(%s)" % (n, label), count=2)
             s.key("ctrl+n")
-            s.wait_window(r"^Zelvi - (\[)?Zelvi%d(\])?$" % (len(windows) + 1), timeout=15)
-            self.settle()
+            s.wait_window(r"^Zelvi - (\[)?Zelvi%d(\])?$" % (len(windows) + 1), timeout=60)
+            self.settle(s)
             self.check_screen(s, "a new window made with Ctrl+N while one is maximised", count=2)
 
     def test_single_window_default_settings_large_screen(self):
@@ -298,10 +309,10 @@ class Screen(unittest.TestCase):
         with self.session(size="1920x1080") as s:
             self.start(s)
             s.run("xdotool", "windowsize", "--sync", self.main, "1900", "1040", check=False)
-            self.settle()
+            self.settle(s)
             self.check_screen(s, "one star window at start on a large screen", count=2)
             self.maximise(s)
-            self.settle()
+            self.settle(s)
             self.check_screen(s, "one maximised star window at default settings, large screen",
                               count=4)
 

@@ -57,7 +57,7 @@ class Windows(unittest.TestCase):
         return s.run("xdotool", "getwindowname", wid).stdout.strip()
 
     def wait_caption(self, s, wid, text):
-        s.wait_until(lambda: self.caption(s, wid) == text, timeout=30,
+        s.wait_until(lambda: self.caption(s, wid) == text, timeout=60,
                      what="the caption %r (now %r)" % (text, self.caption(s, wid)))
 
     def child(self, s, name):
@@ -74,7 +74,7 @@ class Windows(unittest.TestCase):
         s.key("alt+minus")
         s.wait_until(lambda: [w for w in s.run("xdotool", "search", "--onlyvisible", "--pid",
                                                str(s.app.pid), check=False).stdout.split()
-                              if w != main], timeout=10, what="the window menu")
+                              if w != main], timeout=60, what="the window menu")
 
     def start(self, s):
         s.start()
@@ -147,7 +147,7 @@ class Windows(unittest.TestCase):
                                         and y + h <= ay + ah, (new["box"], area))
                         self.assertTrue(aw // 2 <= w < aw and ah // 2 <= h < ah, new["box"])
                     # On top: its whole star field is on the screen.
-                    s.wait_until(lambda: self.field_shown(s, new["view"]), timeout=20,
+                    s.wait_until(lambda: self.field_shown(s, new["view"]), timeout=60,
                                  what="the star field of " + title)
                     # And the program goes on answering, in the same state.
                     after = "Zelvi3" if title == "Zelvi2" else "Zelvi2"
@@ -201,7 +201,7 @@ class Windows(unittest.TestCase):
                     self.assertEqual((x + w, y + h), (ax + aw, ay + ah))
                     # The active window is the one in front, its stars all seen.
                     self.assertEqual(wins[-1]["name"], last)
-                    s.wait_until(lambda: self.field_shown(s, wins[-1]["view"]), timeout=20,
+                    s.wait_until(lambda: self.field_shown(s, wins[-1]["view"]), timeout=60,
                                  what="the star field of the front window")
                     # Each window behind shows its stars down its left side.
                     shot = s.screenshot()
@@ -255,14 +255,14 @@ class Windows(unittest.TestCase):
             entry = s.wait_until(lambda: self.menu_item(s, "^1 Zelvi1$"), what="1 Zelvi1")
             x, y, w, h = entry["box"]
             s.move(x + w // 2, y + h // 2)
-            s.wait_until(lambda: self.status_text(s) == "Activate this window", timeout=10,
+            s.wait_until(lambda: self.status_text(s) == "Activate this window", timeout=60,
                          what="the prompt of 1 Zelvi1")
             # With the keyboard on the next one: Cascade's own prompt, then the entry's.
             s.key("Up", "Up", "Up")  # 1 Zelvi1 -> Arrange Icons -> Tile -> Cascade
             s.wait_until(lambda: self.status_text(s) == "Arrange windows so they overlap",
-                         timeout=10, what="the prompt of Cascade")
+                         timeout=60, what="the prompt of Cascade")
             s.key("Up", "Up")  # -> New Window -> the last entry (the list wraps)
-            s.wait_until(lambda: self.status_text(s) == "Activate this window", timeout=10,
+            s.wait_until(lambda: self.status_text(s) == "Activate this window", timeout=60,
                          what="the prompt of 2 Zelvi2")
             s.key("Return")
             self.wait_caption(s, main, "Zelvi - Zelvi2")
@@ -287,12 +287,12 @@ class Windows(unittest.TestCase):
                 active = re.sub(r"^Zelvi - ", "", self.caption(s, main))
                 self.assertEqual(active, gone)
                 s.key(key)
-                s.wait_until(lambda: names() == left, timeout=10,
+                s.wait_until(lambda: names() == left, timeout=60,
                              what="%s closing %s (left: %s)" % (key, gone, names()))
             # A maximised one closes the same way.
             self.maximise_active(s, main, "Zelvi3")
             s.key("ctrl+F4")
-            s.wait_until(lambda: names() == ["Zelvi1"], timeout=10, what="Zelvi3 closed")
+            s.wait_until(lambda: names() == ["Zelvi1"], timeout=60, what="Zelvi3 closed")
             self.assertIsNone(s.app.poll())
 
     # Window states by the title-bar buttons and by the keyboard

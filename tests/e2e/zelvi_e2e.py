@@ -96,7 +96,7 @@ class Session:
         return subprocess.run(list(cmd), env=self.env, capture_output=True, text=True,
                               timeout=timeout, check=check)
 
-    def wait_window(self, name, timeout=30):
+    def wait_window(self, name, timeout=60):
         """The id of the first visible window whose title matches the regex."""
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -135,7 +135,7 @@ class Session:
         r = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
         return r.stdout.split()
 
-    def wait_until(self, condition, timeout=20, interval=0.1, what="condition"):
+    def wait_until(self, condition, timeout=60, interval=0.1, what="condition"):
         """Polls condition() until it gives a true value, which is returned."""
         deadline = time.time() + timeout
         while True:
@@ -172,11 +172,14 @@ class Session:
         time.sleep(0.1)
         self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
 
-    def accessible(self):
+    def accessible(self, depth=12):
         """The program's accessibility tree (after enable_accessibility()): a list
-        of dicts with path, role, name, box (screen x, y, w, h) and states."""
-        r = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "a11y_dump.py")], env=self.env,
-                           capture_output=True, text=True, timeout=60)
+        of dicts with path, role, name, box (screen x, y, w, h) and states.
+
+        Only down to depth: each object costs several bus round trips, which
+        add up to seconds on a loaded machine."""
+        r = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "a11y_dump.py"), str(depth)],
+                           env=self.env, capture_output=True, text=True, timeout=120)
         return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
 
     def find_accessible(self, role=None, name=None, showing=True):
