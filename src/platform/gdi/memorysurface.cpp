@@ -10,14 +10,19 @@ void CMemorySurface::AlignedFree::operator()(std::uint32_t* p) const
 
 CMemorySurface::CMemorySurface(int width, int height, bool dirtyTiles)
 {
-    const std::ptrdiff_t w = std::max(width, 0), h = std::max(height, 0);
+    std::ptrdiff_t w = std::max(width, 0), h = std::max(height, 0);
     m_nPixels = std::size_t(w) * std::size_t(h);
     if (m_nPixels) {
         // Whole pages, so that nothing else shares the buffer's last page.
         const std::size_t bytes =
             (m_nPixels * sizeof(std::uint32_t) + kAlignment - 1) / kAlignment * kAlignment;
-        m_pBits.reset(
-            static_cast<std::uint32_t*>(::operator new(bytes, std::align_val_t(kAlignment))));
+        m_pBits.reset(static_cast<std::uint32_t*>(
+            ::operator new(bytes, std::align_val_t(kAlignment), std::nothrow)));
+        if (!m_pBits) {
+            w = h = 0;
+            m_nPixels = 0;
+            dirtyTiles = false;
+        }
     }
     m_state.bits = m_pBits.get();
     m_state.stride = w;

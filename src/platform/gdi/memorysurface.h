@@ -1,7 +1,9 @@
 #pragma once
 // A 32-bit pixel surface in ordinary memory with a device-context state over
-// it, for code that paints without a window (tests, benchmarks). The buffer
-// is page-aligned so that copying it into an image takes the fast path.
+// it and, if asked, a map of the 16 x 16 tiles that writes touched. Views
+// keep what they show in one; tests and benchmarks paint into one without a
+// window. The buffer is page-aligned so that copying it into an image takes
+// the fast path.
 
 #include "platform/gdi/dc.h"
 
@@ -14,7 +16,8 @@ class CMemorySurface
 {
 public:
     // A black width x height surface; negative sizes count as 0. With
-    // dirtyTiles, every write also marks its 16 x 16 tile.
+    // dirtyTiles, every write also marks its 16 x 16 tile. When the memory
+    // cannot be had the surface is 0 x 0 (and has no map).
     CMemorySurface(int width, int height, bool dirtyTiles = false);
     CMemorySurface(const CMemorySurface&) = delete;
     CMemorySurface& operator=(const CMemorySurface&) = delete;
@@ -25,6 +28,8 @@ public:
     const std::uint32_t* Bits() const { return m_state.bits; }
     std::ptrdiff_t Stride() const { return m_state.stride; }
     HDC GetHDC() { return &m_state; }
+    DeviceContextState& State() { return m_state; }
+    const DeviceContextState& State() const { return m_state; }
 
     // Attaches dc to this surface, clipped to the whole surface or to clip
     // (intersected with the surface). The clip belongs to the surface: the

@@ -1,8 +1,9 @@
 #include "platform/window/view.h"
 
+#include "platform/gdi/memorysurface.h"
 #include "platform/gdi/tileregion.h"
-#include "platform/window/viewpresenter.h"
 #include "platform/window/viewowner.h"
+#include "platform/window/viewpresenter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,8 +31,6 @@ QEvent::Type PaintRequestEvent()
 // The rectangle list never grows during a frame: past this many, the whole
 // view is shown.
 constexpr std::size_t kMaxPresentRects = 1024;
-
-constexpr int kTileMask = (1 << DeviceContextState::kTileShift) - 1;
 
 // Sibling windows above a view that are looked at one by one.
 constexpr std::size_t kMaxCovers = 16;
@@ -106,18 +105,12 @@ private:
 
 struct CView::Surface
 {
-    ~Surface() { Release(); }
-    void Release()
-    {
-        image = QImage();
-        std::free(buffer);
-        buffer = nullptr;
-    }
+    DeviceContextState& State() { return pixels->State(); }
+    const DeviceContextState& State() const { return pixels->State(); }
 
-    void* buffer = nullptr;
+    // What the view shows, with its dirty-tile map; the image wraps its pixels.
+    std::unique_ptr<CMemorySurface> pixels = std::make_unique<CMemorySurface>(0, 0, true);
     QImage image;
-    DeviceContextState state;
-    std::vector<std::uint16_t> tiles;
     // Made once: presenting a frame allocates nothing here.
     std::vector<TileRect> bands = std::vector<TileRect>(kMaxPresentRects);
     std::vector<QRect> rects = std::vector<QRect>(kMaxPresentRects);
@@ -222,34 +215,18 @@ void CView::ResizeSurface(int width, int height)
     Surface& s = *m_pSurface;
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (!s.image.isNull() && s.image.width() == width && s.image.height() == height)
+    if (s.pixels->Width() == width && s.pixels->Height() == height)
         return;
-    s.Release();
-    if (width > 0 && height > 0) {
-        // Page-aligned: Qt's image copy is several times slower for some
-        // source offsets within a page.
-        const std::size_t bytesPerLine = std::size_t(width) * 4;
-        std::size_t size = bytesPerLine * std::size_t(height);
-        size = (size + 4095) & ~std::size_t(4095);
-        s.buffer = std::aligned_alloc(4096, size);
-        if (s.buffer) {
-            std::memset(s.buffer, 0, size);
-            s.image = QImage(static_cast<uchar*>(s.buffer), width, height, int(bytesPerLine),
-                             QImage::Format_RGB32);
-        }
-    }
-    if (s.image.isNull()) {
-        width = height = 0;
-    }
-    s.state.bits = s.image.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(s.buffer);
-    s.state.stride = width;
-    s.state.width = width;
-    s.state.height = height;
-    s.state.SetClip(0, 0, 0, 0);
-    s.state.tileColumns = (width + kTileMask) >> DeviceContextState::kTileShift;
-    const std::ptrdiff_t tileRows = (height + kTileMask) >> DeviceContextState::kTileShift;
-    s.tiles.assign(std::size_t(s.state.tileColumns * tileRows), 0);
-    s.state.dirtyTiles = s.tiles.empty() ? nullptr : s.tiles.data();
+    // The image is let go first: it points into the old pixels. A surface
+    // whose memory cannot be had is empty, and the view shows nothing new.
+    s.image = QImage();
+    s.pixels.reset();
+    s.pixels = std::make_unique<CMemorySurface>(width, height, true);
+    if (s.pixels->Width() > 0 && s.pixels->Height() > 0)
+        s.image = QImage(reinterpret_cast<uchar*>(s.pixels->Bits()), s.pixels->Width(),
+                         s.pixels->Height(), int(s.pixels->Stride() * 4), QImage::Format_RGB32);
+    // Nothing is painted outside a paint.
+    s.State().SetClip(0, 0, 0, 0);
     // A new size is repainted completely, erasing first.
     s.invalid = RECT{0, 0, 0, 0};
     InvalidateRect(nullptr, TRUE);
@@ -258,7 +235,7 @@ void CView::ResizeSurface(int width, int height)
 void CView::OnInvalidate(const RECT* rect, BOOL bErase)
 {
     Surface& s = *m_pSurface;
-    RECT r{0, 0, LONG(s.state.width), LONG(s.state.height)};
+    RECT r{0, 0, LONG(s.State().width), LONG(s.State().height)};
     if (rect) {
         r.left = std::max(r.left, rect->left);
         r.top = std::max(r.top, rect->top);
@@ -409,8 +386,8 @@ void CView::BeginPaint(CPaintDC* dc)
 {
     Surface& s = *m_pSurface;
     ++m_nPaints;
-    dc->Attach(&s.state);
-    s.state.SetClip(s.invalid.left, s.invalid.top, s.invalid.right, s.invalid.bottom);
+    dc->Attach(&s.State());
+    s.State().SetClip(s.invalid.left, s.invalid.top, s.invalid.right, s.invalid.bottom);
     dc->m_rcPaint = s.invalid;
     dc->m_bErase = s.erase;
     // Marks made while painting belong to the next paint.
@@ -449,12 +426,12 @@ void CView::RequestCopy()
 void CView::Present()
 {
     Surface& s = *m_pSurface;
-    if (!s.widget || s.tiles.empty())
+    if (!s.widget || s.image.isNull())
         return;
-    const long long fullArea = (long long)s.state.width * s.state.height;
+    const long long fullArea = (long long)s.State().width * s.State().height;
     // The list is banded as QRegion::setRects requires; a full buffer would
     // have to grow, which no frame may do, so the view is then shown whole.
-    const TileRegion built = BuildTileRegion(s.state, s.bands.data(), s.bands.size());
+    const TileRegion built = BuildTileRegion(s.State(), s.bands.data(), s.bands.size());
     if (built.complete && built.count == 0) {
         s.lastPresented = QRegion();
         return;
@@ -467,7 +444,7 @@ void CView::Present()
         copy.start();
     if (whole) {
         ++m_nWholePresents;
-        s.lastPresented = QRegion(0, 0, int(s.state.width), int(s.state.height));
+        s.lastPresented = QRegion(0, 0, int(s.State().width), int(s.State().height));
         s.widget->repaint();
     } else {
         for (std::size_t i = 0; i < built.count; ++i) {
@@ -501,9 +478,9 @@ const QRegion& CView::GetLastPresentedRegion() const
 COLORREF CView::GetSurfacePixel(int x, int y) const
 {
     const Surface& s = *m_pSurface;
-    if (x < 0 || y < 0 || x >= s.state.width || y >= s.state.height)
+    if (x < 0 || y < 0 || x >= s.State().width || y >= s.State().height)
         return 0;
-    return ColorRefFromPixel(s.state.bits[y * s.state.stride + x]);
+    return ColorRefFromPixel(s.State().bits[y * s.State().stride + x]);
 }
 
 CPaintDC::CPaintDC(CView* view) : m_pView(view)

@@ -95,3 +95,18 @@ TEST(MemorySurfaceTest, EmptyOrNegativeSizeIsAnEmptySurface)
         surface.Clear();
     }
 }
+
+// AddressSanitizer aborts on an allocation this size instead of failing it.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(MemorySurfaceTest, SurfaceWhoseMemoryCannotBeHadIsEmptyAndSafeToPaint)
+{
+    CMemorySurface surface(1 << 30, 1 << 30, true); // 4 EiB
+    EXPECT_EQ(surface.Width(), 0);
+    EXPECT_EQ(surface.Height(), 0);
+    CDC dc;
+    surface.AttachDC(dc);
+    dc.SetPixelV(0, 0, RGB(1, 1, 1));
+    EXPECT_EQ(surface.GetPixel(0, 0), CMemorySurface::CLR_INVALID);
+    surface.Clear();
+}
+#endif
