@@ -58,6 +58,18 @@ protected:
     }
     static void Command(UINT nID) { theApp.m_pMainWnd->SendMessage(WM_COMMAND, nID); }
 
+    // A second window on the start-up document, as Window > New Window makes
+    // it; fails the test when either window is missing.
+    static void OpenSecondWindow(CDocument* doc, CMDIChildWnd*& first, CMDIChildWnd*& second)
+    {
+        first = dynamic_cast<CMDIChildWnd*>(AfxGetViewFrame(doc->GetViews().front()));
+        ASSERT_NE(first, nullptr);
+        second = dynamic_cast<CMDIChildWnd*>(Template()->CreateNewFrame(doc, first));
+        ASSERT_NE(second, nullptr);
+        Template()->InitialUpdateFrame(second, doc);
+        ASSERT_EQ(doc->GetViews().size(), 2u);
+    }
+
     bool m_bStarted = false;
 };
 
@@ -103,15 +115,9 @@ TEST_F(ZelviAppTest, ClosingOneOfTwoWindowsOfADocumentSendsNoHint)
 {
     ASSERT_TRUE(m_bStarted);
     CDocument* doc = Docs().front();
-    CFrameWnd* first = AfxGetViewFrame(doc->GetViews().front());
-    ASSERT_NE(first, nullptr);
-    CFrameWnd* second = Template()->CreateNewFrame(doc, first);
-    ASSERT_NE(second, nullptr);
-    Template()->InitialUpdateFrame(second, doc);
-    ASSERT_EQ(doc->GetViews().size(), 2u);
-    auto* firstChild = dynamic_cast<CMDIChildWnd*>(first);
-    auto* secondChild = dynamic_cast<CMDIChildWnd*>(second);
-    ASSERT_TRUE(firstChild && secondChild);
+    CMDIChildWnd *first = nullptr, *second = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSecondWindow(doc, first, second));
+    CMDIChildWnd *firstChild = first, *secondChild = second;
     EXPECT_EQ(firstChild->m_nWindow, 1);
     EXPECT_EQ(secondChild->m_nWindow, 2);
 
@@ -131,14 +137,9 @@ TEST_F(ZelviAppTest, OnlyVisibleWindowsOfADocumentAreNumbered)
 {
     ASSERT_TRUE(m_bStarted);
     CDocument* doc = Docs().front();
-    CFrameWnd* first = AfxGetViewFrame(doc->GetViews().front());
-    ASSERT_NE(first, nullptr);
-    CFrameWnd* second = Template()->CreateNewFrame(doc, first);
-    ASSERT_NE(second, nullptr);
-    Template()->InitialUpdateFrame(second, doc);
-    auto* firstChild = dynamic_cast<CMDIChildWnd*>(first);
-    auto* secondChild = dynamic_cast<CMDIChildWnd*>(second);
-    ASSERT_TRUE(firstChild && secondChild);
+    CMDIChildWnd *first = nullptr, *second = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenSecondWindow(doc, first, second));
+    CMDIChildWnd *firstChild = first, *secondChild = second;
     ASSERT_EQ(secondChild->m_nWindow, 2);
 
     // A hidden window is none the user can tell apart: the other one is alone.
