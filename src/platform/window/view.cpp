@@ -2,8 +2,10 @@
 
 #include "platform/docview/document.h"
 #include "platform/gdi/tileregion.h"
+#include "platform/window/shmpixmap.h"
 #include "platform/window/viewpresenter.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -110,11 +112,15 @@ struct CView::Surface
     void Release()
     {
         image = QImage();
-        std::free(buffer);
+        if (shm.IsValid())
+            shm.Release();
+        else
+            std::free(buffer);
         buffer = nullptr;
     }
 
     void* buffer = nullptr;
+    CShmPixmap shm;
     QImage image;
     DeviceContextState state;
     std::vector<std::uint16_t> tiles;
@@ -231,7 +237,10 @@ void CView::ResizeSurface(int width, int height)
         const std::size_t bytesPerLine = std::size_t(width) * 4;
         std::size_t size = bytesPerLine * std::size_t(height);
         size = (size + 4095) & ~std::size_t(4095);
-        s.buffer = std::aligned_alloc(4096, size);
+        if (s.shm.Create(width, height, size))
+            s.buffer = s.shm.Bits();
+        else
+            s.buffer = std::aligned_alloc(4096, size);
         if (s.buffer) {
             std::memset(s.buffer, 0, size);
             s.image = QImage(static_cast<uchar*>(s.buffer), width, height, int(bytesPerLine),
@@ -465,10 +474,10 @@ void CView::Present()
     QElapsedTimer copy;
     if (measure)
         copy.start();
+    ++m_nPresents;
     if (whole) {
         ++m_nWholePresents;
         s.lastPresented = QRegion(0, 0, int(s.state.width), int(s.state.height));
-        s.widget->repaint();
     } else {
         for (std::size_t i = 0; i < built.count; ++i) {
             const TileRect& r = s.bands[i];
@@ -478,7 +487,12 @@ void CView::Present()
         QRegion region;
         region.setRects(s.rects.data(), int(built.count));
         s.lastPresented = region;
-        s.widget->repaint(region);
+    }
+    if (!PresentShared(s.lastPresented)) {
+        if (whole)
+            s.widget->repaint();
+        else
+            s.widget->repaint(s.lastPresented);
     }
     if (!measure)
         return;
@@ -486,6 +500,73 @@ void CView::Present()
     if (m_pPresenter)
         m_pPresenter->SyncWithServer();
     CViewPresenter::RecordCopy(whole, built.count, built.area, fullArea, copy.nsecsElapsed());
+}
+
+QRegion CView::VisibleRegion() const
+{
+    // The view's rectangle, less what its ancestors cut off and what the
+    // widgets stacked above it at every level cover.
+    const QWidget* child = m_pSurface->widget;
+    QRegion visible(QRect(QPoint(0, 0), child->size()));
+    QPoint offset(0, 0); // the child's origin in the view's coordinates
+    while (!child->isWindow() && !visible.isEmpty()) {
+        const QWidget* parent = child->parentWidget();
+        if (!parent)
+            break;
+        offset -= child->pos();
+        visible &= parent->rect().translated(offset);
+        bool above = false;
+        for (const QObject* o : parent->children()) {
+            if (o == child) {
+                above = true;
+                continue;
+            }
+            const auto* w = qobject_cast<const QWidget*>(o);
+            if (!above || !w || w->isWindow() || !w->isVisible())
+                continue;
+            const QRegion mask = w->mask();
+            const QRegion covers =
+                mask.isEmpty() ? QRegion(w->geometry()) : mask.translated(w->pos());
+            visible -= covers.translated(offset);
+        }
+        child = parent;
+    }
+    return visible;
+}
+
+bool CView::PresentShared(const QRegion& changed)
+{
+    Surface& s = *m_pSurface;
+    QWidget* w = s.widget;
+    if (!s.shm.IsValid() || !w || w->devicePixelRatioF() != 1.0)
+        return false;
+    QWidget* top = w->window();
+    QBackingStore* store = top->backingStore();
+    // Until Qt has sized its copy of the window (a first paint, a resize
+    // under way) Qt's own path shows the view.
+    if (!store || store->size() != top->size() || !top->windowHandle() ||
+        !top->windowHandle()->handle() || !top->windowHandle()->isExposed())
+        return false;
+    const QRegion region = changed & VisibleRegion();
+    if (region.isEmpty())
+        return true;
+    // Qt's own copy of the window stays current, so that what it shows of
+    // its own accord (exposes, moves) is the surface too; only the copy to
+    // the screen is ours.
+    const QPoint at = w->mapTo(top, QPoint(0, 0));
+    store->beginPaint(region.translated(at));
+    QPaintDevice* device = store->paintDevice();
+    if (!device) {
+        store->endPaint();
+        return false;
+    }
+    {
+        QPainter painter(device);
+        for (const QRect& r : region)
+            painter.drawImage(r.translated(at), s.image, r);
+    }
+    store->endPaint();
+    return s.shm.CopyTo(w, region);
 }
 
 const QImage& CView::GetSurfaceImage() const
