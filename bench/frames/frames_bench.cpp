@@ -201,9 +201,11 @@ struct Views
     }
     unsigned long Updates() const
     {
+        // The views' own copies to the screen: paint events where Qt's
+        // backing store shows them, none where the view copies itself.
         unsigned long n = 0;
-        for (PaintCounter* c : counters)
-            n += c->count;
+        for (CZelviView* v : views)
+            n += v->GetPresentCount();
         return n;
     }
     ~Views()

@@ -14,3 +14,11 @@ foreach(test_file IN LISTS e2e_tests)
     ENVIRONMENT "ZELVI_BIN=$<TARGET_FILE:zelvi>;PYTHONDONTWRITEBYTECODE=1"
     TIMEOUT 300)
 endforeach()
+# The screen again where views copy through Qt's backing store alone, as on
+# displays without shared memory.
+add_test(NAME e2e.screen_without_xshm
+         COMMAND ${ZELVI_PYTHON3} -m unittest -v ${CMAKE_CURRENT_LIST_DIR}/test_screen.py
+         WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(e2e.screen_without_xshm PROPERTIES
+  ENVIRONMENT "ZELVI_BIN=$<TARGET_FILE:zelvi>;PYTHONDONTWRITEBYTECODE=1;ZELVI_NO_XSHM=1"
+  TIMEOUT 300)

@@ -10,21 +10,33 @@ void CMemorySurface::AlignedFree::operator()(std::uint32_t* p) const
 
 CMemorySurface::CMemorySurface(int width, int height, bool dirtyTiles)
 {
-    std::ptrdiff_t w = std::max(width, 0), h = std::max(height, 0);
-    m_nPixels = std::size_t(w) * std::size_t(h);
-    if (m_nPixels) {
+    const std::ptrdiff_t w = std::max(width, 0), h = std::max(height, 0);
+    const std::size_t pixels = std::size_t(w) * std::size_t(h);
+    if (pixels) {
         // Whole pages, so that nothing else shares the buffer's last page.
         const std::size_t bytes =
-            (m_nPixels * sizeof(std::uint32_t) + kAlignment - 1) / kAlignment * kAlignment;
+            (pixels * sizeof(std::uint32_t) + kAlignment - 1) / kAlignment * kAlignment;
         m_pBits.reset(static_cast<std::uint32_t*>(
             ::operator new(bytes, std::align_val_t(kAlignment), std::nothrow)));
-        if (!m_pBits) {
-            w = h = 0;
-            m_nPixels = 0;
-            dirtyTiles = false;
-        }
     }
-    m_state.bits = m_pBits.get();
+    Init(m_pBits.get(), w, h, dirtyTiles);
+}
+
+CMemorySurface::CMemorySurface(std::uint32_t* bits, int width, int height, bool dirtyTiles)
+{
+    Init(bits, std::max(width, 0), std::max(height, 0), dirtyTiles);
+}
+
+void CMemorySurface::Init(std::uint32_t* bits, std::ptrdiff_t w, std::ptrdiff_t h, bool dirtyTiles)
+{
+    if (!bits && w > 0 && h > 0) {
+        // The memory could not be had: an empty surface, on which painting
+        // does nothing.
+        w = h = 0;
+        dirtyTiles = false;
+    }
+    m_nPixels = std::size_t(w) * std::size_t(h);
+    m_state.bits = bits;
     m_state.stride = w;
     m_state.width = w;
     m_state.height = h;

@@ -19,6 +19,9 @@ public:
     // dirtyTiles, every write also marks its 16 x 16 tile. When the memory
     // cannot be had the surface is 0 x 0 (and has no map).
     CMemorySurface(int width, int height, bool dirtyTiles = false);
+    // The same over memory the caller holds (at least width x height pixels,
+    // rows packed) and keeps until the surface is gone; null gives 0 x 0.
+    CMemorySurface(std::uint32_t* bits, int width, int height, bool dirtyTiles);
     CMemorySurface(const CMemorySurface&) = delete;
     CMemorySurface& operator=(const CMemorySurface&) = delete;
 
@@ -65,4 +68,6 @@ private:
     std::vector<std::uint16_t> m_tiles;
     int m_tileRows = 0;
     DeviceContextState m_state;
+
+    void Init(std::uint32_t* bits, std::ptrdiff_t width, std::ptrdiff_t height, bool dirtyTiles);
 };

@@ -2,9 +2,11 @@
 
 #include "platform/gdi/memorysurface.h"
 #include "platform/gdi/tileregion.h"
+#include "platform/window/shmpixmap.h"
 #include "platform/window/viewowner.h"
 #include "platform/window/viewpresenter.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -108,7 +110,11 @@ struct CView::Surface
     DeviceContextState& State() { return pixels->State(); }
     const DeviceContextState& State() const { return pixels->State(); }
 
-    // What the view shows, with its dirty-tile map; the image wraps its pixels.
+    // What the view shows, with its dirty-tile map; the image wraps its
+    // pixels. Where the display takes it, the memory is shared with the X
+    // server (shm), which then copies it to the screen itself; it is
+    // declared first so that it outlives the surface over it.
+    CShmPixmap shm;
     std::unique_ptr<CMemorySurface> pixels = std::make_unique<CMemorySurface>(0, 0, true);
     QImage image;
     // Made once: presenting a frame allocates nothing here.
@@ -217,11 +223,23 @@ void CView::ResizeSurface(int width, int height)
     height = std::max(height, 0);
     if (s.pixels->Width() == width && s.pixels->Height() == height)
         return;
-    // The image is let go first: it points into the old pixels. A surface
-    // whose memory cannot be had is empty, and the view shows nothing new.
+    // The image and the surface are let go first: they point into the old
+    // pixels. A surface whose memory cannot be had is empty, and the view
+    // shows nothing new.
     s.image = QImage();
     s.pixels.reset();
-    s.pixels = std::make_unique<CMemorySurface>(width, height, true);
+    if (s.shm.IsValid())
+        s.shm.Release();
+    if (width > 0 && height > 0) {
+        const std::size_t bytes =
+            (std::size_t(width) * std::size_t(height) * 4 + CMemorySurface::kAlignment - 1) /
+            CMemorySurface::kAlignment * CMemorySurface::kAlignment;
+        if (s.shm.Create(width, height, bytes))
+            s.pixels = std::make_unique<CMemorySurface>(static_cast<std::uint32_t*>(s.shm.Bits()),
+                                                        width, height, true);
+    }
+    if (!s.pixels)
+        s.pixels = std::make_unique<CMemorySurface>(width, height, true);
     if (s.pixels->Width() > 0 && s.pixels->Height() > 0)
         s.image = QImage(reinterpret_cast<uchar*>(s.pixels->Bits()), s.pixels->Width(),
                          s.pixels->Height(), int(s.pixels->Stride() * 4), QImage::Format_RGB32);
@@ -442,10 +460,10 @@ void CView::Present()
     QElapsedTimer copy;
     if (measure)
         copy.start();
+    ++m_nPresents;
     if (whole) {
         ++m_nWholePresents;
         s.lastPresented = QRegion(0, 0, int(s.State().width), int(s.State().height));
-        s.widget->repaint();
     } else {
         for (std::size_t i = 0; i < built.count; ++i) {
             const TileRect& r = s.bands[i];
@@ -455,7 +473,12 @@ void CView::Present()
         QRegion region;
         region.setRects(s.rects.data(), int(built.count));
         s.lastPresented = region;
-        s.widget->repaint(region);
+    }
+    if (!PresentShared(s.lastPresented)) {
+        if (whole)
+            s.widget->repaint();
+        else
+            s.widget->repaint(s.lastPresented);
     }
     if (!measure)
         return;
@@ -463,6 +486,73 @@ void CView::Present()
     if (m_pPresenter)
         m_pPresenter->SyncWithServer();
     CViewPresenter::RecordCopy(whole, built.count, built.area, fullArea, copy.nsecsElapsed());
+}
+
+QRegion CView::VisibleRegion() const
+{
+    // The view's rectangle, less what its ancestors cut off and what the
+    // widgets stacked above it at every level cover.
+    const QWidget* child = m_pSurface->widget;
+    QRegion visible(QRect(QPoint(0, 0), child->size()));
+    QPoint offset(0, 0); // the child's origin in the view's coordinates
+    while (!child->isWindow() && !visible.isEmpty()) {
+        const QWidget* parent = child->parentWidget();
+        if (!parent)
+            break;
+        offset -= child->pos();
+        visible &= parent->rect().translated(offset);
+        bool above = false;
+        for (const QObject* o : parent->children()) {
+            if (o == child) {
+                above = true;
+                continue;
+            }
+            const auto* w = qobject_cast<const QWidget*>(o);
+            if (!above || !w || w->isWindow() || !w->isVisible())
+                continue;
+            const QRegion mask = w->mask();
+            const QRegion covers =
+                mask.isEmpty() ? QRegion(w->geometry()) : mask.translated(w->pos());
+            visible -= covers.translated(offset);
+        }
+        child = parent;
+    }
+    return visible;
+}
+
+bool CView::PresentShared(const QRegion& changed)
+{
+    Surface& s = *m_pSurface;
+    QWidget* w = s.widget;
+    if (!s.shm.IsValid() || !w || w->devicePixelRatioF() != 1.0)
+        return false;
+    QWidget* top = w->window();
+    QBackingStore* store = top->backingStore();
+    // Until Qt has sized its copy of the window (a first paint, a resize
+    // under way) Qt's own path shows the view.
+    if (!store || store->size() != top->size() || !top->windowHandle() ||
+        !top->windowHandle()->handle() || !top->windowHandle()->isExposed())
+        return false;
+    const QRegion region = changed & VisibleRegion();
+    if (region.isEmpty())
+        return true;
+    // Qt's own copy of the window stays current, so that what it shows of
+    // its own accord (exposes, moves) is the surface too; only the copy to
+    // the screen is ours.
+    const QPoint at = w->mapTo(top, QPoint(0, 0));
+    store->beginPaint(region.translated(at));
+    QPaintDevice* device = store->paintDevice();
+    if (!device) {
+        store->endPaint();
+        return false;
+    }
+    {
+        QPainter painter(device);
+        for (const QRect& r : region)
+            painter.drawImage(r.translated(at), s.image, r);
+    }
+    store->endPaint();
+    return s.shm.CopyTo(w, region);
 }
 
 const QImage& CView::GetSurfaceImage() const

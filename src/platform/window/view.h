@@ -66,6 +66,8 @@ public:
     // How presentation went: paints shown whole, rectangles handed over otherwise.
     unsigned long GetWholePresentCount() const { return m_nWholePresents; }
     unsigned long GetPresentedRectCount() const { return m_nPresentedRects; }
+    // Copies to the screen.
+    unsigned long GetPresentCount() const { return m_nPresents; }
     const QRegion& GetLastPresentedRegion() const;
     bool HasPendingPaint() const;
     // Whether anything of the view can be seen: shown, not minimised, its
@@ -91,6 +93,10 @@ private:
     bool IsCoveredBySiblings() const;
     void RequestCopy();
     void Present();
+    // Shows the changed part through shared memory; false where that path is not available.
+    bool PresentShared(const QRegion& changed);
+    // What of the view is not covered by other widgets of its window.
+    QRegion VisibleRegion() const;
     // Something may have come into sight: paint again what is pending.
     void OnMayBeSeen();
 
@@ -101,6 +107,7 @@ private:
     unsigned long m_nPaints = 0;
     unsigned long m_nErases = 0;
     unsigned long m_nWholePresents = 0;
+    unsigned long m_nPresents = 0;
     unsigned long m_nPresentedRects = 0;
 
     DECLARE_MESSAGE_MAP()

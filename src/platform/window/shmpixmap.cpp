@@ -1,0 +1,179 @@
+#include "platform/window/shmpixmap.h"
+
+#include <QGuiApplication>
+#include <QRegion>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
+
+#if defined(ZELVI_HAVE_XSHM)
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
+
+namespace {
+
+#if defined(ZELVI_HAVE_XSHM)
+Display* XDisplay()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+bool g_bAttachFailed = false;
+
+int OnAttachError(Display*, XErrorEvent*)
+{
+    g_bAttachFailed = true;
+    return 0;
+}
+#endif
+
+} // namespace
+
+CShmPixmap::~CShmPixmap()
+{
+    Release();
+}
+
+bool CShmPixmap::Available()
+{
+#if defined(ZELVI_HAVE_XSHM)
+    static const bool available = [] {
+        if (qEnvironmentVariableIsSet("ZELVI_NO_XSHM"))
+            return false;
+        Display* d = XDisplay();
+        int major = 0, minor = 0;
+        Bool pixmaps = False;
+        return d && XShmQueryVersion(d, &major, &minor, &pixmaps) && pixmaps &&
+               XShmPixmapFormat(d) == ZPixmap && DefaultDepth(d, DefaultScreen(d)) == 24;
+    }();
+    return available;
+#else
+    return false;
+#endif
+}
+
+bool CShmPixmap::Create(int width, int height, std::size_t bytes)
+{
+    Release();
+#if defined(ZELVI_HAVE_XSHM)
+    if (!Available() || width <= 0 || height <= 0)
+        return false;
+    Display* d = XDisplay();
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0)
+        return false;
+    void* bits = shmat(id, nullptr, 0);
+    if (bits == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    XShmSegmentInfo info{};
+    info.shmid = id;
+    info.shmaddr = static_cast<char*>(bits);
+    // The server needs write access for a pixmap on the segment.
+    info.readOnly = False;
+    // A server elsewhere cannot attach: its errors are caught, not fatal.
+    XSync(d, False);
+    g_bAttachFailed = false;
+    auto* previous = XSetErrorHandler(OnAttachError);
+    bool ok = XShmAttach(d, &info);
+    XSync(d, False);
+    ok = ok && !g_bAttachFailed;
+    Pixmap pixmap = 0;
+    GC gc = nullptr;
+    if (ok) {
+        pixmap = XShmCreatePixmap(d, DefaultRootWindow(d), info.shmaddr, &info, unsigned(width),
+                                  unsigned(height), 24);
+        XGCValues values{};
+        values.graphics_exposures = False;
+        gc = XCreateGC(d, pixmap, GCGraphicsExposures, &values);
+        XSync(d, False);
+        ok = !g_bAttachFailed && gc;
+    }
+    // Removed now: the segment goes when the last user detaches, even after a crash.
+    shmctl(id, IPC_RMID, nullptr);
+    if (!ok) {
+        if (gc)
+            XFreeGC(d, gc);
+        if (pixmap)
+            XFreePixmap(d, pixmap);
+        XShmDetach(d, &info);
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        shmdt(bits);
+        return false;
+    }
+    XSetErrorHandler(previous);
+    m_pBits = bits;
+    m_nShmId = id;
+    m_nSegment = info.shmseg;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nPixmap = pixmap;
+    m_pGC = gc;
+    return true;
+#else
+    (void)width;
+    (void)height;
+    (void)bytes;
+    return false;
+#endif
+}
+
+void CShmPixmap::Release()
+{
+#if defined(ZELVI_HAVE_XSHM)
+    if (!m_pBits)
+        return;
+    if (Display* d = XDisplay()) {
+        XFreeGC(d, static_cast<GC>(m_pGC));
+        XFreePixmap(d, m_nPixmap);
+        XShmSegmentInfo info{};
+        info.shmseg = m_nSegment;
+        info.shmid = m_nShmId;
+        XShmDetach(d, &info);
+        // The server must let go before the memory does.
+        XSync(d, False);
+    }
+    shmdt(m_pBits);
+    m_pBits = nullptr;
+    m_pGC = nullptr;
+    m_nPixmap = 0;
+#endif
+}
+
+bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region)
+{
+#if defined(ZELVI_HAVE_XSHM)
+    if (!m_pBits || region.isEmpty())
+        return m_pBits != nullptr;
+    const QWidget* top = widget->window();
+    const QWindow* window = top->windowHandle();
+    Display* d = XDisplay();
+    if (!window || !window->handle() || !d)
+        return false;
+    const QPoint at = widget->mapTo(top, QPoint(0, 0));
+    thread_local std::vector<XRectangle> rects;
+    rects.clear();
+    for (const QRect& r : region)
+        rects.push_back(XRectangle{short(r.x()), short(r.y()), (unsigned short)r.width(),
+                                   (unsigned short)r.height()});
+    GC gc = static_cast<GC>(m_pGC);
+    XSetClipRectangles(d, gc, at.x(), at.y(), rects.data(), int(rects.size()), YXBanded);
+    XCopyArea(d, m_nPixmap, Window(window->winId()), gc, 0, 0, unsigned(m_nWidth),
+              unsigned(m_nHeight), at.x(), at.y());
+    XFlush(d);
+    return true;
+#else
+    (void)widget;
+    (void)region;
+    return false;
+#endif
+}

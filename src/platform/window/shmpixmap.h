@@ -1,0 +1,44 @@
+#pragma once
+// A view's surface in memory shared with a local X server, as an X pixmap:
+// copying it to the window is one request, clipped to the rectangles that
+// changed, and the server reads the pixels where the view wrote them.
+//
+// Only on X11 with MIT-SHM, a 24-bit window and no scaling; Create fails
+// otherwise and the view keeps its own buffer.
+
+#include <QPoint>
+
+#include <cstddef>
+
+class QRegion;
+class QWidget;
+
+class CShmPixmap
+{
+public:
+    CShmPixmap() = default;
+    ~CShmPixmap();
+    CShmPixmap(const CShmPixmap&) = delete;
+    CShmPixmap& operator=(const CShmPixmap&) = delete;
+
+    // Whether this display can take shared pixmaps at all.
+    static bool Available();
+    // Shared memory of bytes for a width x height surface, attached to the
+    // server; false (and nothing held) when that cannot be had.
+    bool Create(int width, int height, std::size_t bytes);
+    void Release();
+    void* Bits() const { return m_pBits; }
+    bool IsValid() const { return m_pBits != nullptr; }
+
+    // Copies the rectangles of region (surface coordinates) to the native
+    // window of widget's top level, at the widget's place in it.
+    bool CopyTo(const QWidget* widget, const QRegion& region);
+
+private:
+    void* m_pBits = nullptr;
+    int m_nShmId = -1;
+    unsigned long m_nSegment = 0;
+    unsigned long m_nPixmap = 0;
+    void* m_pGC = nullptr;
+    int m_nWidth = 0, m_nHeight = 0;
+};
