@@ -117,16 +117,15 @@ TEST_F(ZelviAppTest, ClosingOneOfTwoWindowsOfADocumentSendsNoHint)
     CDocument* doc = Docs().front();
     CMDIChildWnd *first = nullptr, *second = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenSecondWindow(doc, first, second));
-    CMDIChildWnd *firstChild = first, *secondChild = second;
-    EXPECT_EQ(firstChild->m_nWindow, 1);
-    EXPECT_EQ(secondChild->m_nWindow, 2);
+    EXPECT_EQ(first->m_nWindow, 1);
+    EXPECT_EQ(second->m_nWindow, 2);
 
     second->SendMessage(WM_CLOSE);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(Docs().size(), 1u);
     EXPECT_EQ(doc->GetViews().size(), 1u);
     EXPECT_EQ(Now(), kStart);
-    EXPECT_EQ(firstChild->m_nWindow, 0); // the only window again: no number
+    EXPECT_EQ(first->m_nWindow, 0); // the only window again: no number
 
     first->SendMessage(WM_CLOSE);
     EXPECT_TRUE(Docs().empty());
@@ -139,19 +138,18 @@ TEST_F(ZelviAppTest, OnlyVisibleWindowsOfADocumentAreNumbered)
     CDocument* doc = Docs().front();
     CMDIChildWnd *first = nullptr, *second = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenSecondWindow(doc, first, second));
-    CMDIChildWnd *firstChild = first, *secondChild = second;
-    ASSERT_EQ(secondChild->m_nWindow, 2);
+    ASSERT_EQ(second->m_nWindow, 2);
 
     // A hidden window is none the user can tell apart: the other one is alone.
     second->GetSafeWidget()->hide();
     doc->UpdateFrameCounts();
-    EXPECT_EQ(firstChild->m_nWindow, 0);
+    EXPECT_EQ(first->m_nWindow, 0);
     EXPECT_EQ(first->GetWindowText(), "Zelvi1");
 
     second->GetSafeWidget()->show();
     doc->UpdateFrameCounts();
-    EXPECT_EQ(firstChild->m_nWindow, 1);
-    EXPECT_EQ(secondChild->m_nWindow, 2);
+    EXPECT_EQ(first->m_nWindow, 1);
+    EXPECT_EQ(second->m_nWindow, 2);
     second->SendMessage(WM_CLOSE);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -78,6 +78,35 @@ bool RectsCover(const QRect& r, const QRect* rects, std::size_t n)
     return true;
 }
 
+// Calls cover(rect) for every rectangle that a widget stacked above child
+// in its parent covers, in the parent's coordinates (a window's mask, its
+// frame's rounded corners, is what it covers); stops when cover returns
+// false. Painting and the copy to the screen both go by this one rule.
+template <class Cover> bool ForEachCoverAbove(const QWidget* child, Cover&& cover)
+{
+    const QWidget* parent = child->parentWidget();
+    bool above = false;
+    for (const QObject* o : parent->children()) {
+        if (o == child) {
+            above = true;
+            continue;
+        }
+        const auto* w = qobject_cast<const QWidget*>(o);
+        if (!above || !w || w->isWindow() || !w->isVisible())
+            continue;
+        const QRegion mask = w->mask();
+        if (mask.isEmpty()) {
+            if (!cover(w->geometry()))
+                return false;
+            continue;
+        }
+        for (const QRect& m : mask)
+            if (!cover(m.translated(w->pos())))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The widget behind a view: shows the retained surface and reports size
@@ -321,34 +350,16 @@ bool CView::IsCoveredBySiblings() const
         if (r.isEmpty())
             return true;
         std::size_t n = 0;
-        bool above = false;
-        for (const QObject* o : parent->children()) {
-            if (o == child) {
-                above = true;
-                continue;
-            }
-            if (!above)
-                continue;
-            const auto* sub = qobject_cast<const QMdiSubWindow*>(o);
-            if (!sub || !sub->isVisible() || !sub->geometry().intersects(r))
-                continue;
-            // A window's mask (its frame's rounded corners) is what it covers.
-            const QRegion mask = sub->mask();
-            if (mask.isEmpty()) {
-                if (n == kMaxCovers)
-                    return false; // too many to tell cheaply: count it as seen
-                covers[n++] = sub->geometry();
-                continue;
-            }
-            for (const QRect& m : mask) {
-                const QRect c = m.translated(sub->pos());
-                if (!c.intersects(r))
-                    continue;
-                if (n == kMaxCovers)
-                    return false;
-                covers[n++] = c;
-            }
-        }
+        const bool few = ForEachCoverAbove(child, [&](const QRect& c) {
+            if (!c.intersects(r))
+                return true;
+            if (n == kMaxCovers)
+                return false;
+            covers[n++] = c;
+            return true;
+        });
+        if (!few)
+            return false; // too many to tell cheaply: count it as seen
         if (n && RectsCover(r, covers, n))
             return true;
         child = parent;
@@ -501,20 +512,10 @@ QRegion CView::VisibleRegion() const
             break;
         offset -= child->pos();
         visible &= parent->rect().translated(offset);
-        bool above = false;
-        for (const QObject* o : parent->children()) {
-            if (o == child) {
-                above = true;
-                continue;
-            }
-            const auto* w = qobject_cast<const QWidget*>(o);
-            if (!above || !w || w->isWindow() || !w->isVisible())
-                continue;
-            const QRegion mask = w->mask();
-            const QRegion covers =
-                mask.isEmpty() ? QRegion(w->geometry()) : mask.translated(w->pos());
-            visible -= covers.translated(offset);
-        }
+        ForEachCoverAbove(child, [&](const QRect& c) {
+            visible -= c.translated(offset);
+            return true;
+        });
         child = parent;
     }
     return visible;
