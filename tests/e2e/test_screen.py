@@ -83,8 +83,8 @@ def save_images(folder, shot, expected, mdi, points):
 
 
 class Screen(unittest.TestCase):
-    def session(self, size="1280x800"):
-        s = Session(ZELVI, size=size)
+    def session(self, size="1280x800", backing_store=True):
+        s = Session(ZELVI, size=size, backing_store=backing_store)
         s.env["ZELVI_TEST_HOOKS"] = "1"
         self.width, self.height = (int(v) for v in size.split("x"))
         return s
@@ -232,6 +232,31 @@ class Screen(unittest.TestCase):
             step("after Window > Cascade", lambda: s.key("alt+w", "c"), self.assert_cascaded)
             step("after Window > Tile", lambda: s.key("alt+w", "t"))
 
+            def drag(back=False):
+                # The active star window by its title bar, in steps, over
+                # the others and partly out of the area; then back.
+                layout = self.snapshot(s)[2]
+                view, mdi = self.active_view(layout), layout["mdi"]
+                frame = view["frame"]
+                x, y = frame["x"] + 40, (frame["y"] + view["y"]) // 2
+                if back:
+                    sx, sy = -drag.sx, -drag.sy
+                else:
+                    # Towards the far side of the area
+                    sx = drag.sx = 1 if x < mdi["x"] + mdi["width"] // 2 else -1
+                    sy = drag.sy = 1 if y < mdi["y"] + mdi["height"] // 2 else -1
+                s.move(x, y)
+                s.run("xdotool", "mousedown", "1")
+                try:
+                    for dx, dy in ((30, 25), (80, 60), (160, 90), (260, 40), (300, 10)):
+                        s.run("xdotool", "mousemove", str(x + sx * dx), str(y + sy * dy))
+                        time.sleep(0.05)
+                finally:
+                    s.run("xdotool", "mouseup", "1")
+
+            step("after dragging a star window by its title bar", drag)
+            step("after dragging it back", lambda: drag(back=True))
+
             def cover():
                 mdi = layout["mdi"]
                 for dx, dy in ((40, 30), (mdi["width"] // 3, mdi["height"] // 3)):
@@ -303,6 +328,43 @@ class Screen(unittest.TestCase):
             s.wait_window(r"^Zelvi - (\[)?Zelvi%d(\])?$" % (len(windows) + 1), timeout=60)
             self.settle(s)
             self.check_screen(s, "a new window made with Ctrl+N while one is maximised", count=2)
+
+    def test_window_in_front_goes_away_from_a_paused_view(self):
+        # A window in front that never took the focus: the star windows stay
+        # active, so nothing of the program repaints when it goes, and on an
+        # X server that keeps nothing of covered windows what was under it
+        # comes back from the program's own copy of the window. The active
+        # view is paused meanwhile, so anything older on the screen stays in
+        # sight.
+        with self.session(backing_store=False) as s:
+            self.start(s)
+            self.configure(s, 40, 10)
+            self.settle(s)
+            view = self.active_view(self.snapshot(s)[2])
+            other = subprocess.Popen(
+                ["xmessage", "-geometry", "%dx%d+%d+%d" % (
+                    view["width"] // 2, view["height"] // 2, view["x"] + 10, view["y"] + 10),
+                 "a window in front"], env=s.env, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL)
+            try:
+                front = s.wait_window("^xmessage$")
+                s.activate(self.main)
+                time.sleep(1)  # the stars go on
+                # Paused by a double click (which raises the main window),
+                # then the other window brought in front without the focus.
+                s.click(view["x"] + view["width"] * 3 // 4, view["y"] + view["height"] * 3 // 4,
+                        repeat=2)
+                time.sleep(0.3)
+                s.run("xdotool", "windowraise", front)
+                time.sleep(0.5)
+            finally:
+                other.terminate()
+                other.wait(timeout=10)
+            s.wait_until(lambda: not s.window_ids("^xmessage$"), timeout=60,
+                         what="the window in front gone")
+            time.sleep(0.3)
+            self.check_screen(s, "a paused star window after a window in front of it went away",
+                              count=2)
 
     def test_single_window_default_settings_large_screen(self):
         # One window as the program starts, maximised on a large screen.

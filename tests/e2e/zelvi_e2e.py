@@ -17,14 +17,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 class Session:
-    def __init__(self, zelvi, size="1280x800", window_manager=True, accessibility=False):
+    def __init__(self, zelvi, size="1280x800", window_manager=True, accessibility=False,
+                 backing_store=True):
+        # backing_store=False: the X server keeps nothing of covered windows,
+        # so every uncovered part is exposed to the program to show again.
         self.zelvi = zelvi
         self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-")
         self.procs = []
         self.app = None
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", "-nolisten", "tcp"]
+            + ([] if backing_store else ["-bs"]),
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.procs.append(xvfb)
@@ -168,6 +172,11 @@ class Session:
             self.run("xdotool", "mousemove", "--sync", str(x), str(y))
 
     def click(self, x, y, button=1, repeat=1):
+        # Approached as a hand does, with more than one motion: a widget that
+        # judges the hover by the previous motion (an MDI title bar after a
+        # drag) otherwise sees the pointer jump onto its button.
+        self.move(x - 3 if x >= 3 else x + 3, y)
+        time.sleep(0.05)
         self.move(x, y)
         time.sleep(0.1)
         self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))

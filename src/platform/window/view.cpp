@@ -150,6 +150,9 @@ struct CView::Surface
     std::vector<TileRect> bands = std::vector<TileRect>(kMaxPresentRects);
     std::vector<QRect> rects = std::vector<QRect>(kMaxPresentRects);
     QRegion lastPresented;
+    // What the shared-memory copies have shown that Qt's copy of the window
+    // does not hold yet, in view coordinates.
+    QRegion staleInStore;
     RECT invalid{0, 0, 0, 0};
     bool erase = false;
     bool paintPosted = false;
@@ -537,23 +540,37 @@ bool CView::PresentShared(const QRegion& changed)
     const QRegion region = changed & VisibleRegion();
     if (region.isEmpty())
         return true;
-    // Qt's own copy of the window stays current, so that what it shows of
-    // its own accord (exposes, moves) is the surface too; only the copy to
-    // the screen is ours.
+    if (!s.shm.CopyTo(w, region))
+        return false;
+    // Qt's copy of the window is brought up to date only before Qt itself
+    // shows part of it (an expose, a move, its own repaints): see
+    // SyncBackingStore. Until then the screen alone holds these pixels.
+    s.staleInStore += region;
+    return true;
+}
+
+void CView::SyncBackingStore()
+{
+    Surface& s = *m_pSurface;
+    QWidget* w = s.widget;
+    if (s.staleInStore.isEmpty() || !w || s.image.isNull())
+        return;
+    QWidget* top = w->window();
+    QBackingStore* store = top->backingStore();
+    // What another widget covers now holds that widget's pixels; what lies
+    // outside the view's window is not Qt's to show.
+    const QRegion region = s.staleInStore & VisibleRegion();
+    s.staleInStore = QRegion();
+    if (region.isEmpty() || !store || store->size() != top->size())
+        return;
     const QPoint at = w->mapTo(top, QPoint(0, 0));
     store->beginPaint(region.translated(at));
-    QPaintDevice* device = store->paintDevice();
-    if (!device) {
-        store->endPaint();
-        return false;
-    }
-    {
+    if (QPaintDevice* device = store->paintDevice()) {
         QPainter painter(device);
         for (const QRect& r : region)
             painter.drawImage(r.translated(at), s.image, r);
     }
     store->endPaint();
-    return s.shm.CopyTo(w, region);
 }
 
 const QImage& CView::GetSurfaceImage() const

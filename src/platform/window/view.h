@@ -95,6 +95,9 @@ private:
     void Present();
     // Shows the changed part through shared memory; false where that path is not available.
     bool PresentShared(const QRegion& changed);
+    // Brings Qt's copy of the window up to date with what the view has shown
+    // through shared memory, before Qt shows any of that copy itself.
+    void SyncBackingStore();
     // What of the view is not covered by other widgets of its window.
     QRegion VisibleRegion() const;
     // Something may have come into sight: paint again what is pending.

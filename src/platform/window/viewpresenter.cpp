@@ -109,16 +109,20 @@ CViewPresenter* CViewPresenter::For(QWidget* widget)
     for (CViewPresenter* p : Presenters())
         if (p->m_pWindow == window)
             return p;
-    return new CViewPresenter(window);
+    return new CViewPresenter(window, top);
 }
 
-CViewPresenter::CViewPresenter(QWindow* window) : QObject(window), m_pWindow(window)
+CViewPresenter::CViewPresenter(QWindow* window, QWidget* top)
+    : QObject(window), m_pWindow(window), m_pTop(top)
 {
     m_views.reserve(8);
     Presenters().push_back(this);
     // Until the platform says otherwise the window counts as showing: a new
     // window paints before its first expose, which then shows the surface.
     window->installEventFilter(this);
+    // Qt shows its copy of the window after an UpdateRequest to the top-level
+    // widget (its own repaints, moves of child windows) and on an expose.
+    top->installEventFilter(this);
     WatchVisibility();
 }
 
@@ -225,6 +229,11 @@ qint64 CViewPresenter::RefreshPeriodNs() const
 
 bool CViewPresenter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pTop) {
+        if (event->type() == QEvent::UpdateRequest)
+            SyncBackingStores();
+        return false;
+    }
     if (watched != m_pWindow)
         return false;
     if (event->type() == QEvent::UpdateRequest && m_bRequested) {
@@ -240,6 +249,8 @@ bool CViewPresenter::eventFilter(QObject* watched, QEvent* event)
             m_copyTimer.start(int(left / 1000000), Qt::PreciseTimer, this);
         return true;
     }
+    if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)
+        SyncBackingStores();
     if (event->type() == QEvent::Show) {
         // Shown again: it counts as showing until the platform says otherwise.
         m_bExposed = true;
@@ -253,6 +264,12 @@ bool CViewPresenter::eventFilter(QObject* watched, QEvent* event)
             WakeViews();
     }
     return false;
+}
+
+void CViewPresenter::SyncBackingStores()
+{
+    for (CView* view : m_views)
+        view->SyncBackingStore();
 }
 
 void CViewPresenter::timerEvent(QTimerEvent* event)

@@ -65,13 +65,16 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    explicit CViewPresenter(QWindow* window);
+    CViewPresenter(QWindow* window, QWidget* top);
     void CopyNow();
+    // Before Qt shows any part of its copy of the window.
+    void SyncBackingStores();
     void WakeViews();
     void WatchVisibility();
     qint64 RefreshPeriodNs() const;
 
     QWindow* m_pWindow;
+    QPointer<QWidget> m_pTop;
     std::vector<CView*> m_views;
     QBasicTimer m_copyTimer;
     QElapsedTimer m_sinceCopy;
