@@ -198,6 +198,7 @@ void CStar::Update(CDC* pDC, const RECT& rect)
     const std::int32_t width = Minus(rect.right, rect.left);
     const std::int32_t height = Minus(rect.bottom, rect.top);
 
+    bool erase = false;
     if (m_bFresh) {
         // A surface that cannot blit never gets stars, and costs no draws.
         if (!(pDC->GetDeviceCaps(RASTERCAPS) & RC_BITBLT))
@@ -205,9 +206,10 @@ void CStar::Update(CDC* pDC, const RECT& rect)
         m_x = RandomCoordinate(width);
         m_y = RandomCoordinate(height);
         m_bFresh = false;
-    } else if (hdc) {
-        PaintOn(*this, hdc, 0, 0, 0, false); // the erase
+    } else {
+        erase = hdc != nullptr;
     }
+    const CStar before = *this;
 
     const std::uint32_t step = g_bSmooth ? SmoothStep(m_nSpeed) : m_nSpeed;
     const bool reverse = g_bReverse;
@@ -223,8 +225,14 @@ void CStar::Update(CDC* pDC, const RECT& rect)
         }
     }
 
-    if (hdc)
-        PaintOn(*this, hdc, m_nSpeed, m_nSpeed, m_nSpeed, true);
+    if (!hdc)
+        return;
+    // The erase, then the paint at the new place. A star that stayed where it
+    // was at the same speed (a smooth step of 0) paints exactly the pixels
+    // its erase would have cleared, so the erase would change nothing there.
+    if (erase && (m_x != before.m_x || m_y != before.m_y || m_nSpeed != before.m_nSpeed))
+        PaintOn(before, hdc, 0, 0, 0, false);
+    PaintOn(*this, hdc, m_nSpeed, m_nSpeed, m_nSpeed, true);
 }
 
 void CStar::Paint(CDC* pDC, UINT red, UINT green, UINT blue, bool bDraw) const

@@ -257,6 +257,68 @@ TEST_F(StarTest, UpdateErasesOldPatternAndPaintsNewOne)
     EXPECT_EQ(ChangedPixels(surface, kBlack), expected);
 }
 
+// Frames of a crowded field, stars overlapping one another and the edges,
+// against the rule taken literally one star at a time: erase where it was,
+// move, paint where it is.
+struct FieldCase
+{
+    const char* name;
+    bool smooth, vertical, reverse;
+};
+
+class FieldFrameTest : public StarfieldParamTest<FieldCase>
+{
+};
+
+TEST_P(FieldFrameTest, EveryFrameEqualsEraseMovePaintStarByStar)
+{
+    const FieldCase& c = GetParam();
+    g_bSmooth = c.smooth;
+    g_bVertical = c.vertical;
+    g_bReverse = c.reverse;
+    const RECT rect{0, 0, 64, 48};
+    CMemorySurface surface(64, 48, true), reference(64, 48);
+    CDC dc, referenceDc, moveOnly; // moveOnly has no surface: it moves stars, paints nothing
+    surface.AttachDC(dc);
+    reference.AttachDC(referenceDc);
+    std::vector<CStar> stars(150);
+    for (CStar& star : stars)
+        star.Update(&dc, rect); // placement and a first frame
+    for (const CStar& star : stars)
+        star.Paint(&referenceDc, star.m_nSpeed, star.m_nSpeed, star.m_nSpeed, true);
+    ASSERT_TRUE(std::equal(surface.Bits(), surface.Bits() + 64 * 48, reference.Bits()));
+    std::vector<CStar> model = stars;
+    for (int frame = 0; frame < 60; ++frame) {
+        const std::uint32_t state = GetStarRandStateForTesting();
+        for (CStar& star : stars)
+            star.Update(&dc, rect);
+        const std::uint32_t after = GetStarRandStateForTesting();
+        SetStarRandStateForTesting(state);
+        for (CStar& star : model) {
+            const CStar before = star;
+            star.Update(&moveOnly, rect);
+            before.Paint(&referenceDc, 0, 0, 0, false);
+            star.Paint(&referenceDc, star.m_nSpeed, star.m_nSpeed, star.m_nSpeed, true);
+        }
+        ASSERT_EQ(GetStarRandStateForTesting(), after) << "frame " << frame;
+        for (std::size_t i = 0; i < stars.size(); ++i)
+            ASSERT_TRUE(stars[i].m_x == model[i].m_x && stars[i].m_y == model[i].m_y &&
+                        stars[i].m_nSpeed == model[i].m_nSpeed)
+                << "star " << i << ", frame " << frame;
+        ASSERT_EQ(ChangedPixels(surface, RGB(1, 2, 3)), ChangedPixels(reference, RGB(1, 2, 3)))
+            << "frame " << frame;
+    }
+}
+
+const FieldCase kFieldCases[] = {
+    {"Smooth", true, false, false},          {"NotSmooth", false, false, false},
+    {"SmoothVertical", true, true, false},   {"SmoothReverse", true, false, true},
+    {"NotSmoothVerticalReverse", false, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Star, FieldFrameTest, ::testing::ValuesIn(kFieldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StarTest, SurfaceWithoutBitBltKeepsFreshStarsAway)
 {
     CStar star;
