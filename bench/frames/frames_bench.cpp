@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -39,6 +40,9 @@ double ProcessCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+// CPU time of the display server: the run time the scheduler keeps for each
+// of its threads, in nanoseconds, or the clock ticks of /proc/<pid>/stat
+// (10 ms each, too coarse for a quiet case) where that is not to be had.
 double ServerCpuSeconds()
 {
     const char* pid = std::getenv("DISPLAY_SERVER_PID");
@@ -46,7 +50,21 @@ double ServerCpuSeconds()
         pid = std::getenv("XSERVER_PID");
     if (!pid)
         return 0;
-    std::ifstream stat(std::string("/proc/") + pid + "/stat");
+    const std::string proc = std::string("/proc/") + pid;
+    std::error_code error;
+    double scheduled = 0;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (schedstat >> ns) {
+            scheduled += double(ns) * 1e-9;
+            any = true;
+        }
+    }
+    if (any)
+        return scheduled;
+    std::ifstream stat(proc + "/stat");
     std::string line;
     std::getline(stat, line);
     // The command name may hold spaces; the fields after it are plain.
@@ -112,7 +130,7 @@ Figures Measure(const std::function<unsigned long()>& steps,
     const long long allocations = AllocationCount() - allocations0;
     const unsigned long n = steps() - steps0, u = updates() - updates0;
     // The server's time is read a little later: it may still be drawing what
-    // it was sent. Its own ticks are coarse (10 ms), so the window is long.
+    // it was sent.
     RunFor(0.2);
     const double server = ServerCpuSeconds() - x0;
     Figures f;
@@ -411,7 +429,7 @@ int main(int argc, char** argv)
     if (want("minimised"))
         RunMinimised(seconds);
     if (want("default"))
-        RunDefault(std::max(seconds, 5.0));
+        RunDefault(std::max(seconds, 10.0));
     // Again at the end: the machine's load may have changed during the run.
     if (want("timer"))
         RunBareTimer(1, seconds);

@@ -150,9 +150,11 @@ struct CView::Surface
     std::vector<TileRect> bands = std::vector<TileRect>(kMaxPresentRects);
     std::vector<QRect> rects = std::vector<QRect>(kMaxPresentRects);
     QRegion lastPresented;
-    // What the shared-memory copies have shown that Qt's copy of the window
-    // does not hold yet, in view coordinates.
-    QRegion staleInStore;
+    // Bounds what the shared-memory copies have shown that Qt's copy of the
+    // window does not hold yet, in view coordinates. Writing more than that
+    // from the surface does no harm, so a rectangle serves, and keeping it
+    // costs nothing per frame.
+    QRect staleInStore;
     RECT invalid{0, 0, 0, 0};
     bool erase = false;
     bool paintPosted = false;
@@ -545,7 +547,7 @@ bool CView::PresentShared(const QRegion& changed)
     // Qt's copy of the window is brought up to date only before Qt itself
     // shows part of it (an expose, a move, its own repaints): see
     // SyncBackingStore. Until then the screen alone holds these pixels.
-    s.staleInStore += region;
+    s.staleInStore |= region.boundingRect();
     return true;
 }
 
@@ -559,8 +561,8 @@ void CView::SyncBackingStore()
     QBackingStore* store = top->backingStore();
     // What another widget covers now holds that widget's pixels; what lies
     // outside the view's window is not Qt's to show.
-    const QRegion region = s.staleInStore & VisibleRegion();
-    s.staleInStore = QRegion();
+    const QRegion region = VisibleRegion() & s.staleInStore;
+    s.staleInStore = QRect();
     if (region.isEmpty() || !store || store->size() != top->size())
         return;
     const QPoint at = w->mapTo(top, QPoint(0, 0));
