@@ -198,7 +198,8 @@ void CStar::Update(CDC* pDC, const RECT& rect)
     const std::int32_t width = Minus(rect.right, rect.left);
     const std::int32_t height = Minus(rect.bottom, rect.top);
 
-    bool erase = false;
+    // A placed star is erased where it was (below, once it has moved).
+    const bool erase = !m_bFresh && hdc;
     if (m_bFresh) {
         // A surface that cannot blit never gets stars, and costs no draws.
         if (!(pDC->GetDeviceCaps(RASTERCAPS) & RC_BITBLT))
@@ -206,8 +207,6 @@ void CStar::Update(CDC* pDC, const RECT& rect)
         m_x = RandomCoordinate(width);
         m_y = RandomCoordinate(height);
         m_bFresh = false;
-    } else {
-        erase = hdc != nullptr;
     }
     const CStar before = *this;
 
