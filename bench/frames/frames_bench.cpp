@@ -92,19 +92,6 @@ void RunFor(double seconds)
     loop.exec();
 }
 
-// Counts the paint events a widget receives: each is one copy to the screen.
-class PaintCounter : public QObject
-{
-public:
-    unsigned long count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 struct Figures
 {
     double seconds = 0, stepsPerSecond = 0, updatesPerSecond = 0;
@@ -203,13 +190,7 @@ CZelviView* MakeView(QWidget* parent, int w, int h, unsigned stars, int interval
 struct Views
 {
     std::vector<CZelviView*> views;
-    std::vector<PaintCounter*> counters;
-    void Add(CZelviView* view)
-    {
-        views.push_back(view);
-        counters.push_back(new PaintCounter);
-        view->GetSafeWidget()->installEventFilter(counters.back());
-    }
+    void Add(CZelviView* view) { views.push_back(view); }
     unsigned long Steps() const
     {
         unsigned long n = 0;
@@ -219,8 +200,7 @@ struct Views
     }
     unsigned long Updates() const
     {
-        // The views' own copies to the screen: paint events where Qt's
-        // backing store shows them, none where the view copies itself.
+        // The views' own copies to the screen, by whichever path.
         unsigned long n = 0;
         for (CZelviView* v : views)
             n += v->GetPresentCount();
@@ -230,8 +210,6 @@ struct Views
     {
         for (CZelviView* v : views)
             v->DestroyWindow();
-        for (PaintCounter* c : counters)
-            delete c;
     }
 };
 

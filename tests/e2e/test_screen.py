@@ -8,6 +8,7 @@ This after the things people do with windows, with few stars (where only
 the parts that changed are presented) and many, fast and slow timers.
 """
 
+import contextlib
 import os
 import subprocess
 import tempfile
@@ -128,6 +129,21 @@ class Screen(unittest.TestCase):
                 s.key("ctrl+n")
                 s.wait_window("^Zelvi - Zelvi%d$" % n)
             self.configure(s, stars, period)
+
+    @contextlib.contextmanager
+    def window_in_front(self, s, width, height, x, y):
+        """Another program's window at the given place while the block runs;
+        yields its id, and returns once it is gone."""
+        other = subprocess.Popen(
+            ["xmessage", "-geometry", "%dx%d+%d+%d" % (width, height, x, y), "a window in front"],
+            env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            yield s.wait_window("^xmessage$")
+        finally:
+            other.terminate()
+            other.wait(timeout=10)
+        s.wait_until(lambda: not s.window_ids("^xmessage$"), timeout=60,
+                     what="the window in front gone")
 
     def pointer_away(self, s):
         # No hover highlight on a title-bar button
@@ -260,19 +276,9 @@ class Screen(unittest.TestCase):
             def cover():
                 mdi = layout["mdi"]
                 for dx, dy in ((40, 30), (mdi["width"] // 3, mdi["height"] // 3)):
-                    other = subprocess.Popen(
-                        ["xmessage", "-geometry", "%dx%d+%d+%d" % (
-                            mdi["width"] // 2, mdi["height"] // 2, mdi["x"] + dx, mdi["y"] + dy),
-                         "a window in front"], env=s.env, stdout=subprocess.DEVNULL,
-                        stderr=subprocess.DEVNULL)
-                    try:
-                        s.wait_window("^xmessage$")
+                    with self.window_in_front(s, mdi["width"] // 2, mdi["height"] // 2,
+                                              mdi["x"] + dx, mdi["y"] + dy):
                         time.sleep(0.3)
-                    finally:
-                        other.terminate()
-                        other.wait(timeout=10)
-                    s.wait_until(lambda: not s.window_ids("^xmessage$"), timeout=60,
-                                 what="the covering window gone")
                 s.activate(self.main)
 
             step("after another window covered them and went away", cover)
@@ -341,13 +347,8 @@ class Screen(unittest.TestCase):
             self.configure(s, 40, 10)
             self.settle(s)
             view = self.active_view(self.snapshot(s)[2])
-            other = subprocess.Popen(
-                ["xmessage", "-geometry", "%dx%d+%d+%d" % (
-                    view["width"] // 2, view["height"] // 2, view["x"] + 10, view["y"] + 10),
-                 "a window in front"], env=s.env, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL)
-            try:
-                front = s.wait_window("^xmessage$")
+            with self.window_in_front(s, view["width"] // 2, view["height"] // 2,
+                                      view["x"] + 10, view["y"] + 10) as front:
                 s.activate(self.main)
                 time.sleep(1)  # the stars go on
                 # Paused by a double click (which raises the main window),
@@ -357,11 +358,6 @@ class Screen(unittest.TestCase):
                 time.sleep(0.3)
                 s.run("xdotool", "windowraise", front)
                 time.sleep(0.5)
-            finally:
-                other.terminate()
-                other.wait(timeout=10)
-            s.wait_until(lambda: not s.window_ids("^xmessage$"), timeout=60,
-                         what="the window in front gone")
             time.sleep(0.3)
             self.check_screen(s, "a paused star window after a window in front of it went away",
                               count=2)
