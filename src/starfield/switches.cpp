@@ -9,7 +9,7 @@ bool g_bGreen = false;
 bool g_bBlue = true;
 bool g_bSmooth = true;
 
-void ResetSwitchesForTesting()
+void ResetSwitches()
 {
     g_bReverse = false;
     g_bVertical = false;
@@ -19,8 +19,8 @@ void ResetSwitchesForTesting()
     g_bSmooth = true;
 }
 
-void ResetStarfieldForTesting()
+void ResetStarfield()
 {
-    ResetSwitchesForTesting();
-    SetStarRandStateForTesting(1);
+    ResetSwitches();
+    SetStarRandState(1);
 }

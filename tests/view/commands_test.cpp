@@ -316,7 +316,7 @@ TEST_F(CommandsTest, CancelledDialogsStillClearAndMoveEveryStarOneStep)
             // One step on, or wrapped (with a new speed) past the edge.
             ASSERT_TRUE(x == moved || x < xs[i]) << id << " star " << i;
         }
-        ResetStarfieldForTesting();
+        ResetStarfield();
     }
 }
 

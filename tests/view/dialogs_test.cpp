@@ -49,8 +49,8 @@ protected:
         ViewTest::SetUp();
         g_messages.clear();
         g_allocations = 0;
-        AfxResetMessageBoxRecordForTesting();
-        AfxSetMessageBoxHookForTesting([](const QString& text, UINT nType) {
+        AfxResetMessageBoxRecord();
+        AfxSetMessageBoxHook([](const QString& text, UINT nType) {
             g_messages.push_back({text, nType});
             return IDOK;
         });
@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         m_watchdog.reset();
-        AfxSetMessageBoxHookForTesting(nullptr);
+        AfxSetMessageBoxHook(nullptr);
         ViewTest::TearDown();
     }
 
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TypedTextTest, ::testing::ValuesIn(kTypedCases))
 
 TEST_F(DialogsTest, RealMessageBoxCarriesCaptionAndIconAndGivesTheFieldBack)
 {
-    AfxSetMessageBoxHookForTesting(nullptr);
+    AfxSetMessageBoxHook(nullptr);
     ViewPtr view = MakeView();
     QString boxText, boxCaption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -295,7 +295,7 @@ TEST_F(DialogsTest, RealMessageBoxCarriesCaptionAndIconAndGivesTheFieldBack)
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(focused);
     EXPECT_EQ(selected, "1001");
-    EXPECT_EQ(AfxGetMessageBoxRecordForTesting().count, 1u);
+    EXPECT_EQ(AfxGetMessageBoxRecord().count, 1u);
 }
 
 TEST_F(DialogsTest, CancelAfterAnInvalidEntryClosesSilentlyAndTheViewKeepsItsValues)

@@ -50,12 +50,12 @@ protected:
     {
         m_pPrevious = AfxGetResourceTables();
         AfxSetResourceTables(&ZelviResources());
-        ResetStarfieldForTesting();
+        ResetStarfield();
     }
     void TearDown() override
     {
         CZelviView::s_pfnAllocateStars = [](UINT n) -> CStar* { return new CStar[n]; };
-        ResetStarfieldForTesting();
+        ResetStarfield();
         AfxSetResourceTables(m_pPrevious);
     }
 

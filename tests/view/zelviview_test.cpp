@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ZelviViewTest, NewViewStartsWith500StarsAt200msRunning)
 {
-    const std::uint32_t before = GetStarRandStateForTesting();
+    const std::uint32_t before = GetStarRandState();
     ViewPtr view = MakeView();
     EXPECT_EQ(view->m_nStars, 500u);
     EXPECT_EQ(view->m_nInterval, 200);
@@ -72,7 +72,7 @@ TEST_F(ZelviViewTest, NewViewStartsWith500StarsAt200msRunning)
 
     // The 500 speeds were drawn in index order from the shared sequence,
     // before any placement.
-    SetStarRandStateForTesting(before);
+    SetStarRandState(before);
     for (UINT i = 0; i < 5; ++i) {
         const unsigned r = unsigned(StarRand());
         EXPECT_EQ(view->m_pStars[i].m_nSpeed, 1 + r * 255 / 32767) << "star " << i;
@@ -301,10 +301,10 @@ TEST_F(ZelviViewTest, HiddenViewIsNotPaintedUntilShownAgain)
 TEST_F(ZelviViewTest, TwoViewsKeepTheirOwnStateButShareSwitchesAndRandomSequence)
 {
     // Views draw their speeds at construction, one sequence for all.
-    const std::uint32_t start = GetStarRandStateForTesting();
+    const std::uint32_t start = GetStarRandState();
     ViewPtr a(static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject()));
     ViewPtr b(static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject()));
-    SetStarRandStateForTesting(start);
+    SetStarRandState(start);
     for (int i = 0; i < 500; ++i)
         StarRand();
     EXPECT_EQ(b->m_pStars[0].m_nSpeed, 1u + unsigned(StarRand()) * 255 / 32767);

@@ -193,8 +193,6 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
 {
     auto* context = static_cast<CCreateContext*>(lpcs ? lpcs->lpCreateParams : nullptr);
-    if (!context)
-        context = m_pCreateContextForTesting;
     if (!OnCreateClient(lpcs, context))
         return -1;
     // Posted so that the prompt reaches a status bar made after the frame.
