@@ -314,7 +314,7 @@ TEST_F(DialogsTest, CancelAfterAnInvalidEntryClosesSilentlyAndTheViewKeepsItsVal
                 else
                     dialog->close(); // the caption's close box
             });
-            const unsigned long erases = view->GetEraseCount();
+            const unsigned long erases = Frames(view).erases;
             view->SendMessage(WM_COMMAND, command);
             EXPECT_TRUE(g_messages.empty()) << way;
             EXPECT_EQ(view->m_nStars, 500u);
@@ -323,7 +323,7 @@ TEST_F(DialogsTest, CancelAfterAnInvalidEntryClosesSilentlyAndTheViewKeepsItsVal
             EXPECT_EQ(view->GetTimerPeriod(STAR_TIMER_ID), 200u);
             // Cancelled or not, the window is cleared and drawn again.
             view->UpdateWindow();
-            EXPECT_GT(view->GetEraseCount(), erases);
+            EXPECT_GT(Frames(view).erases, erases);
         }
     }
 }
@@ -377,8 +377,8 @@ TEST_F(DialogsTest, TheViewKeepsAnimatingBehindTheDialog)
     view->OnStarsSmooth(); // 50 ms
     bool animated = false;
     WhenModal([&](QWidget* dialog) {
-        const unsigned long paints = view->GetPaintCount();
-        animated = QTest::qWaitFor([&] { return view->GetPaintCount() >= paints + 3; }, 5000);
+        const unsigned long paints = Frames(view).paints;
+        animated = QTest::qWaitFor([&] { return Frames(view).paints >= paints + 3; }, 5000);
         Cancel(dialog);
     });
     CDensityDialog dialog(view.get());
@@ -522,13 +522,13 @@ TEST_F(DialogsTest, MissingTemplateGivesMinusOneAndTheViewStillRepaints)
     ViewPtr view = MakeView();
     AfxSetResourceTables(&empty);
     view->UpdateWindow();
-    const unsigned long erases = view->GetEraseCount();
+    const unsigned long erases = Frames(view).erases;
     CDensityDialog dialog(view.get());
     EXPECT_EQ(dialog.DoModal(), -1);
     view->OnStarsVelocity();
     EXPECT_EQ(view->m_nInterval, 200);
     view->UpdateWindow();
-    EXPECT_GT(view->GetEraseCount(), erases);
+    EXPECT_GT(Frames(view).erases, erases);
 }
 
 } // namespace

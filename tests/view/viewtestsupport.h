@@ -5,6 +5,7 @@
 #include "platform/resources/resources.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"
+#include "support/framerecorder.h"
 #include "view/zelviview.h"
 
 #include <QCoreApplication>
