@@ -1,6 +1,7 @@
-#include "platform/window/displayserver.h"
-
 #include "platform/window/qtdisplayserver.h"
+
+// The portable server is the fallback of every run, so the choice is made
+// beside it.
 
 CDisplayServer& CDisplayServer::Get()
 {
