@@ -128,10 +128,11 @@ bool CViewPresenter::MayPaint(CPresentable* view)
 {
     if (CanBeSeen(view))
         return true;
-    // Kept until the view can be seen again.
-    if (!IsUnseen(view))
+    // Kept until the view may be seen again; told once.
+    if (!IsUnseen(view)) {
         Unseen().push_back(view);
-    view->OnSeen(false);
+        view->OnSeen(false);
+    }
     return false;
 }
 
