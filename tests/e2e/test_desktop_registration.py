@@ -5,10 +5,9 @@ import os
 import time
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import (start, APP_ID, MIME_TYPE, ORGANISATION, data_path, exit_program,
-                             files_of_ours, is_dialog, make_docs, read_settings, settings_file,
-                             visible_windows, wait_for, wait_title, execute, name_owned)
+from zelvi_e2e import (APP_ID, MIME_TYPE, ORGANISATION, data_path, execute, exit_program,
+                       files_of_ours, is_dialog, make_docs, name_owned, read_settings, Session,
+                       settings_file, visible_windows, wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -36,7 +35,7 @@ def type_of(s, path):
 
 
 def start_and_exit(s, *args):
-    start(s, *args)
+    s.start(*args)
     wait_title(s, "Zelvi - Zelvi1")
     return exit_program(s)
 
@@ -44,7 +43,7 @@ def start_and_exit(s, *args):
 def run_unregister(s, *args):
     """Runs the unregister command; dismisses its box when one comes. Returns
     whether a box was shown."""
-    start(s, *args)
+    s.start(*args)
     shown = False
     deadline = time.time() + 30
     while s.app.poll() is None and time.time() < deadline:
@@ -96,7 +95,7 @@ class Registration(unittest.TestCase):
         for flag in ("/Unregister", "-unregister", "/UNREGSERVER", "-Unregserver"):
             with self.subTest(flag=flag), Session(ZELVI) as s:
                 (a,) = make_docs(s, "a.zlv")
-                start(s, a)
+                s.start(a)
                 wait_title(s, "Zelvi - a.zlv")
                 self.assertEqual(exit_program(s), 0)
                 self.assertTrue(os.path.exists(settings_file(s)))
@@ -141,7 +140,7 @@ class Settings(unittest.TestCase):
     def test_six_opened_files_leave_the_five_latest(self):
         with Session(ZELVI) as s:
             paths = make_docs(s, *("%d.zlv" % i for i in range(1, 7)))
-            start(s, "/dde")
+            s.start("/dde")
             wait_title(s, "Zelvi")
             wait_for(lambda: name_owned(s), what="the bus name")
             for p in paths:
@@ -158,7 +157,7 @@ class Settings(unittest.TestCase):
                 f.write("[Recent%20File%20List]\nFile1=/gone/1.zlv\nFile3=/gone/3.zlv\n"
                         "File4=/gone/4.zlv\nFile5=/gone/5.zlv\n[Settings]\nPreviewPages=2\n")
             (a,) = make_docs(s, "a.zlv")
-            start(s, a)
+            s.start(a)
             wait_title(s, "Zelvi - a.zlv")
             self.assertEqual(exit_program(s), 0)
             self.assertEqual(read_settings(s), {
