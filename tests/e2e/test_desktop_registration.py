@@ -2,11 +2,12 @@
 run as the real program, and the settings file it keeps."""
 
 import os
+import subprocess
 import time
 import unittest
 
 from zelvi_e2e import (APP_ID, MIME_TYPE, ORGANISATION, data_path, execute, exit_program,
-                       files_of_ours, is_dialog, make_docs, name_owned, read_settings, Session,
+                       files_of_ours, is_dialog, make_docs, menu, name_owned, read_settings, Session,
                        settings_file, visible_windows, wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
@@ -134,6 +135,31 @@ class Registration(unittest.TestCase):
             self.assertEqual(type_of(s, doc), "application/x-other-zlv")
             self.assertTrue(os.path.exists(data_path(s, "mime", "packages", "other.xml")))
             self.assertEqual(files_of_ours(s.env["XDG_DATA_HOME"]), [])
+
+    def test_an_empty_document_is_text_to_glib_and_opens_with_zelvi_when_asked(self):
+        # GLib types an empty regular file as text before it looks at the
+        # name, so a double-click in GNOME Files offers the text editor; the
+        # README tells the user to open it with Zelvi explicitly, as here.
+        with Session(ZELVI) as s:
+            empty, full = make_docs(s, "empty.zlv"), make_docs(s, "full.zlv", content=b"x")
+            self.assertEqual(start_and_exit(s), 0)
+            self.assertEqual(type_of(s, empty[0]), "text/plain")
+            self.assertEqual(type_of(s, full[0]), MIME_TYPE)
+            s.app.stdout.close()
+            s.app.stderr.close()
+            s.app = None
+            # What "Open With" does: the program's desktop entry, given the file.
+            # The program may inherit gio's output, so that is not read.
+            launch = subprocess.Popen(["gio", "launch", data_path(s, "applications", APP_ID
+                                                                  + ".desktop"), empty[0]],
+                                      env=s.env, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+            self.addCleanup(launch.wait, 60)
+            wait_title(s, "Zelvi - empty.zlv", timeout=40)
+            # Started by gio, so the harness has no handle: end it by its menu.
+            wid = s.wait_window("^Zelvi - empty.zlv$")
+            menu(s, wid, "alt+f", "x")
+            wait_for(lambda: not name_owned(s), what="the launched program to end")
 
 
 class Settings(unittest.TestCase):
