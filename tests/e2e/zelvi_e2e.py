@@ -17,12 +17,14 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# The program's names on the session bus: the application id, its object path
-# (dots as slashes), the shell-request topic and the test hooks below it.
-APP_ID = "io.github.zelvi.Zelvi"
+# The program's names on the session bus: the application id (the domain and
+# the executable's name), its object path (dots as slashes), the shell-request
+# topic and the test hooks below it.
+DOMAIN = "io.github.zelvi"
+APP_ID = DOMAIN + ".Zelvi"
 APP_PATH = "/" + APP_ID.replace(".", "/")
 TOPIC_PATH = APP_PATH + "/system"
-DDE_INTERFACE = APP_ID.rsplit(".", 1)[0] + ".Dde"
+DDE_INTERFACE = DOMAIN + ".Dde"
 TEST_HOOKS_PATH = APP_PATH + "/test"
 TEST_HOOKS_INTERFACE = APP_ID + ".Test"
 
