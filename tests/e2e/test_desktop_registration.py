@@ -7,8 +7,9 @@ import time
 import unittest
 
 from zelvi_e2e import (APP_ID, MIME_TYPE, ORGANISATION, data_path, execute, exit_program,
-                       files_of_ours, is_dialog, make_docs, menu, name_owned, read_settings, Session,
-                       settings_file, visible_windows, wait_for, wait_title)
+                       files_of_ours, is_dialog, main_title, make_docs, menu, name_owned,
+                       read_settings, Session, settings_file, visible_windows, wait_for,
+                       wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -139,7 +140,7 @@ class Registration(unittest.TestCase):
     def test_an_empty_document_is_text_to_glib_and_opens_with_zelvi_when_asked(self):
         # GLib types an empty regular file as text before it looks at the
         # name, so a double-click in GNOME Files offers the text editor; the
-        # README tells the user to open it with Zelvi explicitly, as here.
+        # README tells the user the two ways to open it with Zelvi tried here.
         with Session(ZELVI) as s:
             empty, full = make_docs(s, "empty.zlv"), make_docs(s, "full.zlv", content=b"x")
             self.assertEqual(start_and_exit(s), 0)
@@ -148,18 +149,25 @@ class Registration(unittest.TestCase):
             s.app.stdout.close()
             s.app.stderr.close()
             s.app = None
+            entry = data_path(s, "applications", APP_ID + ".desktop")
             # What "Open With" does: the program's desktop entry, given the file.
-            # The program may inherit gio's output, so that is not read.
-            launch = subprocess.Popen(["gio", "launch", data_path(s, "applications", APP_ID
-                                                                  + ".desktop"), empty[0]],
-                                      env=s.env, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-            self.addCleanup(launch.wait, 60)
-            wait_title(s, "Zelvi - empty.zlv", timeout=40)
-            # Started by gio, so the harness has no handle: end it by its menu.
-            wid = s.wait_window("^Zelvi - empty.zlv$")
-            menu(s, wid, "alt+f", "x")
-            wait_for(lambda: not name_owned(s), what="the launched program to end")
+            self.open_through_gio(s, ["gio", "launch", entry, empty[0]])
+            # Zelvi as the default for text: gio open, as a double-click does.
+            s.run("gio", "mime", "text/plain", APP_ID + ".desktop")
+            self.open_through_gio(s, ["gio", "open", empty[0]])
+
+    def open_through_gio(self, s, command):
+        """Runs command, which should start Zelvi on empty.zlv; ends it again."""
+        # The program may inherit gio's output, so that is not read.
+        gio = subprocess.Popen(command, env=s.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        self.addCleanup(gio.wait, 60)
+        wait_title(s, "Zelvi - empty.zlv", timeout=40)
+        # Started by gio, so the harness has no handle: end it by its menu.
+        wid = s.wait_window("^Zelvi - empty.zlv$")
+        menu(s, wid, "alt+f", "x")
+        wait_for(lambda: not name_owned(s) and main_title(s) is None,
+                 what="the program started by %s to end" % command[1])
 
 
 class Settings(unittest.TestCase):
