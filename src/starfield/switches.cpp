@@ -9,7 +9,7 @@ bool g_bGreen = kStartSwitches.bGreen;
 bool g_bBlue = kStartSwitches.bBlue;
 bool g_bSmooth = kStartSwitches.bSmooth;
 
-void ResetSwitchesForTesting()
+void ResetSwitches()
 {
     g_bReverse = kStartSwitches.bReverse;
     g_bVertical = kStartSwitches.bVertical;
@@ -19,8 +19,8 @@ void ResetSwitchesForTesting()
     g_bSmooth = kStartSwitches.bSmooth;
 }
 
-void ResetStarfieldForTesting()
+void ResetStarfield()
 {
-    ResetSwitchesForTesting();
-    SetStarRandStateForTesting(1);
+    ResetSwitches();
+    SetStarRandState(1);
 }

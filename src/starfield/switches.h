@@ -23,7 +23,8 @@ struct StarSwitches
 };
 inline constexpr StarSwitches kStartSwitches{false, false, false, false, true, true};
 
-// Test support: puts the six switches back to their start values.
-void ResetSwitchesForTesting();
-// Test support: start values for the switches and the random sequence.
-void ResetStarfieldForTesting();
+// Puts the six switches back to their start values.
+void ResetSwitches();
+// Start values for the switches and the random sequence: the field as a
+// fresh run begins it.
+void ResetStarfield();

@@ -40,10 +40,11 @@ public:
     // The same, once the event loop comes back (many requests give one update).
     void PostMDIChildrenChanged();
 
+    void OnIdleUpdate() override;
+
 protected:
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     void OnUpdateMenuPopup(QMenu* menu) override;
-    void OnIdleUpdate() override;
     void UpdateWindowList();
     void OnWindowNew();
     void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);

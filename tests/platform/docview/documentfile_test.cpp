@@ -382,7 +382,7 @@ TEST_F(DocumentFileTest, SaveOfAnUnmodifiedDocumentLeavesItsFileUntouched)
 
         ASSERT_TRUE(m_pDoc->OnOpenDocument(path));
         m_pDoc->SetPathName(path);
-        AfxResetMessageBoxRecordForTesting();
+        AfxResetMessageBoxRecord();
         s_seen = FileDialogSeen();
         EXPECT_TRUE(m_pDoc->DoFileSave());
 

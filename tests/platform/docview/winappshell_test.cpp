@@ -105,7 +105,7 @@ TEST_F(DesktopTest, PrintRequestOpensAndClosesAgainWithTheHint)
 {
     WriteFile(Path("p.zlv"), "");
     ASSERT_TRUE(Start({}));
-    ResetStarfieldForTesting();
+    ResetStarfield();
     ASSERT_TRUE(g_bBlue);
     theApp.OnShellPrint(Path("p.zlv"));
     EXPECT_EQ(Titles(), QStringList{"Zelvi1"});
