@@ -27,10 +27,11 @@ def children(s, nodes=None):
     for frame in nodes:
         if frame["role"] != "frame" or len(frame["path"]) != 3:
             continue
-        if "showing" not in frame["states"]:
-            continue
         views = [n for n in nodes if n["path"][:-1] == frame["path"] and n["role"] == "filler"
                  and "showing" in n["states"]]
+        # A frame that reaches past the client area is not "showing"; its view is.
+        if "showing" not in frame["states"] and not views:
+            continue
         found.append({"name": frame["name"], "box": tuple(frame["box"]),
                       "view": tuple(views[0]["box"]) if views else None})
     return found
