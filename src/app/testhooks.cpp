@@ -107,7 +107,9 @@ QString CTestHooks::Snapshot(const QString& dir)
             views.append(entry);
         }
     }
+    // What of the area the scroll bars leave to be seen.
     const QJsonObject layout{{QStringLiteral("mdi"), GlobalRect(area)},
+                             {QStringLiteral("viewport"), GlobalRect(area->viewport())},
                              {QStringLiteral("views"), views}};
 
     const QDir out(dir);

@@ -154,6 +154,38 @@ class Screen(unittest.TestCase):
         frame = view["frame"]
         return (frame["x"] + frame["width"] - 16 - 20 * from_right, (frame["y"] + view["y"]) // 2)
 
+    def scroll_to_the_end_of(self, s):
+        """An action that drags each scroll bar's thumb of the client area from
+        its start past the far end; the windows reach past a smaller main window."""
+        def act():
+            layout = self.snapshot(s)[2]
+            mdi, seen = layout["mdi"], layout["viewport"]
+            bars = []
+            if seen["height"] < mdi["height"]:
+                t = mdi["y"] + mdi["height"] - (seen["y"] + seen["height"])
+                y = seen["y"] + seen["height"] + t // 2
+                bars.append(((seen["x"] + t + 6, y), (mdi["x"] + mdi["width"] + 200, y)))
+            if seen["width"] < mdi["width"]:
+                t = mdi["x"] + mdi["width"] - (seen["x"] + seen["width"])
+                x = seen["x"] + seen["width"] + t // 2
+                bars.append(((x, seen["y"] + t + 6), (x, mdi["y"] + mdi["height"] + 200)))
+            self.assertTrue(bars, "no scroll bar where star windows reach past the client "
+                            "area: %s" % layout)
+            before = [v["frame"] for v in layout["views"]]
+            for (x, y), (to_x, to_y) in bars:
+                s.move(x, y)
+                s.run("xdotool", "mousedown", "1")
+                try:
+                    for f in (1, 3, 6, 10):
+                        s.run("xdotool", "mousemove", str(x + (to_x - x) * f // 10),
+                              str(y + (to_y - y) * f // 10))
+                        time.sleep(0.05)
+                finally:
+                    s.run("xdotool", "mouseup", "1")
+            s.wait_until(lambda: [v["frame"] for v in self.snapshot(s)[2]["views"]] != before,
+                         timeout=60, what="the star windows scrolled")
+        return act
+
     def active_view(self, layout):
         return layout["views"][-1]
 
@@ -287,6 +319,7 @@ class Screen(unittest.TestCase):
                 s.run("xdotool", "windowsize", "--sync", self.main, str(w), str(h), check=False)
 
             step("after the main window was made smaller", lambda: resize(700, 500))
+            step("after scrolling the client area to the far end", self.scroll_to_the_end_of(s))
             step("after the main window was made larger", lambda: resize(1200, 760))
             step("after Window > Tile in the larger window", lambda: s.key("alt+w", "t"))
 

@@ -459,8 +459,9 @@ def screen_snapshot(session, folder, timeout=60):
 
     Returns (screen, expected, layout): the whole screen and the MDI area drawn
     afresh by the program as (width, height, RGB bytes), and the layout
-    {"mdi": rect, "views": [{"title", "x", "y", "width", "height", "frame": rect}]}
-    with the views in stacking order, bottom first."""
+    {"mdi": rect, "viewport": rect, "views": [{"title", "x", "y", "width", "height", "frame": rect}]}
+    with the views in stacking order, bottom first; the viewport is the part of
+    the MDI area that its scroll bars leave."""
     os.makedirs(folder, exist_ok=True)
     for name in ("expected.ppm", "windows.json"):
         if os.path.exists(os.path.join(folder, name)):
