@@ -36,6 +36,42 @@ bool ReadCurrent(const QString& fileName, QByteArray& bytes, QString& error)
     return true;
 }
 
+QMap<QString, QVariant> ValuesOf(QSettings& settings)
+{
+    QMap<QString, QVariant> values;
+    for (const QString& key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+// QSettings keeps what it parsed of a file name for the whole process and
+// may answer from it after the file changed; a copy under a name never used
+// before is parsed afresh. Nothing when no copy could be made there.
+std::optional<bool> ParseCopy(const QString& folder, const QByteArray& bytes,
+                              QMap<QString, QVariant>& values)
+{
+    QTemporaryFile copy(folder + QStringLiteral("/.zelvi-settings-XXXXXX"));
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        return std::nullopt;
+    copy.close();
+    QSettings settings(copy.fileName(), QSettings::IniFormat);
+    settings.setFallbacksEnabled(false);
+    values = ValuesOf(settings);
+    return settings.status() == QSettings::NoError;
+}
+
+// The file's values: beside it if its folder takes a file, else in the
+// temporary folder.
+bool Parse(const QString& fileName, const QByteArray& bytes, QMap<QString, QVariant>& values)
+{
+    if (bytes.isEmpty())
+        return true;
+    std::optional<bool> parsed = ParseCopy(QFileInfo(fileName).absolutePath(), bytes, values);
+    if (!parsed)
+        parsed = ParseCopy(QDir::tempPath(), bytes, values);
+    return parsed.value_or(false);
+}
+
 } // namespace
 
 CSettingsStore::CSettingsStore(const QString& appName) : m_strAppName(appName) {}
@@ -45,48 +81,47 @@ CSettingsStore::~CSettingsStore() = default;
 void CSettingsStore::SetApplicationName(const QString& appName)
 {
     m_strAppName = appName;
-    m_pSettings.reset();
-    m_bChecked = false;
+    Forget();
 }
 
 void CSettingsStore::SetRegistryKey(const QString& organisation)
 {
     m_strRegistryKey = organisation;
-    m_pSettings.reset();
-    m_bChecked = false;
+    Forget();
     m_bDeleted = false;
 }
 
-QSettings* CSettingsStore::Settings() const
+void CSettingsStore::Forget()
+{
+    m_values.reset();
+    m_bLoaded = false;
+}
+
+const CSettingsStore::Values* CSettingsStore::Loaded() const
 {
     if (m_bDeleted || m_strRegistryKey.isEmpty() || m_strAppName.isEmpty())
         return nullptr;
-    if (!m_pSettings) {
-        m_pSettings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                  m_strRegistryKey, m_strAppName);
-        m_pSettings->setFallbacksEnabled(false);
+    if (!m_bLoaded) {
+        m_bLoaded = true;
+        QByteArray bytes;
+        QString error;
+        Values values;
+        const QString fileName = FileName();
+        if (ReadCurrent(fileName, bytes, error) && Parse(fileName, bytes, values))
+            m_values = values;
     }
-    if (!m_bChecked) {
-        m_bChecked = true;
-        // QSettings parses lazily and reports a damaged file only once it
-        // has read all of it.
-        m_pSettings->allKeys();
-        m_bUsable = m_pSettings->status() == QSettings::NoError;
-    }
-    return m_bUsable ? m_pSettings.get() : nullptr;
+    return m_values ? &*m_values : nullptr;
 }
 
 bool CSettingsStore::IsUsable() const
 {
-    return Settings() != nullptr;
+    return Loaded() != nullptr;
 }
 
 QString CSettingsStore::FileName() const
 {
     if (m_strRegistryKey.isEmpty() || m_strAppName.isEmpty())
         return QString();
-    if (m_pSettings)
-        return m_pSettings->fileName();
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, m_strRegistryKey, m_strAppName)
         .fileName();
 }
@@ -94,10 +129,10 @@ QString CSettingsStore::FileName() const
 QString CSettingsStore::GetProfileString(const QString& section, const QString& entry,
                                          const QString& strDefault) const
 {
-    QSettings* settings = Settings();
-    if (!settings)
+    const Values* values = Loaded();
+    if (!values)
         return strDefault;
-    const QVariant value = settings->value(Key(section, entry));
+    const QVariant value = values->value(Key(section, entry));
     // Values come back as text; an unquoted comma in a hand-edited file makes
     // QSettings split it, which is put together again here.
     if (value.typeId() == QMetaType::QString)
@@ -119,17 +154,17 @@ bool CSettingsStore::Commit(const std::function<void(QSettings&)>& change)
 {
     // Only a file that could be read is written: a damaged one stays as the
     // user left it.
-    if (!Settings())
+    if (!Loaded())
         return false;
     QString error;
     const bool ok = CommitTo(FileName(), change, error);
-    if (!ok && !m_bWarned) {
+    if (!ok) {
+        if (!m_bWarned)
+            qCWarning(lcSettings, "settings not saved: %s", qUtf8Printable(error));
         m_bWarned = true;
-        qCWarning(lcSettings, "settings not saved: %s", qUtf8Printable(error));
+        // Whatever is on disk now is read again next time.
+        Forget();
     }
-    // Later reads see what is on disk now.
-    m_pSettings.reset();
-    m_bChecked = false;
     return ok;
 }
 
@@ -153,17 +188,28 @@ bool CSettingsStore::CommitTo(const QString& fileName,
         return false;
     }
     work.close();
+    Values written;
     {
         QSettings settings(work.fileName(), QSettings::IniFormat);
         settings.setFallbacksEnabled(false);
+        settings.allKeys();
+        // Another instance may have left what this one cannot read.
+        if (settings.status() != QSettings::NoError) {
+            error = fileName + QStringLiteral(": the file cannot be read");
+            return false;
+        }
         change(settings);
         settings.sync();
         if (settings.status() != QSettings::NoError) {
             error = fileName + QStringLiteral(": the new content could not be written");
             return false;
         }
+        written = ValuesOf(settings);
     }
-    return AfxRenameOnto(work.fileName(), fileName, kNewFileMode, &error);
+    if (!AfxRenameOnto(work.fileName(), fileName, kNewFileMode, &error))
+        return false;
+    m_values = written;
+    return true;
 }
 
 bool CSettingsStore::WriteProfileString(const QString& section, const QString& entry,
@@ -202,8 +248,7 @@ bool CSettingsStore::DeleteAllSettings()
     if (fileName.isEmpty())
         return false;
     // Even a damaged file goes: the user asked for the program's traces to go.
-    m_pSettings.reset();
-    m_bChecked = false;
+    Forget();
     m_bDeleted = true;
     const bool ok = !QFileInfo::exists(fileName) || QFile::remove(fileName);
     // rmdir refuses a folder that still holds another program's settings,

@@ -1,16 +1,19 @@
 #pragma once
-// The per-user settings store: sections of named values, kept by QSettings
-// in $XDG_CONFIG_HOME/<organisation>/<application>.conf. Every write is one
-// atomic replace of the whole file, so a crash leaves the old content or the
-// new, whole. Reads give their defaults on any failure; a failed write says
-// so once on zelvi.desktop and the program goes on.
+// The per-user settings store: sections of named values, kept in the format
+// of QSettings in $XDG_CONFIG_HOME/<organisation>/<application>.conf. Every
+// write is one atomic replace of the whole file, so a crash leaves the old
+// content or the new, whole, and no lock. Reads give their defaults on any
+// failure; a failed write says so once on zelvi.desktop and the program
+// goes on.
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -49,7 +52,10 @@ public:
     bool IsUsable() const;
 
 private:
-    QSettings* Settings() const;
+    using Values = QMap<QString, QVariant>;
+    // The file's values, read once (and kept up to date by each write).
+    const Values* Loaded() const;
+    void Forget();
     // Applies change to a copy of the file and renames the copy onto it.
     bool Commit(const std::function<void(QSettings&)>& change);
     bool CommitTo(const QString& fileName, const std::function<void(QSettings&)>& change,
@@ -57,9 +63,9 @@ private:
 
     QString m_strAppName;
     QString m_strRegistryKey;
-    mutable std::unique_ptr<QSettings> m_pSettings;
-    mutable bool m_bChecked = false;
-    mutable bool m_bUsable = false;
+    // Empty once loading found the file unusable.
+    mutable std::optional<Values> m_values;
+    mutable bool m_bLoaded = false;
     bool m_bDeleted = false;
     bool m_bWarned = false;
 };
