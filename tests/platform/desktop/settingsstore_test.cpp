@@ -3,6 +3,7 @@
 #include "platform/docview/winapp.h"
 #include "support/tempenvironment.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -282,6 +283,38 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"UnclosedSection",
                                   QByteArray("[Recent%20File%20List\nFile1=/x\n")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, FileChangedDuringTheProcessIsReadAfresh)
+{
+    // Something else replaces the file between two stores of one process,
+    // with as many bytes and within the same moment: the second store must
+    // judge what is there now, not what QSettings parsed of that name before.
+    const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
+    auto put = [&](const QByteArray& bytes) {
+        WriteConf(bytes);
+        QFile file(ConfFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(moment, QFileDevice::FileModificationTime));
+    };
+    const QByteArray before("[Recent%20File%20List]\nFile1=/before.zlv\n");
+    const QByteArray damaged("[Recent%20File%20List\nFile1=/before.zlvv\n");
+    const QByteArray after("[Recent%20File%20List]\nFile1=/after.zlv\n\n");
+    ASSERT_EQ(before.size(), damaged.size());
+    ASSERT_EQ(before.size(), after.size());
+    put(before);
+    EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList{"/before.zlv"});
+    put(damaged);
+    {
+        auto store = OpenStore();
+        EXPECT_FALSE(store->GetSettingsStore().IsUsable());
+        EXPECT_EQ(store->GetRecentFileList()->GetCount(), 0);
+        store->AddToRecentFileList(QStringLiteral("/x.zlv"));
+        store->SaveStdProfileSettings();
+    }
+    EXPECT_EQ(ReadConf(), damaged);
+    put(after);
+    EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList{"/after.zlv"});
+}
 
 TEST_F(SettingsStoreTest, UnreadablePlaceGivesDefaults)
 {
