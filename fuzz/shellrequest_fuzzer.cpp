@@ -55,8 +55,8 @@ void CheckRequest(const QString& text)
     }
     rebuilt += QStringLiteral("\")]");
     FUZZ_CHECK(text.startsWith(rebuilt));
-    // The command ends at the first closing of a request.
-    FUZZ_CHECK(!rebuilt.chopped(3).contains(QLatin1String("\")]")));
+    // The command ends at the first closing after its opening.
+    FUZZ_CHECK(!r.path.contains(QLatin1String("\")]")));
 }
 
 void CheckOpen(const QStringList& uris)
