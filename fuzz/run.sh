@@ -7,10 +7,11 @@
 # SECONDS (600 by default), whichever comes first, starting from its seed
 # corpus in fuzz/corpus/ and the inputs earlier long runs kept. Inputs that
 # break a rule are kept as build-fuzz/fuzz/long/<target>/crash-*; replay one
-# with build-fuzz/fuzz/fuzz_<target> <file>.
+# with build-fuzz/fuzz/fuzz_<target> <file>. ZELVI_FUZZ_BUILD names another
+# build folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build-fuzz"
+build="${ZELVI_FUZZ_BUILD:-$root/build-fuzz}"
 inputs=10000000
 seconds=600
 parallel=3
