@@ -250,7 +250,16 @@ bool CSettingsStore::DeleteAllSettings()
     // Even a damaged file goes: the user asked for the program's traces to go.
     Forget();
     m_bDeleted = true;
-    const bool ok = !QFileInfo::exists(fileName) || QFile::remove(fileName);
+    const QFileInfo info(fileName);
+    const bool ok = (!info.exists() && !info.isSymLink()) || QFile::remove(fileName);
+    // Copies a killed instance left behind are ours too.
+    QDir folder = info.absoluteDir();
+    const QStringList leftovers =
+        folder.entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".??????*"),
+                          QStringLiteral(".zelvi-settings-??????*")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : leftovers)
+        folder.remove(name);
     // rmdir refuses a folder that still holds another program's settings,
     // which is what should happen then.
     QDir().rmdir(QFileInfo(fileName).absolutePath());

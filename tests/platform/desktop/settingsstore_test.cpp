@@ -339,6 +339,18 @@ TEST_F(SettingsStoreTest, DeletingRemovesFileAndEmptyOrganisationAndStopsWriting
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(ConfFile()).absolutePath()));
 }
 
+TEST_F(SettingsStoreTest, DeletingTakesTheCopiesAKilledInstanceLeft)
+{
+    auto store = OpenStore();
+    store->AddToRecentFileList(QStringLiteral("/a.zlv"));
+    const QString folder = QFileInfo(ConfFile()).absolutePath();
+    for (const char* name :
+         {"/.Zelvi.conf.Ab12Cd", "/.Zelvi.conf.Ab12Cd.lock", "/.zelvi-settings-x1Y2z3"})
+        WriteAll(folder + QString::fromUtf8(name), "[S]\nK=1\n");
+    EXPECT_TRUE(store->GetSettingsStore().DeleteAllSettings());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
 TEST_F(SettingsStoreTest, DeletingKeepsAnotherProgramsSettings)
 {
     auto store = OpenStore();
