@@ -51,8 +51,10 @@ struct Opened
     }
 };
 
-// Every value outside the list's section. Read from a copy: QSettings
-// remembers what it parsed of a file name for the whole process.
+// Every value outside the list's section that QSettings can find. (It lists
+// keys of a section such as "[/a]" that no lookup reaches, and writes them
+// back in a form a lookup does reach.) Read from a copy: QSettings remembers what it parsed of a
+// file name for the whole process.
 QMap<QString, QVariant> Others()
 {
     QMap<QString, QVariant> values;
@@ -62,8 +64,9 @@ QMap<QString, QVariant> Others()
     QFile::copy(ConfFile(), copy);
     QSettings settings(copy, QSettings::IniFormat);
     for (const QString& key : settings.allKeys()) {
-        if (!key.startsWith(kSection + QLatin1Char('/')))
-            values.insert(key, settings.value(key));
+        const QVariant value = settings.value(key);
+        if (value.isValid() && !key.startsWith(kSection + QLatin1Char('/')))
+            values.insert(key, value);
     }
     QFile::remove(copy);
     return values;
@@ -94,7 +97,9 @@ void CheckFile(const QByteArray& bytes)
     // What was read comes back as it was, and the rest of the file too.
     Opened again;
     FUZZ_CHECK(again.list.Names() == first);
-    FUZZ_CHECK(Others() == others);
+    const QMap<QString, QVariant> now = Others();
+    for (auto it = others.cbegin(); it != others.cend(); ++it)
+        FUZZ_CHECK(now.value(it.key()) == it.value());
 }
 
 void CheckPaths(const QStringList& paths)
