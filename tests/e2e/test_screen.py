@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from zelvi_e2e import Session, crop, screen_snapshot, write_png
+from zelvi_e2e import crop, screen_snapshot, Session, wait_for, write_png
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -105,8 +105,8 @@ class Screen(unittest.TestCase):
         s.key("ctrl+a")
         s.type(str(value))
         s.key("Return")
-        s.wait_until(lambda: not s.window_ids("^%s$" % title), timeout=60,
-                     what="the %s dialog to close" % title)
+        wait_for(lambda: not s.window_ids("^%s$" % title), timeout=60,
+                 what="the %s dialog to close" % title, session=s)
 
     def configure(self, s, stars, period):
         """Stars > Density and Stars > Velocity for the active window."""
@@ -142,8 +142,8 @@ class Screen(unittest.TestCase):
         finally:
             other.terminate()
             other.wait(timeout=10)
-        s.wait_until(lambda: not s.window_ids("^xmessage$"), timeout=60,
-                     what="the window in front gone")
+        wait_for(lambda: not s.window_ids("^xmessage$"), timeout=60,
+                 what="the window in front gone", session=s)
 
     def pointer_away(self, s):
         # No hover highlight on a title-bar button
@@ -200,7 +200,7 @@ class Screen(unittest.TestCase):
             last.append(layout)
             return same
 
-        s.wait_until(unchanged, timeout=60, interval=0.2, what="the windows to settle")
+        wait_for(unchanged, timeout=60, interval=0.2, what="the windows to settle", session=s)
 
     def assert_cascaded(self, layout, step):
         views = layout["views"]
@@ -295,8 +295,8 @@ class Screen(unittest.TestCase):
                 x, y, w, _ = s.geometry(self.main)
                 # The restore button at the right end of the menu bar
                 s.click(x + w - 31, y + 10)
-                s.wait_until(lambda: not self.active_view(self.snapshot(s)[2])["maximized"],
-                             timeout=60, what="the star window restored")
+                wait_for(lambda: not self.active_view(self.snapshot(s)[2])["maximized"],
+                         timeout=60, what="the star window restored", session=s)
 
             step("after restoring it", restore)
             step("after Window > Cascade again", lambda: s.key("alt+w", "c"), self.assert_cascaded)
@@ -309,8 +309,8 @@ class Screen(unittest.TestCase):
 
     def maximise(self, s):
         s.click(*self.title_button(self.active_view(self.snapshot(s)[2]), 1))
-        s.wait_until(lambda: self.active_view(self.snapshot(s)[2])["maximized"],
-                     timeout=60, what="the star window maximised")
+        wait_for(lambda: self.active_view(self.snapshot(s)[2])["maximized"],
+                 timeout=60, what="the star window maximised", session=s)
 
     def test_other_windows_while_maximised(self):
         # Apart from the rest: choosing or making a window while one is
@@ -324,9 +324,9 @@ class Screen(unittest.TestCase):
             for n in range(1, len(windows) + 1):
                 with self.subTest(window=n):
                     s.key("alt+w", str(n))
-                    s.wait_until(lambda: s.window_ids(r"^Zelvi - \[Zelvi%d\]$" % n), timeout=60,
-                                 what="Zelvi%d shown maximised after choosing it in the Window "
-                                 "menu" % n)
+                    wait_for(lambda: s.window_ids(r"^Zelvi - \[Zelvi%d\]$" % n), timeout=60,
+                             what="Zelvi%d shown maximised after choosing it in the Window "
+                             "menu" % n, session=s)
                     self.settle(s)
                     self.check_screen(s, "maximised, after choosing Zelvi%d in the Window menu "
                                       "(%s)" % (n, label), count=2)

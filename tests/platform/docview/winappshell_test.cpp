@@ -1,6 +1,6 @@
 // The application's desktop services in-process: dropped files, the answers
 // to shell open requests, and the settings written at exit.
-#include "apptestsupport.h"
+#include "support/apptestsupport.h"
 
 #include "app/zelviapp.h"
 #include "platform/desktop/recentfilelist.h"
