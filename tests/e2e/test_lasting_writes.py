@@ -8,9 +8,8 @@ import signal
 import time
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import (start, APP_ID, ORGANISATION, data_path, exit_program, execute,
-                             make_docs, menu, read_settings, settings_file, wait_for, wait_title)
+from zelvi_e2e import (APP_ID, Session, data_path, exit_program, execute, make_docs, menu,
+                       read_settings, settings_file, wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 SECTION = "[Recent%20File%20List]\n"
@@ -43,7 +42,7 @@ class RecentFilesSurviveAKill(unittest.TestCase):
     def test_kill_after_opening_files_keeps_them(self):
         with Session(ZELVI) as s:
             a, b, c = make_docs(s, "a.zlv", "b.zlv", "c.zlv")
-            start(s, "/dde")
+            s.start("/dde")
             wait_for(lambda: execute(s, '[open("%s")]' % a, check=False).returncode == 0,
                      what="the program on the bus")
             wait_title(s, "Zelvi - a.zlv")
@@ -66,7 +65,7 @@ class RecentFilesSurviveAKill(unittest.TestCase):
             old_list = {"File%d" % (i + 1): p for i, p in enumerate(old)}
             for run in range(6):
                 write_settings(s, old_text)
-                start(s, *docs[:1])
+                s.start(*docs[:1])
                 wait_title(s, "Zelvi - n0.zlv")
                 for doc in docs[1:]:
                     execute(s, '[open("%s")]' % doc)
@@ -83,7 +82,7 @@ class RecentFilesSurviveAKill(unittest.TestCase):
                     self.assertEqual(folder_names(s), [])
             # Nothing left behind keeps the next start from storing its list.
             write_settings(s, old_text)
-            start(s, docs[0])
+            s.start(docs[0])
             wait_title(s, "Zelvi - n0.zlv")
             self.assertEqual(exit_program(s), 0)
             self.assertEqual(recent(s)["File1"], docs[0])
@@ -144,7 +143,7 @@ class PlantedLinks(unittest.TestCase):
                         f.write("someone else's template\n")
                 os.symlink(template_target, template)
                 (doc,) = make_docs(s, "a.zlv")
-                start(s, doc)
+                s.start(doc)
                 wait_title(s, "Zelvi - a.zlv")
                 self.assertEqual(exit_program(s), 0)
                 for name, (path, target) in planted.items():
