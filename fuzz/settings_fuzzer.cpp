@@ -84,15 +84,15 @@ void CheckFile(const QByteArray& bytes)
     {
         Opened opened;
         first = opened.list.Names();
-        if (!opened.store.IsUsable()) {
-            // A file the store cannot read is left exactly as it was.
-            opened.list.WriteList(opened.store);
+        others = opened.store.IsUsable() ? Others() : others;
+        // A file the store cannot read, or could not write so that it reads
+        // back, is left exactly as it was.
+        if (!opened.list.WriteList(opened.store)) {
             QFile file(ConfFile());
             FUZZ_CHECK(file.open(QIODevice::ReadOnly) && file.readAll() == bytes);
             return;
         }
-        others = Others();
-        FUZZ_CHECK(opened.list.WriteList(opened.store));
+        FUZZ_CHECK(opened.store.IsUsable());
     }
     // What was read comes back as it was, and the rest of the file too.
     Opened again;

@@ -72,6 +72,22 @@ bool Parse(const QString& fileName, const QByteArray& bytes, QMap<QString, QVari
     return parsed.value_or(false);
 }
 
+// Whether the file written gives every value that was meant to be in it.
+bool ReadsBack(const QString& written, const QMap<QString, QVariant>& expected)
+{
+    QFile file(written);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QMap<QString, QVariant> values;
+    if (!Parse(written, file.readAll(), values))
+        return false;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (it.value().isValid() && values.value(it.key()) != it.value())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CSettingsStore::CSettingsStore(const QString& appName) : m_strAppName(appName) {}
@@ -205,6 +221,12 @@ bool CSettingsStore::CommitTo(const QString& fileName,
             return false;
         }
         written = ValuesOf(settings);
+    }
+    // QSettings writes some keys of a hand-edited file (a name ending in a
+    // slash) in a form it then cannot read: such a file stays as it is.
+    if (!ReadsBack(work.fileName(), written)) {
+        error = fileName + QStringLiteral(": its keys would not read back");
+        return false;
     }
     if (!AfxRenameOnto(work.fileName(), fileName, kNewFileMode, &error))
         return false;

@@ -316,6 +316,22 @@ TEST_F(SettingsStoreTest, FileChangedDuringTheProcessIsReadAfresh)
     EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList{"/after.zlv"});
 }
 
+TEST_F(SettingsStoreTest, FileQSettingsWouldWriteUnreadablyStaysAsItIs)
+{
+    // Read without complaint, but written back with a key QSettings cannot
+    // parse again: the next start would find the list gone for good.
+    const QByteArray odd("[Recent%20File%20List]\nFile3=/kept.zlv\n[/S][Other]\nKey/=1\n");
+    WriteConf(odd);
+    {
+        auto store = OpenStore();
+        EXPECT_EQ(store->GetRecentFileList()->Names(), QStringList{"/kept.zlv"});
+        store->AddToRecentFileList(QStringLiteral("/new.zlv"));
+        store->SaveStdProfileSettings();
+    }
+    EXPECT_EQ(ReadConf(), odd);
+    EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList{"/kept.zlv"});
+}
+
 TEST_F(SettingsStoreTest, UnreadablePlaceGivesDefaults)
 {
     // A folder where the file should be cannot be read or written.
