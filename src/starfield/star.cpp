@@ -2,6 +2,8 @@
 
 #include "starfield/random.h"
 
+#include <algorithm>
+
 // Positions are 32-bit signed and nothing bounds them, so all position
 // arithmetic is done in unsigned 32-bit and read back as signed: a run long
 // enough to pass INT32_MAX wraps around (two's complement) instead of being
@@ -167,7 +169,56 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
     }
 }
 
+// Asks for the cache lines of the rows a pattern of the given reach covers
+// around (x, y), when it lies inside the clip box. Eleven rows whatever the
+// reach, the outer ones repeating the last row of a smaller star: a loop
+// over the reach would be a mispredicted branch for nearly every star.
+[[gnu::always_inline]] inline void PrefetchPattern(const DeviceContextState& s, std::ptrdiff_t x,
+                                                   std::ptrdiff_t y, std::ptrdiff_t reach)
+{
+    if (x - reach < s.clipLeft || x + reach >= s.clipRight || y - reach < s.clipTop ||
+        y + reach >= s.clipBottom)
+        return;
+    const std::uint32_t* const centre = s.bits + y * s.stride + x;
+#pragma GCC unroll 11
+    for (std::ptrdiff_t d = -5; d <= 5; ++d)
+        __builtin_prefetch(centre + std::clamp(d, -reach, reach) * s.stride, 1, 3);
+}
+
+std::ptrdiff_t ReachOf(std::uint32_t speed)
+{
+    const std::uint32_t rings =
+        speed > CStar::kSpeedPerRing ? (speed - 1) / CStar::kSpeedPerRing : 0;
+    return rings >= CStar::kRings ? (CStar::kRings + 1) / 2 : (rings + 1) / 2;
+}
+
 } // namespace
+
+void CStar::UpdateAll(CStar* stars, std::size_t count, CDC* pDC, const RECT& rect)
+{
+    // Far enough ahead for a line to arrive from the last-level cache while
+    // the stars between are done.
+    constexpr std::size_t kAhead = 8;
+    const HDC hdc = pDC ? pDC->m_hDC : nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (hdc && i + kAhead < count && !stars[i + kAhead].m_bFresh) {
+            // Its erase, and where a full step would take it: a hint only, so
+            // a wrap or a smooth step of 0 costs nothing but the fetch.
+            const CStar& next = stars[i + kAhead];
+            const std::ptrdiff_t reach = ReachOf(next.m_nSpeed);
+            PrefetchPattern(*hdc, next.m_x, next.m_y, reach);
+            if (!g_bSmooth) {
+                const std::ptrdiff_t step =
+                    g_bReverse ? -std::ptrdiff_t(next.m_nSpeed) : std::ptrdiff_t(next.m_nSpeed);
+                if (g_bVertical)
+                    PrefetchPattern(*hdc, next.m_x, next.m_y + step, reach);
+                else
+                    PrefetchPattern(*hdc, next.m_x + step, next.m_y, reach);
+            }
+        }
+        stars[i].Update(pDC, rect);
+    }
+}
 
 CStar::CStar() : m_x(0), m_y(0), m_nSpeed(0), m_bFresh(true)
 {

@@ -135,8 +135,7 @@ void CZelviView::OnDraw(CDC* pDC)
         TimedDraw(pDC, rect);
         return;
     }
-    for (UINT i = 0; i < m_nStars; ++i)
-        m_pStars[i].Update(pDC, rect);
+    CStar::UpdateAll(m_pStars, m_nStars, pDC, rect);
 }
 
 void CZelviView::TimedDraw(CDC* pDC, const CRect& rect)
@@ -146,8 +145,7 @@ void CZelviView::TimedDraw(CDC* pDC, const CRect& rect)
         m_pDrawTiming = std::make_unique<DrawTiming>();
     DrawTiming& t = *m_pDrawTiming;
     const Clock::time_point before = Clock::now();
-    for (UINT i = 0; i < m_nStars; ++i)
-        m_pStars[i].Update(pDC, rect);
+    CStar::UpdateAll(m_pStars, m_nStars, pDC, rect);
     const Clock::time_point after = Clock::now();
     if (t.count < t.nanoseconds.size())
         t.nanoseconds[t.count++] = std::uint32_t(std::min<std::int64_t>(
