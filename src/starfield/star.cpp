@@ -77,15 +77,26 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
 // ring is then one grey level, with the switched-on channels at full. The
 // pixels of a pattern are all different, so their order cannot be seen and
 // the rings are stored outside in, falling through to the centre.
+// The colour constants of a uniform paint: the switched-on channels forced
+// to full, the grey level spread over the others, the fade of one ring.
+struct UniformColours
+{
+    std::uint32_t forced, spread, fade;
+
+    static UniformColours Of(bool bDraw)
+    {
+        const bool r = bDraw && g_bRed, g = bDraw && g_bGreen, b = bDraw && g_bBlue;
+        return {0xFF000000u | (r ? 0xFF0000u : 0u) | (g ? 0x00FF00u : 0u) | (b ? 0x0000FFu : 0u),
+                (r ? 0u : 0x10000u) | (g ? 0u : 0x100u) | (b ? 0u : 1u),
+                bDraw ? CStar::kFadePerRing : 0};
+    }
+};
+
 [[gnu::always_inline]] inline void PaintUniform(std::uint32_t* c, std::ptrdiff_t s,
                                                 std::uint32_t rings, std::uint32_t value,
-                                                bool bDraw)
+                                                const UniformColours& colours)
 {
-    const bool r = bDraw && g_bRed, g = bDraw && g_bGreen, b = bDraw && g_bBlue;
-    const std::uint32_t forced =
-        0xFF000000u | (r ? 0xFF0000u : 0u) | (g ? 0x00FF00u : 0u) | (b ? 0x0000FFu : 0u);
-    const std::uint32_t spread = (r ? 0u : 0x10000u) | (g ? 0u : 0x100u) | (b ? 0u : 1u);
-    const std::uint32_t fade = bDraw ? CStar::kFadePerRing : 0;
+    const std::uint32_t forced = colours.forced, spread = colours.spread, fade = colours.fade;
     auto pixel = [=](std::uint32_t k) { return forced | (((value - fade * k) & 0xFFu) * spread); };
     std::uint32_t p;
     switch (rings) {
@@ -132,7 +143,7 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
 
 // Inlined into both paints of Update, the hot loop of every frame.
 [[gnu::always_inline]] inline void PaintOn(const CStar& star, HDC hdc, UINT red, UINT green,
-                                           UINT blue, bool bDraw)
+                                           UINT blue, bool bDraw, const UniformColours& colours)
 {
     // The pattern reaches `reach` pixels from the centre on each axis, and
     // it touches every 16 x 16 tile of that square.
@@ -151,7 +162,7 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
     const std::ptrdiff_t stride = hdc->stride;
     std::uint32_t* const centre = hdc->bits + y * stride + x;
     if (red == green && green == blue) {
-        PaintUniform(centre, stride, rings < CStar::kRings ? rings : CStar::kRings, red, bDraw);
+        PaintUniform(centre, stride, rings < CStar::kRings ? rings : CStar::kRings, red, colours);
     } else {
         star.PaintPixels(
             [centre, stride](int dx, int dy, COLORREF colour) {
@@ -169,55 +180,136 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
     }
 }
 
-// Asks for the cache lines of the rows a pattern of the given reach covers
-// around (x, y), when it lies inside the clip box. Eleven rows whatever the
-// reach, the outer ones repeating the last row of a smaller star: a loop
-// over the reach would be a mispredicted branch for nearly every star.
-[[gnu::always_inline]] inline void PrefetchPattern(const DeviceContextState& s, std::ptrdiff_t x,
-                                                   std::ptrdiff_t y, std::ptrdiff_t reach)
+// What one frame of every star reads besides the star itself. Nothing
+// writes the switches or the device while a view's stars are updated, so
+// reading them once per frame is reading them at every star.
+struct FrameState
 {
-    if (x - reach < s.clipLeft || x + reach >= s.clipRight || y - reach < s.clipTop ||
-        y + reach >= s.clipBottom)
+    CDC* pDC;
+    HDC hdc; // null: stars move, nothing is painted
+    std::int32_t width, height;
+    bool smooth, reverse, vertical;
+    UniformColours paint, erase;
+
+    FrameState(CDC* dc, const RECT& rect)
+        : pDC(dc), hdc(dc->m_hDC), width(Minus(rect.right, rect.left)),
+          height(Minus(rect.bottom, rect.top)), smooth(g_bSmooth), reverse(g_bReverse),
+          vertical(g_bVertical), paint(UniformColours::Of(true)), erase(UniformColours::Of(false))
+    {
+    }
+};
+
+// One frame of one star: place (first time) or erase, step, wrap, paint.
+[[gnu::always_inline]] inline void Step(CStar& star, const FrameState& f)
+{
+    // A placed star is erased where it was (below, once it has moved).
+    const bool erase = !star.m_bFresh && f.hdc;
+    if (star.m_bFresh) {
+        // A surface that cannot blit never gets stars, and costs no draws.
+        if (!(f.pDC->GetDeviceCaps(RASTERCAPS) & RC_BITBLT))
+            return;
+        star.m_x = RandomCoordinate(f.width);
+        star.m_y = RandomCoordinate(f.height);
+        star.m_bFresh = false;
+    }
+    const CStar before = star;
+
+    const std::uint32_t step = f.smooth ? SmoothStep(star.m_nSpeed) : star.m_nSpeed;
+    if (!f.vertical) {
+        if (MoveAndWrap(star.m_x, step, f.width, f.reverse)) {
+            star.m_y = RandomCoordinate(f.height);
+            star.m_nSpeed = RandomSpeed();
+        }
+    } else {
+        if (MoveAndWrap(star.m_y, step, f.height, f.reverse)) {
+            star.m_x = RandomCoordinate(f.width);
+            star.m_nSpeed = RandomSpeed();
+        }
+    }
+
+    if (!f.hdc)
         return;
-    const std::uint32_t* const centre = s.bits + y * s.stride + x;
-#pragma GCC unroll 11
-    for (std::ptrdiff_t d = -5; d <= 5; ++d)
-        __builtin_prefetch(centre + std::clamp(d, -reach, reach) * s.stride, 1, 3);
+    // The erase, then the paint at the new place. A star that stayed where it
+    // was at the same speed (a smooth step of 0) paints exactly the pixels
+    // its erase would have cleared, so the erase would change nothing there.
+    if (erase &&
+        (star.m_x != before.m_x || star.m_y != before.m_y || star.m_nSpeed != before.m_nSpeed))
+        PaintOn(before, f.hdc, 0, 0, 0, false, f.erase);
+    PaintOn(star, f.hdc, star.m_nSpeed, star.m_nSpeed, star.m_nSpeed, true, f.paint);
 }
 
-std::ptrdiff_t ReachOf(std::uint32_t speed)
+// Asks for the cache lines of the rows that the patterns of stars a few
+// places on will cover. Always eleven rows, the outer ones repeating the
+// last row of a smaller star: a loop over the reach would be a mispredicted
+// branch for nearly every star.
+class Prefetcher
 {
-    const std::uint32_t rings =
-        speed > CStar::kSpeedPerRing ? (speed - 1) / CStar::kSpeedPerRing : 0;
-    return rings >= CStar::kRings ? (CStar::kRings + 1) / 2 : (rings + 1) / 2;
-}
+public:
+    explicit Prefetcher(const DeviceContextState& s) : m_s(s)
+    {
+        for (std::ptrdiff_t reach = 0; reach <= kMaxReach; ++reach)
+            for (std::ptrdiff_t d = -kMaxReach; d <= kMaxReach; ++d)
+                m_rows[reach][d + kMaxReach] = std::clamp(d, -reach, reach) * s.stride;
+    }
+
+    // The star's erase, and where a full step would take it. A hint only: a
+    // wrap or a smooth step of 0 costs nothing but the fetch.
+    void Star(const CStar& star, const FrameState& f) const
+    {
+        const std::uint32_t speed = star.m_nSpeed;
+        const std::uint32_t rings =
+            speed > CStar::kSpeedPerRing ? (speed - 1) / CStar::kSpeedPerRing : 0;
+        const std::ptrdiff_t reach = rings >= CStar::kRings ? kMaxReach : (rings + 1) / 2;
+        Pattern(star.m_x, star.m_y, reach);
+        if (!f.smooth) {
+            const std::ptrdiff_t step = f.reverse ? -std::ptrdiff_t(speed) : std::ptrdiff_t(speed);
+            if (f.vertical)
+                Pattern(star.m_x, star.m_y + step, reach);
+            else
+                Pattern(star.m_x + step, star.m_y, reach);
+        }
+    }
+
+private:
+    static constexpr std::ptrdiff_t kMaxReach = (CStar::kRings + 1) / 2;
+
+    void Pattern(std::ptrdiff_t x, std::ptrdiff_t y, std::ptrdiff_t reach) const
+    {
+        if (x - reach < m_s.clipLeft || x + reach >= m_s.clipRight || y - reach < m_s.clipTop ||
+            y + reach >= m_s.clipBottom)
+            return;
+        const char* const centre = reinterpret_cast<const char*>(m_s.bits + y * m_s.stride + x);
+        const std::ptrdiff_t* const rows = m_rows[reach];
+#pragma GCC unroll 11
+        for (std::ptrdiff_t i = 0; i <= 2 * kMaxReach; ++i)
+            __builtin_prefetch(centre + rows[i] * std::ptrdiff_t(sizeof(std::uint32_t)), 1, 3);
+    }
+
+    const DeviceContextState& m_s;
+    std::ptrdiff_t m_rows[kMaxReach + 1][2 * kMaxReach + 1];
+};
 
 } // namespace
 
 void CStar::UpdateAll(CStar* stars, std::size_t count, CDC* pDC, const RECT& rect)
 {
+    if (!pDC)
+        return;
+    const FrameState f(pDC, rect);
     // Far enough ahead for a line to arrive from the last-level cache while
     // the stars between are done.
     constexpr std::size_t kAhead = 8;
-    const HDC hdc = pDC ? pDC->m_hDC : nullptr;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (hdc && i + kAhead < count && !stars[i + kAhead].m_bFresh) {
-            // Its erase, and where a full step would take it: a hint only, so
-            // a wrap or a smooth step of 0 costs nothing but the fetch.
-            const CStar& next = stars[i + kAhead];
-            const std::ptrdiff_t reach = ReachOf(next.m_nSpeed);
-            PrefetchPattern(*hdc, next.m_x, next.m_y, reach);
-            if (!g_bSmooth) {
-                const std::ptrdiff_t step =
-                    g_bReverse ? -std::ptrdiff_t(next.m_nSpeed) : std::ptrdiff_t(next.m_nSpeed);
-                if (g_bVertical)
-                    PrefetchPattern(*hdc, next.m_x, next.m_y + step, reach);
-                else
-                    PrefetchPattern(*hdc, next.m_x + step, next.m_y, reach);
-            }
+    std::size_t i = 0;
+    if (f.hdc && count > kAhead) {
+        const Prefetcher prefetch(*f.hdc);
+        for (; i + kAhead < count; ++i) {
+            if (!stars[i + kAhead].m_bFresh)
+                prefetch.Star(stars[i + kAhead], f);
+            Step(stars[i], f);
         }
-        stars[i].Update(pDC, rect);
     }
+    for (; i < count; ++i)
+        Step(stars[i], f);
 }
 
 CStar::CStar() : m_x(0), m_y(0), m_nSpeed(0), m_bFresh(true)
@@ -243,50 +335,12 @@ void CStar::RestartVertical()
 
 void CStar::Update(CDC* pDC, const RECT& rect)
 {
-    if (!pDC)
-        return;
-    const HDC hdc = pDC->m_hDC;
-    const std::int32_t width = Minus(rect.right, rect.left);
-    const std::int32_t height = Minus(rect.bottom, rect.top);
-
-    // A placed star is erased where it was (below, once it has moved).
-    const bool erase = !m_bFresh && hdc;
-    if (m_bFresh) {
-        // A surface that cannot blit never gets stars, and costs no draws.
-        if (!(pDC->GetDeviceCaps(RASTERCAPS) & RC_BITBLT))
-            return;
-        m_x = RandomCoordinate(width);
-        m_y = RandomCoordinate(height);
-        m_bFresh = false;
-    }
-    const CStar before = *this;
-
-    const std::uint32_t step = g_bSmooth ? SmoothStep(m_nSpeed) : m_nSpeed;
-    const bool reverse = g_bReverse;
-    if (!g_bVertical) {
-        if (MoveAndWrap(m_x, step, width, reverse)) {
-            m_y = RandomCoordinate(height);
-            m_nSpeed = RandomSpeed();
-        }
-    } else {
-        if (MoveAndWrap(m_y, step, height, reverse)) {
-            m_x = RandomCoordinate(width);
-            m_nSpeed = RandomSpeed();
-        }
-    }
-
-    if (!hdc)
-        return;
-    // The erase, then the paint at the new place. A star that stayed where it
-    // was at the same speed (a smooth step of 0) paints exactly the pixels
-    // its erase would have cleared, so the erase would change nothing there.
-    if (erase && (m_x != before.m_x || m_y != before.m_y || m_nSpeed != before.m_nSpeed))
-        PaintOn(before, hdc, 0, 0, 0, false);
-    PaintOn(*this, hdc, m_nSpeed, m_nSpeed, m_nSpeed, true);
+    if (pDC)
+        Step(*this, FrameState(pDC, rect));
 }
 
 void CStar::Paint(CDC* pDC, UINT red, UINT green, UINT blue, bool bDraw) const
 {
     if (pDC && pDC->m_hDC)
-        PaintOn(*this, pDC->m_hDC, red, green, blue, bDraw);
+        PaintOn(*this, pDC->m_hDC, red, green, blue, bDraw, UniformColours::Of(bDraw));
 }
