@@ -11,11 +11,13 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -74,6 +76,22 @@ void StarFrame(benchmark::State& state)
 void StarFrameSmooth(benchmark::State& state)
 {
     RunFrames(state, true);
+}
+
+// As the running program steps: the thread sleeps a millisecond between two
+// frames (its timer period) and the core meanwhile does other work, so each
+// frame starts with whatever the caches and the branch predictors kept.
+void StarFrameSmoothAfterSleep(benchmark::State& state)
+{
+    Field field(int(state.range(0)), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state.ResumeTiming();
+        field.Frame();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // A frame and the banded rectangle list a view builds from its dirty tiles
@@ -198,6 +216,7 @@ void StoreBound(benchmark::State& state)
 BENCHMARK(StarFrame)->Arg(1000);
 BENCHMARK(StoreBound)->Arg(1000);
 BENCHMARK(StarFrameSmooth)->Arg(1000);
+BENCHMARK(StarFrameSmoothAfterSleep)->Arg(1000)->Iterations(2000);
 BENCHMARK(StarFramePresent)->Arg(40)->Arg(1000);
 
 // Prints the engine's cost over the store bound after the usual table.
@@ -218,6 +237,11 @@ public:
         if (frame != m_times.end() && bound != m_times.end() && bound->second > 0)
             std::printf("StarFrame/1000 over StoreBound/1000: %.2fx (target 1.2x or less)\n",
                         frame->second / bound->second);
+        const auto smooth = m_times.find("StarFrameSmooth"),
+                   slept = m_times.find("StarFrameSmoothAfterSleep");
+        if (smooth != m_times.end() && slept != m_times.end() && smooth->second > 0)
+            std::printf("StarFrameSmoothAfterSleep/1000 over StarFrameSmooth/1000: %.2fx\n",
+                        slept->second / smooth->second);
     }
 
 private:
