@@ -2,8 +2,6 @@
 
 #include "starfield/random.h"
 
-#include <algorithm>
-
 // Positions are 32-bit signed and nothing bounds them, so all position
 // arithmetic is done in unsigned 32-bit and read back as signed: a run long
 // enough to pass INT32_MAX wraps around (two's complement) instead of being
@@ -238,57 +236,6 @@ struct FrameState
     PaintOn(star, f.hdc, star.m_nSpeed, star.m_nSpeed, star.m_nSpeed, true, f.paint);
 }
 
-// Asks for the cache lines of the rows that the patterns of stars a few
-// places on will cover. Always eleven rows, the outer ones repeating the
-// last row of a smaller star: a loop over the reach would be a mispredicted
-// branch for nearly every star.
-class Prefetcher
-{
-public:
-    explicit Prefetcher(const DeviceContextState& s) : m_s(s)
-    {
-        for (std::ptrdiff_t reach = 0; reach <= kMaxReach; ++reach)
-            for (std::ptrdiff_t d = -kMaxReach; d <= kMaxReach; ++d)
-                m_rows[reach][d + kMaxReach] = std::clamp(d, -reach, reach) * s.stride;
-    }
-
-    // The star's erase, and where a full step would take it. A hint only: a
-    // wrap or a smooth step of 0 costs nothing but the fetch.
-    void Star(const CStar& star, const FrameState& f) const
-    {
-        const std::uint32_t speed = star.m_nSpeed;
-        const std::uint32_t rings =
-            speed > CStar::kSpeedPerRing ? (speed - 1) / CStar::kSpeedPerRing : 0;
-        const std::ptrdiff_t reach = rings >= CStar::kRings ? kMaxReach : (rings + 1) / 2;
-        Pattern(star.m_x, star.m_y, reach);
-        if (!f.smooth) {
-            const std::ptrdiff_t step = f.reverse ? -std::ptrdiff_t(speed) : std::ptrdiff_t(speed);
-            if (f.vertical)
-                Pattern(star.m_x, star.m_y + step, reach);
-            else
-                Pattern(star.m_x + step, star.m_y, reach);
-        }
-    }
-
-private:
-    static constexpr std::ptrdiff_t kMaxReach = (CStar::kRings + 1) / 2;
-
-    void Pattern(std::ptrdiff_t x, std::ptrdiff_t y, std::ptrdiff_t reach) const
-    {
-        if (x - reach < m_s.clipLeft || x + reach >= m_s.clipRight || y - reach < m_s.clipTop ||
-            y + reach >= m_s.clipBottom)
-            return;
-        const char* const centre = reinterpret_cast<const char*>(m_s.bits + y * m_s.stride + x);
-        const std::ptrdiff_t* const rows = m_rows[reach];
-#pragma GCC unroll 11
-        for (std::ptrdiff_t i = 0; i <= 2 * kMaxReach; ++i)
-            __builtin_prefetch(centre + rows[i] * std::ptrdiff_t(sizeof(std::uint32_t)), 1, 3);
-    }
-
-    const DeviceContextState& m_s;
-    std::ptrdiff_t m_rows[kMaxReach + 1][2 * kMaxReach + 1];
-};
-
 } // namespace
 
 void CStar::UpdateAll(CStar* stars, std::size_t count, CDC* pDC, const RECT& rect)
@@ -296,19 +243,7 @@ void CStar::UpdateAll(CStar* stars, std::size_t count, CDC* pDC, const RECT& rec
     if (!pDC)
         return;
     const FrameState f(pDC, rect);
-    // Far enough ahead for a line to arrive from the last-level cache while
-    // the stars between are done.
-    constexpr std::size_t kAhead = 8;
-    std::size_t i = 0;
-    if (f.hdc && count > kAhead) {
-        const Prefetcher prefetch(*f.hdc);
-        for (; i + kAhead < count; ++i) {
-            if (!stars[i + kAhead].m_bFresh)
-                prefetch.Star(stars[i + kAhead], f);
-            Step(stars[i], f);
-        }
-    }
-    for (; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         Step(stars[i], f);
 }
 
