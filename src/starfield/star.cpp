@@ -178,6 +178,10 @@ struct UniformColours
     }
 }
 
+// Those of an erase, UniformColours::Of(false), as constants: every pixel of
+// an erase is then one constant black.
+constexpr UniformColours kEraseColours{0xFF000000u, 0x10101u, 0};
+
 // What one frame of every star reads besides the star itself. Nothing
 // writes the switches or the device while a view's stars are updated, so
 // reading them once per frame is reading them at every star.
@@ -187,12 +191,12 @@ struct FrameState
     HDC hdc; // null: stars move, nothing is painted
     std::int32_t width, height;
     bool smooth, reverse, vertical;
-    UniformColours paint, erase;
+    UniformColours paint;
 
     FrameState(CDC* dc, const RECT& rect)
         : pDC(dc), hdc(dc->m_hDC), width(Minus(rect.right, rect.left)),
           height(Minus(rect.bottom, rect.top)), smooth(g_bSmooth), reverse(g_bReverse),
-          vertical(g_bVertical), paint(UniformColours::Of(true)), erase(UniformColours::Of(false))
+          vertical(g_bVertical), paint(UniformColours::Of(true))
     {
     }
 };
@@ -232,7 +236,7 @@ struct FrameState
     // its erase would have cleared, so the erase would change nothing there.
     if (erase &&
         (star.m_x != before.m_x || star.m_y != before.m_y || star.m_nSpeed != before.m_nSpeed))
-        PaintOn(before, f.hdc, 0, 0, 0, false, f.erase);
+        PaintOn(before, f.hdc, 0, 0, 0, false, kEraseColours);
     PaintOn(star, f.hdc, star.m_nSpeed, star.m_nSpeed, star.m_nSpeed, true, f.paint);
 }
 
