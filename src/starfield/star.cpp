@@ -2,6 +2,8 @@
 
 #include "starfield/random.h"
 
+#include <array>
+
 // Positions are 32-bit signed and nothing bounds them, so all position
 // arithmetic is done in unsigned 32-bit and read back as signed: a run long
 // enough to pass INT32_MAX wraps around (two's complement) instead of being
@@ -139,16 +141,40 @@ struct UniformColours
     }
 }
 
+// The rings of a star and how far they reach from its centre, by speed.
+struct PatternShape
+{
+    std::uint8_t rings, reach;
+};
+
+constexpr std::uint32_t kFullSpeed =
+    CStar::kSpeedPerRing * CStar::kRings + 1; // and above: all rings
+
+constexpr std::array<PatternShape, kFullSpeed + 1> kShapes = [] {
+    std::array<PatternShape, kFullSpeed + 1> shapes{};
+    for (std::uint32_t speed = 0; speed <= kFullSpeed; ++speed) {
+        std::uint32_t rings = 0;
+        while (rings < CStar::kRings && speed > CStar::kSpeedPerRing * (rings + 1))
+            ++rings;
+        shapes[speed] = {std::uint8_t(rings), std::uint8_t((rings + 1) / 2)};
+    }
+    return shapes;
+}();
+
+[[gnu::always_inline]] inline PatternShape ShapeOf(std::uint32_t speed)
+{
+    return kShapes[speed < kFullSpeed ? speed : kFullSpeed];
+}
+
 // Inlined into both paints of Update, the hot loop of every frame.
 [[gnu::always_inline]] inline void PaintOn(const CStar& star, HDC hdc, UINT red, UINT green,
                                            UINT blue, bool bDraw, const UniformColours& colours)
 {
     // The pattern reaches `reach` pixels from the centre on each axis, and
     // it touches every 16 x 16 tile of that square.
-    const std::uint32_t speed = star.m_nSpeed;
-    const std::uint32_t rings =
-        speed > CStar::kSpeedPerRing ? (speed - 1) / CStar::kSpeedPerRing : 0;
-    const std::ptrdiff_t reach = rings >= CStar::kRings ? (CStar::kRings + 1) / 2 : (rings + 1) / 2;
+    const PatternShape shape = ShapeOf(star.m_nSpeed);
+    const std::uint32_t rings = shape.rings;
+    const std::ptrdiff_t reach = shape.reach;
     const std::ptrdiff_t x = star.m_x, y = star.m_y;
     if (x - reach < hdc->clipLeft || x + reach >= hdc->clipRight || y - reach < hdc->clipTop ||
         y + reach >= hdc->clipBottom) {
@@ -160,7 +186,7 @@ struct UniformColours
     const std::ptrdiff_t stride = hdc->stride;
     std::uint32_t* const centre = hdc->bits + y * stride + x;
     if (red == green && green == blue) {
-        PaintUniform(centre, stride, rings < CStar::kRings ? rings : CStar::kRings, red, colours);
+        PaintUniform(centre, stride, rings, red, colours);
     } else {
         star.PaintPixels(
             [centre, stride](int dx, int dy, COLORREF colour) {
