@@ -73,10 +73,6 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
         red, green, blue, bDraw);
 }
 
-// The two paints of a frame give all three channels the same value: each
-// ring is then one grey level, with the switched-on channels at full. The
-// pixels of a pattern are all different, so their order cannot be seen and
-// the rings are stored outside in, falling through to the centre.
 // The colour constants of a uniform paint: the switched-on channels forced
 // to full, the grey level spread over the others, the fade of one ring.
 struct UniformColours
@@ -92,6 +88,10 @@ struct UniformColours
     }
 };
 
+// The two paints of a frame give all three channels the same value: each
+// ring is then one grey level, with the switched-on channels at full. The
+// pixels of a pattern are all different, so their order cannot be seen and
+// the rings are stored outside in, falling through to the centre.
 [[gnu::always_inline]] inline void PaintUniform(std::uint32_t* c, std::ptrdiff_t s,
                                                 std::uint32_t rings, std::uint32_t value,
                                                 const UniformColours& colours)
@@ -147,8 +147,8 @@ struct PatternShape
     std::uint8_t rings, reach;
 };
 
-constexpr std::uint32_t kFullSpeed =
-    CStar::kSpeedPerRing * CStar::kRings + 1; // and above: all rings
+// The slowest star with every ring; all faster ones have the same pattern.
+constexpr std::uint32_t kFullSpeed = CStar::kSpeedPerRing * CStar::kRings + 1;
 
 constexpr std::array<PatternShape, kFullSpeed + 1> kShapes = [] {
     std::array<PatternShape, kFullSpeed + 1> shapes{};

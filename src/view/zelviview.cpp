@@ -141,8 +141,14 @@ void CZelviView::OnDraw(CDC* pDC)
 void CZelviView::TimedDraw(CDC* pDC, const CRect& rect)
 {
     using Clock = DrawTiming::Clock;
-    if (!m_pDrawTiming)
-        m_pDrawTiming = std::make_unique<DrawTiming>();
+    if (!m_pDrawTiming) {
+        m_pDrawTiming.reset(new (std::nothrow) DrawTiming);
+        if (!m_pDrawTiming) {
+            qCDebug(lcViewTiming, "no memory for the step times: this paint is not timed");
+            CStar::UpdateAll(m_pStars, m_nStars, pDC, rect);
+            return;
+        }
+    }
     DrawTiming& t = *m_pDrawTiming;
     const Clock::time_point before = Clock::now();
     CStar::UpdateAll(m_pStars, m_nStars, pDC, rect);

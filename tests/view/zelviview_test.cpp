@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QRegion>
 #include <QTest>
 #include <QWidget>
@@ -77,6 +78,35 @@ TEST_F(ZelviViewTest, NewViewStartsWith500StarsAt200msRunning)
         const unsigned r = unsigned(StarRand());
         EXPECT_EQ(view->m_pStars[i].m_nSpeed, 1 + r * 255 / 32767) << "star " << i;
     }
+}
+
+// With the step times logged, a tick still steps every star by the rule, in
+// array order from the shared random sequence.
+TEST_F(ZelviViewTest, TimedTickStepsEveryStarAsUntimed)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("zelvi.view.timing.debug=true"));
+    ViewPtr view = MakeView();
+    g_bSmooth = true;
+    CRect rect;
+    view->GetClientRect(&rect);
+    std::vector<CStar> model(view->m_pStars, view->m_pStars + view->m_nStars);
+    const std::uint32_t state = GetStarRandStateForTesting();
+
+    view->SendMessage(WM_TIMER, STAR_TIMER_ID);
+    Flush();
+    QLoggingCategory::setFilterRules(QString());
+
+    const std::uint32_t after = GetStarRandStateForTesting();
+    SetStarRandStateForTesting(state);
+    CDC moveOnly; // no surface: moves the stars, paints nothing
+    for (CStar& star : model)
+        star.Update(&moveOnly, rect);
+    EXPECT_EQ(GetStarRandStateForTesting(), after);
+    for (UINT i = 0; i < view->m_nStars; ++i)
+        ASSERT_TRUE(view->m_pStars[i].m_x == model[i].m_x &&
+                    view->m_pStars[i].m_y == model[i].m_y &&
+                    view->m_pStars[i].m_nSpeed == model[i].m_nSpeed)
+            << "star " << i;
 }
 
 TEST_F(ZelviViewTest, TickPaintsWithoutErasingAndMovesEveryStarOneStep)
