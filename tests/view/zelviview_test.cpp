@@ -84,9 +84,12 @@ TEST_F(ZelviViewTest, NewViewStartsWith500StarsAt200msRunning)
 // array order from the shared random sequence.
 TEST_F(ZelviViewTest, TimedTickStepsEveryStarAsUntimed)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("zelvi.view.timing.debug=true"));
     ViewPtr view = MakeView();
-    g_bSmooth = true;
+    Flush();
+    ASSERT_GT(view->m_nStars, 0u);
+    ASSERT_FALSE(view->m_pStars[0].m_bFresh) << "placed by the first paint";
+    QLoggingCategory::setFilterRules(QStringLiteral("zelvi.view.timing.debug=true"));
+    g_bSmooth = false; // every star moves
     CRect rect;
     view->GetClientRect(&rect);
     std::vector<CStar> model(view->m_pStars, view->m_pStars + view->m_nStars);
