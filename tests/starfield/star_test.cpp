@@ -545,13 +545,13 @@ TEST_P(FieldUpdateAllTest, EqualsUpdateOfEveryStarInOrder)
                 stars[i] = model[i] = CStar(); // fresh in both, one draw each
         CDC* const dc = frame % 10 == 7 ? &noSurface : &fieldDc;
         CDC* const modelDc = frame % 10 == 7 ? &noSurface : &literalDc;
-        const std::uint32_t state = GetStarRandStateForTesting();
+        const std::uint32_t state = GetStarRandState();
         CStar::UpdateAll(stars.data(), stars.size(), dc, rect);
-        const std::uint32_t after = GetStarRandStateForTesting();
-        SetStarRandStateForTesting(state);
+        const std::uint32_t after = GetStarRandState();
+        SetStarRandState(state);
         for (CStar& star : model)
             star.Update(modelDc, rect);
-        ASSERT_EQ(GetStarRandStateForTesting(), after) << "frame " << frame;
+        ASSERT_EQ(GetStarRandState(), after) << "frame " << frame;
         for (std::size_t i = 0; i < stars.size(); ++i)
             ASSERT_TRUE(stars[i].m_x == model[i].m_x && stars[i].m_y == model[i].m_y &&
                         stars[i].m_nSpeed == model[i].m_nSpeed &&
@@ -562,10 +562,10 @@ TEST_P(FieldUpdateAllTest, EqualsUpdateOfEveryStarInOrder)
         ASSERT_EQ(Tiles(field), Tiles(literal)) << "frame " << frame;
     }
     // A null device and an empty field change nothing and draw nothing.
-    const std::uint32_t state = GetStarRandStateForTesting();
+    const std::uint32_t state = GetStarRandState();
     CStar::UpdateAll(stars.data(), stars.size(), nullptr, rect);
     CStar::UpdateAll(nullptr, 0, &fieldDc, rect);
-    EXPECT_EQ(GetStarRandStateForTesting(), state);
+    EXPECT_EQ(GetStarRandState(), state);
 }
 
 INSTANTIATE_TEST_SUITE_P(Star, FieldUpdateAllTest, ::testing::ValuesIn(kFieldCases),

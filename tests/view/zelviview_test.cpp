@@ -93,18 +93,18 @@ TEST_F(ZelviViewTest, TimedTickStepsEveryStarAsUntimed)
     CRect rect;
     view->GetClientRect(&rect);
     std::vector<CStar> model(view->m_pStars, view->m_pStars + view->m_nStars);
-    const std::uint32_t state = GetStarRandStateForTesting();
+    const std::uint32_t state = GetStarRandState();
 
     view->SendMessage(WM_TIMER, STAR_TIMER_ID);
     Flush();
     QLoggingCategory::setFilterRules(QString());
 
-    const std::uint32_t after = GetStarRandStateForTesting();
-    SetStarRandStateForTesting(state);
+    const std::uint32_t after = GetStarRandState();
+    SetStarRandState(state);
     CDC moveOnly; // no surface: moves the stars, paints nothing
     for (CStar& star : model)
         star.Update(&moveOnly, rect);
-    EXPECT_EQ(GetStarRandStateForTesting(), after);
+    EXPECT_EQ(GetStarRandState(), after);
     for (UINT i = 0; i < view->m_nStars; ++i)
         ASSERT_TRUE(view->m_pStars[i].m_x == model[i].m_x &&
                     view->m_pStars[i].m_y == model[i].m_y &&
