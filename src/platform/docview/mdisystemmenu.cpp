@@ -20,9 +20,14 @@ constexpr const char* kPromptProperty = "zelviPrompt";
 } // namespace
 
 CMDISystemMenu::CMDISystemMenu(QMdiSubWindow* sub, std::function<void()> onNext)
-    : QObject(sub), m_pSub(sub), m_onNext(std::move(onNext))
+    : QObject(sub), m_pSub(sub), m_pWatched(sub), m_onNext(std::move(onNext))
 {
     Arrange();
+}
+
+QMdiSubWindow* CMDISystemMenu::Sub() const
+{
+    return qobject_cast<QMdiSubWindow*>(m_pSub.data());
 }
 
 unsigned CMDISystemMenu::PromptOf(const QAction* action)
@@ -32,7 +37,7 @@ unsigned CMDISystemMenu::PromptOf(const QAction* action)
 
 void CMDISystemMenu::Arrange()
 {
-    QMenu* menu = m_pSub ? m_pSub->systemMenu() : nullptr;
+    QMenu* menu = Sub() ? Sub()->systemMenu() : nullptr;
     if (!menu)
         return;
     // Qt's menu holds Restore, Move, Size, Minimize, Maximize, Stay on Top
@@ -146,8 +151,10 @@ void CMDISystemMenu::EndKeyboardTracking(bool bCancel)
 
 void CMDISystemMenu::TrackKey(int key, Qt::KeyboardModifiers modifiers)
 {
+    if (!Sub())
+        return;
     const int step =
-        (modifiers & Qt::ShiftModifier) ? m_pSub->keyboardPageStep() : m_pSub->keyboardSingleStep();
+        (modifiers & Qt::ShiftModifier) ? Sub()->keyboardPageStep() : Sub()->keyboardSingleStep();
     QPoint delta;
     switch (key) {
     case Qt::Key_Left:
@@ -184,7 +191,9 @@ void CMDISystemMenu::TrackKey(int key, Qt::KeyboardModifiers modifiers)
 
 bool CMDISystemMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_pSub || !m_bTracking)
+    // Events still come while the window is being destroyed, when it is no
+    // longer a QMdiSubWindow: only the tracking looks at them.
+    if (!m_bTracking || watched != m_pWatched)
         return false;
     switch (event->type()) {
     case QEvent::KeyPress: {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include <functional>
 
@@ -33,7 +34,11 @@ private:
     void EndKeyboardTracking(bool bCancel);
     void TrackKey(int key, Qt::KeyboardModifiers modifiers);
 
-    QPointer<QMdiSubWindow> m_pSub;
+    // The window as a plain widget: its events reach the filter while it is
+    // destroyed, when it is no longer a QMdiSubWindow.
+    QMdiSubWindow* Sub() const;
+    QPointer<QWidget> m_pSub;
+    QObject* m_pWatched; // the same window, compared only
     QAction* m_pRestore = nullptr;
     QAction* m_pMove = nullptr;
     QAction* m_pSize = nullptr;
