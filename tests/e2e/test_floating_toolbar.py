@@ -13,8 +13,9 @@ ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
 
 class FloatingToolbar(unittest.TestCase):
-    def toolbar2(self, s):
-        """The second toolbar's box (x, y, w, h) and its buttons' boxes by name."""
+    def toolbar2(self, s, member="Red"):
+        """The second toolbar's box (x, y, w, h) and its buttons' boxes by name;
+        the first toolbar's with member="New"."""
         nodes = s.accessible()
         for bar in nodes:
             if bar["role"] != "tool bar" or "showing" not in bar["states"]:
@@ -22,13 +23,13 @@ class FloatingToolbar(unittest.TestCase):
             buttons = {n["name"]: tuple(n["box"]) for n in nodes
                        if n["path"][:len(bar["path"])] == bar["path"] and
                        n["role"] in ("push button", "check box") and "showing" in n["states"]}
-            if "Red" in buttons:
+            if member in buttons:
                 return tuple(bar["box"]), buttons
         return None
 
-    def frame_window(self, s):
+    def frame_window(self, s, name="Toolbar II"):
         """The small frame's X window and its box, or None."""
-        ids = s.window_ids("^Toolbar II$")
+        ids = s.window_ids("^%s$" % name)
         return (ids[0], s.geometry(ids[0])) if ids else None
 
     def main_active(self, s, main):
@@ -161,6 +162,44 @@ class FloatingToolbar(unittest.TestCase):
                          what="the bar docked where it was (%s)" % (self.toolbar2(s),))
             self.assertTrue(self.main_active(s, main))
             self.assertIsNone(s.app.poll())
+
+    def test_the_first_toolbar_floats_and_answers_to_the_view_menu(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.start()
+            main = s.wait_window("^Zelvi - Zelvi1$")
+            s.activate(main)
+            docked, buttons = s.wait_until(lambda: self.toolbar2(s, "New"),
+                                           what="the first toolbar")
+            bx, by, bw, bh = docked
+            first = min(b[0] for b in buttons.values())
+            self.drag(s, ((bx + first) // 2 + 1, by + bh // 2), (bx + 300, by + 300))
+            win, box = s.wait_until(lambda: self.frame_window(s, "Toolbar"),
+                                    what="the small frame")
+            self.assertTrue(s.wait_until(lambda: self.main_active(s, main), timeout=10,
+                                         what="the main window active"))
+            # View > Toolbar (the menu opens on it) hides the bar and its
+            # frame, and shows both again in the same place.
+            for shown in (False, True):
+                s.key("alt+v")
+                s.wait_until(lambda: s.find_accessible(role="menu item", name="^Toolbar$"),
+                             what="View")
+                s.key("Return")
+                if shown:
+                    self.assertEqual(s.wait_until(lambda: self.frame_window(s, "Toolbar"),
+                                                  what="the frame again")[1], box)
+                else:
+                    s.wait_until(lambda: not self.frame_window(s, "Toolbar"),
+                                 what="the frame hidden")
+            # Docked back by a double-click: first in the top row again, the
+            # second toolbar beside it.
+            fx, fy, fw, fh = box
+            s.click(fx + 20, fy + 8, repeat=2)
+            s.wait_until(lambda: (self.toolbar2(s, "New") or (None,))[0] == docked, timeout=30,
+                         what="the first toolbar docked where it was (%s)"
+                         % (self.toolbar2(s, "New"),))
+            second = self.toolbar2(s)[0]
+            self.assertEqual((second[0], second[1]), (bx + bw, by))
+            self.assertTrue(self.main_active(s, main))
 
 
 if __name__ == "__main__":

@@ -186,6 +186,14 @@ class Keyboard(unittest.TestCase):
     def test_window_menu_next_close_and_keyboard_move_and_size(self):
         with Session(ZELVI, accessibility=True) as s:
             main = self.start(s, windows=3)
+            # The icon in the title bar opens the same menu.
+            x, y, w, h = self.children(s)["Zelvi3"]
+            s.click(x + 12, y + 10)
+            s.wait_until(lambda: self.menu_up(s), timeout=60, what="the menu of the icon")
+            s.key("Down")
+            self.wait_status(s, MOVE)
+            s.key("Escape")
+            self.wait_status(s, "Ready")
             # Next (its access key t) as Ctrl+F6.
             self.open_window_menu(s)
             s.key("t")

@@ -41,6 +41,8 @@ public:
 
     // Whether the bar floats in its own small frame.
     BOOL IsFloating() const;
+    // Shows or hides the small frame of a floating bar (not the bar itself).
+    void ShowFloatingFrame(BOOL bShow);
 
     // Test support: what hovering the button at nIndex shows, as the
     // pointer entering and leaving it would.

@@ -36,6 +36,12 @@ BOOL CToolBar::IsFloating() const
     return m_pMiniFrame && m_pMiniFrame->IsHolding();
 }
 
+void CToolBar::ShowFloatingFrame(BOOL bShow)
+{
+    if (IsFloating())
+        m_pMiniFrame->setVisible(bShow);
+}
+
 void CToolBar::WatchFloating()
 {
     QToolBar* toolBar = GetToolBarCtrl();
