@@ -4,6 +4,7 @@ reflow the buttons into rows, a double-click that docks it back; and the
 main window keeps the focus and its active title all the while."""
 
 import os
+import subprocess
 import time
 import unittest
 
@@ -28,9 +29,16 @@ class FloatingToolbar(unittest.TestCase):
         return None
 
     def frame_window(self, s, name="Toolbar II"):
-        """The small frame's X window and its box, or None."""
-        ids = s.window_ids("^%s$" % name)
-        return (ids[0], s.geometry(ids[0])) if ids else None
+        """The small frame's X window and its box, or None. Taller than a bar:
+        while Qt's drag lasts the bar is a window of its own, of the same name."""
+        for wid in s.window_ids("^%s$" % name):
+            try:
+                box = s.geometry(wid)
+            except subprocess.CalledProcessError:
+                continue  # gone since the search: Qt's strip at the end of the drag
+            if box[3] > 40:
+                return wid, box
+        return None
 
     def main_active(self, s, main):
         active = s.run("xdotool", "getactivewindow", check=False).stdout.strip()
@@ -92,11 +100,12 @@ class FloatingToolbar(unittest.TestCase):
             self.assertEqual(self.title_colour(s, main), active_title)
             # A caption above the buttons: the frame is one row of buttons
             # and a caption high, all twelve buttons inside it.
-            floating, buttons = s.wait_until(lambda: self.toolbar2(s), what="the floating bar")
-            self.assertEqual(len(buttons), 12, buttons)
-            for name, (x, y, w, h) in buttons.items():
-                self.assertTrue(fx <= x and x + w <= fx + fw and fy + 12 <= y and
-                                y + h <= fy + fh, (name, (x, y, w, h), box))
+            def inside():
+                found = self.toolbar2(s)
+                return found and len(found[1]) == 12 and all(
+                    fx <= x and x + w <= fx + fw and fy + 12 <= y and y + h <= fy + fh
+                    for (x, y, w, h) in found[1].values()) and found
+            floating, buttons = s.wait_until(inside, timeout=30, what="the buttons in the frame")
             one_row = {y for (_, y, _, _) in buttons.values()}
             self.assertEqual(len(one_row), 1)
 
