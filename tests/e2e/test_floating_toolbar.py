@@ -8,9 +8,14 @@ import subprocess
 import time
 import unittest
 
-from zelvi_e2e import Session, pixels
+from zelvi_e2e import Session, pixels, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
+
+
+def wait(s, condition, **kwargs):
+    """Polls condition() until it gives a true value, while the program runs."""
+    return wait_for(condition, session=s, **kwargs)
 
 
 class FloatingToolbar(unittest.TestCase):
@@ -66,7 +71,7 @@ class FloatingToolbar(unittest.TestCase):
     def view_menu_check(self, s):
         """Whether View > Toolbar II carries its check mark (the menu opened and closed)."""
         s.key("alt+v")
-        item = s.wait_until(lambda: [n for n in s.find_accessible(role="menu item",
+        item = wait(s, lambda: [n for n in s.find_accessible(role="menu item",
                                                                   name="^Toolbar II$")],
                             what="View > Toolbar II")[0]
         checked = "checked" in item["states"]
@@ -76,7 +81,7 @@ class FloatingToolbar(unittest.TestCase):
     def toolbar2_command(self, s):
         """View > Toolbar II by the keyboard: the menu opens on its first item."""
         s.key("alt+v")
-        s.wait_until(lambda: s.find_accessible(role="menu item", name="^Toolbar II$"),
+        wait(s, lambda: s.find_accessible(role="menu item", name="^Toolbar II$"),
                      what="View")
         s.key("Down", "Return")
 
@@ -85,7 +90,7 @@ class FloatingToolbar(unittest.TestCase):
             s.start()
             main = s.wait_window("^Zelvi - Zelvi1$")
             s.activate(main)
-            docked, buttons = s.wait_until(lambda: self.toolbar2(s), what="the second toolbar")
+            docked, buttons = wait(s, lambda: self.toolbar2(s), what="the second toolbar")
             active_title = self.title_colour(s, main)
 
             # Dragged by its handle (left of its first button) into the
@@ -93,9 +98,9 @@ class FloatingToolbar(unittest.TestCase):
             bx, by, bw, bh = docked
             first = min(b[0] for b in buttons.values())
             self.drag(s, ((bx + first) // 2 + 1, by + bh // 2), (bx + 200, by + 250))
-            win, box = s.wait_until(lambda: self.frame_window(s), what="the small frame")
+            win, box = wait(s, lambda: self.frame_window(s), what="the small frame")
             fx, fy, fw, fh = box
-            self.assertTrue(s.wait_until(lambda: self.main_active(s, main), timeout=10,
+            self.assertTrue(wait(s, lambda: self.main_active(s, main), timeout=10,
                                          what="the main window active"))
             self.assertEqual(self.title_colour(s, main), active_title)
             # A caption above the buttons: the frame is one row of buttons
@@ -105,7 +110,7 @@ class FloatingToolbar(unittest.TestCase):
                 return found and len(found[1]) == 12 and all(
                     fx <= x and x + w <= fx + fw and fy + 12 <= y and y + h <= fy + fh
                     for (x, y, w, h) in found[1].values()) and found
-            floating, buttons = s.wait_until(inside, timeout=30, what="the buttons in the frame")
+            floating, buttons = wait(s, inside, timeout=30, what="the buttons in the frame")
             one_row = {y for (_, y, _, _) in buttons.values()}
             self.assertEqual(len(one_row), 1)
 
@@ -114,7 +119,7 @@ class FloatingToolbar(unittest.TestCase):
             x, y, w, h = buttons["Pause"]
             s.click(x + w // 2, y + h // 2)
             self.drag(s, (fx + 30, fy + 8), (fx + 30 - 100, fy + 8 + 60))
-            s.wait_until(lambda: s.geometry(win)[:2] == (fx - 100, fy + 60), timeout=30,
+            wait(s, lambda: s.geometry(win)[:2] == (fx - 100, fy + 60), timeout=30,
                          what="the frame moved (now %s)" % (s.geometry(win),))
             self.assertTrue(self.main_active(s, main))
             self.assertEqual(self.title_colour(s, main), active_title)
@@ -122,9 +127,9 @@ class FloatingToolbar(unittest.TestCase):
             # The right edge dragged to the left: the buttons reflow into rows.
             fx, fy, fw, fh = s.geometry(win)
             self.drag(s, (fx + fw - 2, fy + fh // 2), (fx + fw // 3, fy + fh // 2))
-            s.wait_until(lambda: s.geometry(win)[2] < fw * 2 // 3 and s.geometry(win)[3] > fh,
+            wait(s, lambda: s.geometry(win)[2] < fw * 2 // 3 and s.geometry(win)[3] > fh,
                          timeout=30, what="a narrower, taller frame (%s)" % (s.geometry(win),))
-            _, buttons = s.wait_until(lambda: self.toolbar2(s), what="the bar in rows")
+            _, buttons = wait(s, lambda: self.toolbar2(s), what="the bar in rows")
             rows = {y for (_, y, _, _) in buttons.values()}
             self.assertGreaterEqual(len(rows), 2, buttons)
             fx, fy, fw, fh = s.geometry(win)
@@ -136,38 +141,38 @@ class FloatingToolbar(unittest.TestCase):
             # the menu brings the frame back where it was.
             placed = s.geometry(win)
             s.click(fx + fw - 8, fy + 9)
-            s.wait_until(lambda: not self.frame_window(s), what="the frame closed")
+            wait(s, lambda: not self.frame_window(s), what="the frame closed")
             self.assertFalse(self.view_menu_check(s))
             self.toolbar2_command(s)
-            win, box = s.wait_until(lambda: self.frame_window(s), what="the frame again")
+            win, box = wait(s, lambda: self.frame_window(s), what="the frame again")
             self.assertEqual(box, placed)
             self.assertTrue(self.view_menu_check(s))
 
             # Toolbar II acts on the bar alone: the frame and its caption stay.
             self.toolbar2_command(s)
-            s.wait_until(lambda: self.toolbar2(s) is None, what="the bar hidden")
+            wait(s, lambda: self.toolbar2(s) is None, what="the bar hidden")
             self.assertTrue(self.frame_window(s))
             self.assertFalse(self.view_menu_check(s))
             self.toolbar2_command(s)
-            s.wait_until(lambda: self.toolbar2(s), what="the bar shown again")
+            wait(s, lambda: self.toolbar2(s), what="the bar shown again")
 
             # The system menu on the caption: its Close is Hide.
             fx, fy, fw, fh = s.geometry(win)
             s.click(fx + 20, fy + 8, button=3)
-            s.wait_until(lambda: len(s.run("xdotool", "search", "--onlyvisible", "--pid",
+            wait(s, lambda: len(s.run("xdotool", "search", "--onlyvisible", "--pid",
                                            str(s.app.pid)).stdout.split()) >= 3,
                          what="the system menu")
             s.key("h")
-            s.wait_until(lambda: not self.frame_window(s), what="the frame hidden")
+            wait(s, lambda: not self.frame_window(s), what="the frame hidden")
             self.assertFalse(self.view_menu_check(s))
             self.toolbar2_command(s)
-            win, box = s.wait_until(lambda: self.frame_window(s), what="the frame again")
+            win, box = wait(s, lambda: self.frame_window(s), what="the frame again")
 
             # A double-click on the caption docks the bar back where it was.
             fx, fy, fw, fh = box
             s.click(fx + 20, fy + 8, repeat=2)
-            s.wait_until(lambda: not self.frame_window(s), what="the frame gone")
-            s.wait_until(lambda: (self.toolbar2(s) or (None,))[0] == docked, timeout=30,
+            wait(s, lambda: not self.frame_window(s), what="the frame gone")
+            wait(s, lambda: (self.toolbar2(s) or (None,))[0] == docked, timeout=30,
                          what="the bar docked where it was (%s)" % (self.toolbar2(s),))
             self.assertTrue(self.main_active(s, main))
             self.assertIsNone(s.app.poll())
@@ -177,33 +182,33 @@ class FloatingToolbar(unittest.TestCase):
             s.start()
             main = s.wait_window("^Zelvi - Zelvi1$")
             s.activate(main)
-            docked, buttons = s.wait_until(lambda: self.toolbar2(s, "New"),
+            docked, buttons = wait(s, lambda: self.toolbar2(s, "New"),
                                            what="the first toolbar")
             bx, by, bw, bh = docked
             first = min(b[0] for b in buttons.values())
             self.drag(s, ((bx + first) // 2 + 1, by + bh // 2), (bx + 300, by + 300))
-            win, box = s.wait_until(lambda: self.frame_window(s, "Toolbar"),
+            win, box = wait(s, lambda: self.frame_window(s, "Toolbar"),
                                     what="the small frame")
-            self.assertTrue(s.wait_until(lambda: self.main_active(s, main), timeout=10,
+            self.assertTrue(wait(s, lambda: self.main_active(s, main), timeout=10,
                                          what="the main window active"))
             # View > Toolbar (the menu opens on it) hides the bar and its
             # frame, and shows both again in the same place.
             for shown in (False, True):
                 s.key("alt+v")
-                s.wait_until(lambda: s.find_accessible(role="menu item", name="^Toolbar$"),
+                wait(s, lambda: s.find_accessible(role="menu item", name="^Toolbar$"),
                              what="View")
                 s.key("Return")
                 if shown:
-                    self.assertEqual(s.wait_until(lambda: self.frame_window(s, "Toolbar"),
+                    self.assertEqual(wait(s, lambda: self.frame_window(s, "Toolbar"),
                                                   what="the frame again")[1], box)
                 else:
-                    s.wait_until(lambda: not self.frame_window(s, "Toolbar"),
+                    wait(s, lambda: not self.frame_window(s, "Toolbar"),
                                  what="the frame hidden")
             # Docked back by a double-click: first in the top row again, the
             # second toolbar beside it.
             fx, fy, fw, fh = box
             s.click(fx + 20, fy + 8, repeat=2)
-            s.wait_until(lambda: (self.toolbar2(s, "New") or (None,))[0] == docked, timeout=30,
+            wait(s, lambda: (self.toolbar2(s, "New") or (None,))[0] == docked, timeout=30,
                          what="the first toolbar docked where it was (%s)"
                          % (self.toolbar2(s, "New"),))
             second = self.toolbar2(s)[0]

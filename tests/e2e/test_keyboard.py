@@ -6,9 +6,14 @@ import os
 import re
 import unittest
 
-from zelvi_e2e import Session, pixels
+from zelvi_e2e import Session, pixels, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
+
+
+def wait(s, condition, **kwargs):
+    """Polls condition() until it gives a true value, while the program runs."""
+    return wait_for(condition, session=s, **kwargs)
 
 # The enabled items of a star window's own menu, in order, as their prompts
 # show them while Down walks through it.
@@ -34,7 +39,7 @@ class Keyboard(unittest.TestCase):
         return min(labels, key=lambda n: n["box"][0])["name"] if labels else None
 
     def wait_status(self, s, text):
-        s.wait_until(lambda: self.status_text(s) == text, timeout=60,
+        wait(s, lambda: self.status_text(s) == text, timeout=60,
                      what="the prompt %r (now %r)" % (text, self.status_text(s)))
 
     def title(self, s, name):
@@ -54,7 +59,7 @@ class Keyboard(unittest.TestCase):
         return s.run("xdotool", "getwindowname", wid).stdout.strip()
 
     def wait_caption(self, s, wid, text):
-        s.wait_until(lambda: self.caption(s, wid) == text, timeout=60,
+        wait(s, lambda: self.caption(s, wid) == text, timeout=60,
                      what="the caption %r (now %r)" % (text, self.caption(s, wid)))
 
     def children(self, s):
@@ -74,7 +79,7 @@ class Keyboard(unittest.TestCase):
 
     def open_window_menu(self, s):
         s.key("alt+minus")
-        s.wait_until(lambda: self.menu_up(s), timeout=60, what="the window menu")
+        wait(s, lambda: self.menu_up(s), timeout=60, what="the window menu")
 
     def menu_up(self, s):
         """Whether a popup menu of the program is on the screen."""
@@ -91,30 +96,30 @@ class Keyboard(unittest.TestCase):
             for key in ("F10", "alt"):
                 with self.subTest(key=key):
                     s.key(key)
-                    s.wait_until(lambda: "focused" in self.title(s, "File")["states"],
+                    wait(s, lambda: "focused" in self.title(s, "File")["states"],
                                  timeout=60, what="File selected by " + key)
-                    s.wait_until(lambda: self.highlighted(s, box), timeout=30,
+                    wait(s, lambda: self.highlighted(s, box), timeout=30,
                                  what="File highlighted by " + key)
                     # Down opens the menu at its first item.
                     s.key("Down")
                     self.wait_status(s, "Create a new document")
                     s.key("Escape", "Escape")
                     self.wait_status(s, "Ready")
-                    s.wait_until(lambda: "focused" not in self.title(s, "File")["states"],
+                    wait(s, lambda: "focused" not in self.title(s, "File")["states"],
                                  timeout=60, what="the menu bar left")
-                    s.wait_until(lambda: not self.highlighted(s, box), timeout=30,
+                    wait(s, lambda: not self.highlighted(s, box), timeout=30,
                                  what="File plain again")
             # F10 again leaves the menu bar, as it entered it.
             s.key("F10")
-            s.wait_until(lambda: "focused" in self.title(s, "File")["states"], timeout=60,
+            wait(s, lambda: "focused" in self.title(s, "File")["states"], timeout=60,
                          what="File selected")
             s.key("F10")
-            s.wait_until(lambda: "focused" not in self.title(s, "File")["states"], timeout=60,
+            wait(s, lambda: "focused" not in self.title(s, "File")["states"], timeout=60,
                          what="the menu bar left by F10")
-            s.wait_until(lambda: not self.highlighted(s, box), timeout=30, what="File plain")
+            wait(s, lambda: not self.highlighted(s, box), timeout=30, what="File plain")
             # The keys still reach the star window: Ctrl+N opens another.
             s.key("ctrl+n")
-            s.wait_until(lambda: "Zelvi2" in self.children(s), what="Zelvi2")
+            wait(s, lambda: "Zelvi2" in self.children(s), what="Zelvi2")
 
     # 2. Ctrl+F6 and Ctrl+Shift+F6
 
@@ -157,7 +162,7 @@ class Keyboard(unittest.TestCase):
                         if state == "maximised":
                             self.wait_caption(s, main, "Zelvi - [Zelvi2]")
                         else:
-                            s.wait_until(lambda: self.children(s).get("Zelvi2", (0,) * 4)[3] < 60,
+                            wait(s, lambda: self.children(s).get("Zelvi2", (0,) * 4)[3] < 60,
                                          what="Zelvi2 minimised")
                     if state == "minimised":
                         # Another window came forward; Ctrl+F6 makes the
@@ -166,7 +171,7 @@ class Keyboard(unittest.TestCase):
                             if self.caption(s, main) == "Zelvi - Zelvi2":
                                 break
                             s.key("ctrl+F6")
-                            s.wait_until(lambda: self.caption(s, main) != "Zelvi - Zelvi1",
+                            wait(s, lambda: self.caption(s, main) != "Zelvi - Zelvi1",
                                          timeout=30, what="another window")
                         self.wait_caption(s, main, "Zelvi - Zelvi2")
                     self.open_window_menu(s)
@@ -189,7 +194,7 @@ class Keyboard(unittest.TestCase):
             # The icon in the title bar opens the same menu.
             x, y, w, h = self.children(s)["Zelvi3"]
             s.click(x + 12, y + 10)
-            s.wait_until(lambda: self.menu_up(s), timeout=60, what="the menu of the icon")
+            wait(s, lambda: self.menu_up(s), timeout=60, what="the menu of the icon")
             s.key("Down")
             self.wait_status(s, MOVE)
             s.key("Escape")
@@ -209,16 +214,16 @@ class Keyboard(unittest.TestCase):
                 self.open_window_menu(s)
                 s.key("m")
                 s.key(*keys)
-                s.wait_until(lambda: self.children(s)["Zelvi2"][:2] != start[:2], timeout=30,
+                wait(s, lambda: self.children(s)["Zelvi2"][:2] != start[:2], timeout=30,
                              what="Zelvi2 moving")
                 s.key(end)
                 if where:
-                    s.wait_until(lambda: where(self.children(s)["Zelvi2"]), timeout=30,
+                    wait(s, lambda: where(self.children(s)["Zelvi2"]), timeout=30,
                                  what="Zelvi2 moved")
                     moved = self.children(s)["Zelvi2"]
                     self.assertEqual(moved[2:], (w, h), "moving keeps the size")
                 else:
-                    s.wait_until(lambda: self.children(s)["Zelvi2"] == start, timeout=30,
+                    wait(s, lambda: self.children(s)["Zelvi2"] == start, timeout=30,
                                  what="Zelvi2 back where it was (%s, now %s)"
                                  % (start, self.children(s)["Zelvi2"]))
             # Size: the arrows move the lower right corner.
@@ -227,18 +232,18 @@ class Keyboard(unittest.TestCase):
             s.key("s")
             s.key("Left", "Left", "Left", "Up", "Up")
             s.key("Return")
-            s.wait_until(lambda: self.children(s)["Zelvi2"][2] < start[2] and
+            wait(s, lambda: self.children(s)["Zelvi2"][2] < start[2] and
                          self.children(s)["Zelvi2"][3] < start[3], timeout=30,
                          what="Zelvi2 smaller")
             self.assertEqual(self.children(s)["Zelvi2"][:2], start[:2], "sizing keeps the corner")
             # Close (its access key c) closes only this window; Ctrl+W another.
             self.open_window_menu(s)
             s.key("c")
-            s.wait_until(lambda: sorted(self.children(s)) == ["Zelvi1", "Zelvi3"],
+            wait(s, lambda: sorted(self.children(s)) == ["Zelvi1", "Zelvi3"],
                          what="Zelvi2 closed")
             active = re.sub(r"^Zelvi - ", "", self.caption(s, main))
             s.key("ctrl+w")
-            s.wait_until(lambda: len(self.children(s)) == 1 and active not in self.children(s),
+            wait(s, lambda: len(self.children(s)) == 1 and active not in self.children(s),
                          what="Ctrl+W closing " + active)
             self.assertIsNone(s.app.poll())
 
