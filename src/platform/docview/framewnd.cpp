@@ -37,6 +37,17 @@ QStringList LocalFiles(const QMimeData* data)
     return paths;
 }
 
+// A view has nothing of its own for a screen reader to say: it is named
+// after the window it fills, and renamed with it.
+void NameViewAfterFrame(QWidget* view, QWidget* frame)
+{
+    if (!view || !frame)
+        return;
+    view->setAccessibleName(frame->windowTitle());
+    QObject::connect(frame, &QWidget::windowTitleChanged, view,
+                     [view](const QString& title) { view->setAccessibleName(title); });
+}
+
 } // namespace
 
 // Runs the frame's update-UI when the event loop is about to wait, if
@@ -222,6 +233,7 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
     }
     if (!view->Create(this, nID, pContext))
         return nullptr; // the view deleted itself with its window
+    NameViewAfterFrame(view->GetSafeWidget(), GetSafeWidget());
     if (QMainWindow* mw = GetMainWindowWidget())
         mw->setCentralWidget(view->GetSafeWidget());
     else if (auto* sub = qobject_cast<QMdiSubWindow*>(GetSafeWidget()))
