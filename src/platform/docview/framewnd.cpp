@@ -9,6 +9,7 @@
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/winapp.h"
 #include "platform/resources/resources.h"
+#include "platform/window/screenfit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -189,7 +190,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     const QString iconPath = AfxFindIconPath(nIDResource);
     if (!iconPath.isEmpty())
         mainWindow->setWindowIcon(QIcon(iconPath));
-    mainWindow->resize(800, 600);
+    ScreenFit::Apply(mainWindow, QSize(800, 600));
     m_pIdleHook = new FrameIdleHook(this, mainWindow);
 
     if (!CreateFrameWidget(mainWindow, cs))
