@@ -139,10 +139,10 @@ def run_bounded(cmd, env, timeout=20):
     return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
 
 
-def start(s, *args):
+def start(s, *args, cwd=None):
     """Session.start, closing the pipes of a run before it."""
     if s.app is not None and s.app.poll() is not None:
         for pipe in (s.app.stdout, s.app.stderr):
             if pipe:
                 pipe.close()
-    return s.start(*args)
+    return s.start(*args, cwd=cwd)

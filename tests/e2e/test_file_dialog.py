@@ -38,6 +38,12 @@ def files_in(folder):
     return sorted(os.listdir(folder))
 
 
+def start_in(s, folder, *args):
+    """Starts the program with its working folder (where the dialogs open) in
+    the session's scratch space: a wrong file goes there, not into the tree."""
+    return start(s, *args, cwd=folder)
+
+
 class SavedAsNamed(unittest.TestCase):
     # (name of the file, how it reaches the dialog, file beside it to keep)
     CASES = (
@@ -59,14 +65,14 @@ class SavedAsNamed(unittest.TestCase):
                 if how == "proposed":
                     # An opened file that has gone: Save proposes its path.
                     make_docs(s, name)
-                    start(s, target)
+                    start_in(s, s.tmp, target)
                     wait_title(s, "Zelvi - " + name)
                     os.remove(target)
                     existing = files_in(folder)
                     dialog = open_save_as(s)
                     s.key("Return")
                 else:
-                    start(s)
+                    start_in(s, s.tmp)
                     wait_title(s, "Zelvi - Zelvi1")
                     dialog = open_save_as(s)
                     type_name(s, dialog, target)
@@ -99,7 +105,7 @@ class MissingFolder(unittest.TestCase):
         with Session(ZELVI, accessibility=True) as s:
             folder = os.path.join(s.tmp, "docs")
             os.makedirs(folder)
-            start(s)
+            start_in(s, s.tmp)
             wait_title(s, "Zelvi - Zelvi1")
             dialog = open_save_as(s)
             typed = os.path.join(folder, "nofolder", "x")
@@ -134,7 +140,7 @@ class NothingLeftBehind(unittest.TestCase):
             config = s.env["XDG_CONFIG_HOME"]
             folder = os.path.join(s.tmp, "docs")
             os.makedirs(folder)
-            start(s)
+            start_in(s, s.tmp)
             wait_title(s, "Zelvi - Zelvi1")
             dialog = open_save_as(s)
             type_name(s, dialog, os.path.join(folder, "kept"))

@@ -86,8 +86,8 @@ class Session:
 
     # The program
 
-    def start(self, *args):
-        self.app = subprocess.Popen([self.zelvi, *args], env=self.env,
+    def start(self, *args, cwd=None):
+        self.app = subprocess.Popen([self.zelvi, *args], env=self.env, cwd=cwd,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         return self.app
 
