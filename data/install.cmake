@@ -55,6 +55,13 @@ install(CODE "
   endforeach()
 ")
 
+# The manual page, written in plain roff from the README's user's guide,
+# compressed as Debian's policy asks.
+execute_process(COMMAND gzip -9nc ${CMAKE_CURRENT_LIST_DIR}/zelvi.1
+                OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/zelvi.1.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zelvi.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/zelvi.1)
+
 # What a Debian package carries beside the program: the copyright and the
 # changelog, compressed as the policy asks.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,3 +1,5 @@
+#include "support/framerecorder.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -12,5 +14,7 @@ int main(int argc, char** argv)
         qputenv("ZELVI_SOURCE_DIR", ZELVI_SOURCE_DIR_DEFAULT);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Tests read what the frame path did from this record.
+    CFrameObserver::Set(&FrameRecorder::Instance());
     return RUN_ALL_TESTS();
 }

@@ -41,13 +41,13 @@ struct Field
 
     Field(int count, bool smooth)
     {
-        ResetStarfieldForTesting();
+        ResetStarfield();
         g_bSmooth = smooth;
         surface.AttachDC(dc);
         stars.resize(std::size_t(count));
         Frame(); // placement
     }
-    ~Field() { ResetStarfieldForTesting(); }
+    ~Field() { ResetStarfield(); }
 
     void Frame()
     {

@@ -6,7 +6,9 @@
 // Run under a display server (bench/run_frames.sh starts Xvfb and weston);
 // DISPLAY_SERVER_PID names the server process whose CPU time is read from
 // /proc.
+#include "../../tests/support/coveredbysibling.h"
 #include "../common/allocationcount.h"
+#include "platform/window/frameobserver.h"
 #include "view/zelviview.h"
 
 #include <QApplication>
@@ -187,29 +189,29 @@ CZelviView* MakeView(QWidget* parent, int w, int h, unsigned stars, int interval
     return view;
 }
 
-struct Views
+// The star views of one case, and what the frame path did for them.
+struct Views : CFrameObserver
 {
     std::vector<CZelviView*> views;
+    unsigned long steps = 0;
+    unsigned long updates = 0;
+    Views() { CFrameObserver::Set(this); }
     void Add(CZelviView* view) { views.push_back(view); }
-    unsigned long Steps() const
+    unsigned long Steps() const { return steps; }
+    // The views' own copies to the screen, by whichever path.
+    unsigned long Updates() const { return updates; }
+    void OnPainted(const CPresentable*, bool) override { ++steps; }
+    void OnPresented(const CPresentable*, const QRegion& region, bool) override
     {
-        unsigned long n = 0;
-        for (CZelviView* v : views)
-            n += v->GetPaintCount();
-        return n;
+        if (!region.isEmpty())
+            ++updates;
     }
-    unsigned long Updates() const
-    {
-        // The views' own copies to the screen, by whichever path.
-        unsigned long n = 0;
-        for (CZelviView* v : views)
-            n += v->GetPresentCount();
-        return n;
-    }
+    void OnGone(const CPresentable*) override {}
     ~Views()
     {
         for (CZelviView* v : views)
             v->DestroyWindow();
+        CFrameObserver::Set(nullptr);
     }
 };
 
@@ -292,21 +294,12 @@ void RunFour(unsigned stars, double seconds)
 // A star window entirely covered by a sibling window of the same area.
 void RunCoveredBySibling(double seconds)
 {
-    QMdiArea area;
-    area.resize(1024, 768);
-    area.move(0, 0);
-    Views v;
     CZelviView* view = MakeView(nullptr, 640, 480, 1000, 1);
-    QMdiSubWindow* sub = area.addSubWindow(view->GetSafeWidget());
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    CoveredBySibling area(view->GetSafeWidget(), QSize(1024, 768));
+    Views v;
     v.Add(view);
-    auto* cover = new QWidget;
-    cover->setAutoFillBackground(true);
-    QMdiSubWindow* coverSub = area.addSubWindow(cover);
-    area.show();
-    sub->setGeometry(20, 20, 660, 500);
-    coverSub->setGeometry(0, 0, 1000, 740);
-    coverSub->raise();
+    area.PlaceView(QRect(20, 20, 660, 500));
+    area.PlaceCover(QRect(0, 0, 1000, 740));
     const Figures f = Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds);
     Report("view covered by a sibling, 1000/1 ms", f);
 }

@@ -4,6 +4,7 @@
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/mdiframewnd.h"
 #include "platform/docview/winapp.h"
+#include "platform/window/displayserver.h"
 #include "platform/window/view.h"
 #include "platform/window/viewpresenter.h"
 
@@ -21,10 +22,6 @@
 #include <QPixmap>
 #include <QSaveFile>
 #include <QWidget>
-
-#ifdef ZELVI_HAVE_X11
-#include <X11/Xlib.h>
-#endif
 
 #include <csignal>
 
@@ -45,14 +42,9 @@ bool WriteFile(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
 }
 
-void SyncWithXServer()
+void SyncWithDisplayServer()
 {
-#ifdef ZELVI_HAVE_X11
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        if (Display* display = x11->display())
-            XSync(display, False);
-    }
-#endif
+    CDisplayServer::Get().WaitForServer();
 }
 
 } // namespace
@@ -90,7 +82,7 @@ QString CTestHooks::Snapshot(const QString& dir)
         QCoreApplication::sendPostedEvents();
         CViewPresenter::CopyAllPending();
     }
-    SyncWithXServer();
+    SyncWithDisplayServer();
 
     QImage expected = area->grab().toImage().convertToFormat(QImage::Format_RGB888);
     QByteArray ppm = QByteArrayLiteral("P6\n") + QByteArray::number(expected.width()) + ' ' +
@@ -115,7 +107,9 @@ QString CTestHooks::Snapshot(const QString& dir)
             views.append(entry);
         }
     }
+    // What of the area the scroll bars leave to be seen.
     const QJsonObject layout{{QStringLiteral("mdi"), GlobalRect(area)},
+                             {QStringLiteral("viewport"), GlobalRect(area->viewport())},
                              {QStringLiteral("views"), views}};
 
     const QDir out(dir);

@@ -10,12 +10,12 @@ int StarRand()
     return int((g_nRandState >> 16) & 0x7FFFu);
 }
 
-std::uint32_t GetStarRandStateForTesting()
+std::uint32_t GetStarRandState()
 {
     return g_nRandState;
 }
 
-void SetStarRandStateForTesting(std::uint32_t state)
+void SetStarRandState(std::uint32_t state)
 {
     g_nRandState = state;
 }

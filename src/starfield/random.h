@@ -10,6 +10,6 @@ constexpr int STAR_RAND_MAX = 32767;
 // Returns the next draw, 0..STAR_RAND_MAX.
 int StarRand();
 
-// Test support: read and set the generator's state (1 at start).
-std::uint32_t GetStarRandStateForTesting();
-void SetStarRandStateForTesting(std::uint32_t state);
+// The generator's state (1 at start), read and set to replay a sequence.
+std::uint32_t GetStarRandState();
+void SetStarRandState(std::uint32_t state);

@@ -2,25 +2,25 @@
 
 #include "starfield/random.h"
 
-bool g_bReverse = false;
-bool g_bVertical = false;
-bool g_bRed = false;
-bool g_bGreen = false;
-bool g_bBlue = true;
-bool g_bSmooth = true;
+bool g_bReverse = kStartSwitches.bReverse;
+bool g_bVertical = kStartSwitches.bVertical;
+bool g_bRed = kStartSwitches.bRed;
+bool g_bGreen = kStartSwitches.bGreen;
+bool g_bBlue = kStartSwitches.bBlue;
+bool g_bSmooth = kStartSwitches.bSmooth;
 
-void ResetSwitchesForTesting()
+void ResetSwitches()
 {
-    g_bReverse = false;
-    g_bVertical = false;
-    g_bRed = false;
-    g_bGreen = false;
-    g_bBlue = true;
-    g_bSmooth = true;
+    g_bReverse = kStartSwitches.bReverse;
+    g_bVertical = kStartSwitches.bVertical;
+    g_bRed = kStartSwitches.bRed;
+    g_bGreen = kStartSwitches.bGreen;
+    g_bBlue = kStartSwitches.bBlue;
+    g_bSmooth = kStartSwitches.bSmooth;
 }
 
-void ResetStarfieldForTesting()
+void ResetStarfield()
 {
-    ResetSwitchesForTesting();
-    SetStarRandStateForTesting(1);
+    ResetSwitches();
+    SetStarRandState(1);
 }

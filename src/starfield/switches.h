@@ -11,7 +11,20 @@ extern bool g_bSmooth;   // steps of 0 or 1 pixel instead of the speed
 
 static_assert(sizeof(bool) == 1, "the switches are one byte each");
 
-// Test support: puts the six switches back to their start values.
-void ResetSwitchesForTesting();
-// Test support: start values for the switches and the random sequence.
-void ResetStarfieldForTesting();
+// The six switches as a run starts: blue stars in smooth steps, moving right.
+struct StarSwitches
+{
+    bool bReverse;
+    bool bVertical;
+    bool bRed;
+    bool bGreen;
+    bool bBlue;
+    bool bSmooth;
+};
+inline constexpr StarSwitches kStartSwitches{false, false, false, false, true, true};
+
+// Puts the six switches back to their start values.
+void ResetSwitches();
+// Start values for the switches and the random sequence: the field as a
+// fresh run begins it.
+void ResetStarfield();

@@ -2,9 +2,9 @@
 // The Density dialog: the number of stars of a star view, typed or stepped
 // with the up-down, 0 to 1000 on OK.
 
-#include "platform/window/dialog.h"
+#include "view/boundednumberdialog.h"
 
-class CDensityDialog : public CDialog
+class CDensityDialog : public CBoundedNumberDialog
 {
 public:
     explicit CDensityDialog(CWnd* pParent);
@@ -14,8 +14,7 @@ public:
     int m_nDensity;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
+    int& Number() override { return m_nDensity; }
 
     DECLARE_MESSAGE_MAP()
 };

@@ -2,9 +2,9 @@
 // The Velocity dialog: the period in milliseconds of a star view's timer,
 // typed or stepped with the up-down, 1 to 1000 on OK.
 
-#include "platform/window/dialog.h"
+#include "view/boundednumberdialog.h"
 
-class CVelocityDialog : public CDialog
+class CVelocityDialog : public CBoundedNumberDialog
 {
 public:
     explicit CVelocityDialog(CWnd* pParent);
@@ -13,8 +13,7 @@ public:
     int m_nVelocity;
 
 protected:
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnInitDialog() override;
+    int& Number() override { return m_nVelocity; }
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,6 @@
 // The whole application in-process: start-up, New, Open, Save, Close and
 // the About box, through the real application object and its windows.
-#include "apptestsupport.h"
+#include "support/apptestsupport.h"
 
 #include "app/zelviapp.h"
 #include "app/zelvidoc.h"
@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         RunningAppTest::SetUp();
-        ResetStarfieldForTesting();
+        ResetStarfield();
         Start({});
     }
 
@@ -200,7 +200,7 @@ TEST_F(ZelviAppTest, FailedOpenLeavesNoWindowOrDocumentAndKeepsTheSwitches)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     for (const QString& p : {Path("missing.zlv"), Path("folder"), fifo}) {
         SCOPED_TRACE(p.toStdString());
-        AfxResetMessageBoxRecordForTesting();
+        AfxResetMessageBoxRecord();
         EXPECT_EQ(theApp.OpenDocumentFile(p), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(Boxes().count, 1u);
@@ -331,7 +331,7 @@ TEST_F(ZelviAppTest, CommandLineUnregisterTellsUnlessEmbedded)
         {{"/Unregister"}, 1u}, {{"-unregserver"}, 1u}, {{"/Unregister", "/Embedding"}, 0u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        AfxResetMessageBoxRecordForTesting();
+        AfxResetMessageBoxRecord();
         Start(c.args);
         EXPECT_FALSE(m_bStarted);
         EXPECT_TRUE(theApp.m_bUnregistered);
@@ -360,7 +360,7 @@ TEST_F(ZelviAppTest, CommandLineUnregisterReportsWhatItCouldNotRemove)
     } cases[] = {{{"/Unregister"}, 1u}, {{"/Unregister", "/Embedding"}, 0u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        AfxResetMessageBoxRecordForTesting();
+        AfxResetMessageBoxRecord();
         Start(c.args);
         EXPECT_FALSE(m_bStarted);
         EXPECT_TRUE(theApp.m_bUnregistered);

@@ -5,10 +5,10 @@ they were (the Smooth button has none)."""
 import os
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import menu
+from zelvi_e2e import Session, menu, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
+
 
 BUTTON_ROLES = ("push button", "check box", "toggle button")
 
@@ -30,8 +30,8 @@ class AccessibleNames(unittest.TestCase):
                 bars = [n["path"] for n in tree if n["role"] == "tool bar"]
                 return [n for n in tree if n["role"] in BUTTON_ROLES and "showing" in n["states"]
                         and n["path"][:-1] in bars]
-            found = s.wait_until(lambda: len(buttons()) == 14 and buttons(), timeout=60,
-                                 what="the 14 toolbar buttons")
+            found = wait_for(lambda: len(buttons()) == 14 and buttons(), timeout=60,
+                                 what="the 14 toolbar buttons", session=s)
             self.assertEqual([n for n in found if not n["name"]], [], "a button without a name")
             by_name = {n["name"]: n for n in found}
             # name: tool tip (the description a screen reader adds)
@@ -55,16 +55,16 @@ class AccessibleNames(unittest.TestCase):
                         for n in tree if tuple(n["path"][:-1]) in frames and n["role"] != "push button"
                         and n["box"] and n["box"][2] > 100}
             # The view is named after its window, and renamed with it.
-            named = s.wait_until(lambda: views().get("Zelvi1") == "Zelvi1", timeout=60,
-                                 what="the view named Zelvi1")
+            named = wait_for(lambda: views().get("Zelvi1") == "Zelvi1", timeout=60,
+                                 what="the view named Zelvi1", session=s)
             self.assertTrue(named)
             s.activate(main)
             s.key("alt+w")
-            s.wait_until(lambda: s.find_accessible(role="menu item", name="^New Window$"),
-                         timeout=60, what="Window > New Window")
+            wait_for(lambda: s.find_accessible(role="menu item", name="^New Window$"),
+                         timeout=60, what="Window > New Window", session=s)
             s.key("n")
-            s.wait_until(lambda: {"Zelvi1:1", "Zelvi1:2"} <= set(views()), timeout=60,
-                         what="both views renamed")
+            wait_for(lambda: {"Zelvi1:1", "Zelvi1:2"} <= set(views()), timeout=60,
+                         what="both views renamed", session=s)
 
     def test_spin_arrows_are_named(self):
         with Session(ZELVI, accessibility=True) as s:
@@ -81,13 +81,13 @@ class AccessibleNames(unittest.TestCase):
                 box = dialogs[0]["box"]
                 return {n["name"]: n for n in tree if n["role"] == "push button"
                         and n["box"] and inside(n["box"], box) and n["name"] not in ("OK", "Cancel")}
-            spin = s.wait_until(lambda: arrows(), timeout=60, what="the spin arrows")
+            spin = wait_for(lambda: arrows(), timeout=60, what="the spin arrows", session=s)
             self.assertEqual(sorted(spin), ["Decrease", "Increase"])
             # Increase is the upper one.
             self.assertLess(spin["Increase"]["box"][1], spin["Decrease"]["box"][1])
             s.key("Escape")
-            s.wait_until(lambda: not s.window_ids("^Star Density$"), timeout=30,
-                         what="the dialog closed")
+            wait_for(lambda: not s.window_ids("^Star Density$"), timeout=30,
+                         what="the dialog closed", session=s)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from zelvi_e2e import Session, pixels
+from zelvi_e2e import pixels, Session, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -48,44 +48,44 @@ class Application(unittest.TestCase):
             s.start()
             main = s.wait_window("^Zelvi - Zelvi1$")
             s.activate(main)
-            views = s.wait_until(lambda: self.star_windows(s), what="the star window")
+            views = wait_for(lambda: self.star_windows(s), what="the star window", session=s)
             self.assertEqual(list(views), ["Zelvi1"], "one star window at start")
 
             # New, the first button of the first toolbar
-            new = s.wait_until(lambda: self.toolbar_button(s, "New"), what="the New button")
+            new = wait_for(lambda: self.toolbar_button(s, "New"), what="the New button", session=s)
             first_bar = [n for n in s.accessible() if n["path"] == new["path"][:-1]][0]
             self.assertEqual(first_bar["role"], "tool bar")
             x, y, w, h = new["box"]
             s.click(x + w // 2, y + h // 2)
             s.wait_window("^Zelvi - Zelvi2$")
-            views = s.wait_until(lambda: len(self.star_windows(s)) == 2 and self.star_windows(s),
-                                 what="two star windows")
+            views = wait_for(lambda: len(self.star_windows(s)) == 2 and self.star_windows(s),
+                             what="two star windows", session=s)
             self.assertEqual(sorted(views), ["Zelvi1", "Zelvi2"])
 
             # Stars > Color > Red by the access keys
             s.activate(main)
             s.key("alt+s", "c", "r")
             box = views["Zelvi2"]
-            s.wait_until(lambda: self.tinted(s.screenshot(), box, (255, None, None)),
-                         timeout=10, what="red stars in the active window")
-            red = s.wait_until(
-                lambda: (b := self.toolbar_button(s, "Red")) and "checked" in b["states"] and b,
-                timeout=10, what="the Red button pressed")
+            wait_for(lambda: self.tinted(s.screenshot(), box, (255, None, None)),
+                     timeout=10, what="red stars in the active window", session=s)
+            red = wait_for(
+            lambda: (b := self.toolbar_button(s, "Red")) and "checked" in b["states"] and b,
+            timeout=10, what="the Red button pressed", session=s)
             self.assertEqual(red["role"], "check box")
             blue = self.toolbar_button(s, "Blue")
             self.assertNotIn("checked", blue["states"], "Blue no longer pressed")
 
             # The check mark of the menu follows
             s.key("alt+s", "c")
-            items = s.wait_until(
-                lambda: {n["name"]: n for n in s.find_accessible(role="menu item")
-                         if n["name"] in ("None", "Red", "Green", "Blue")},
-                timeout=10, what="the Color popup open")
+            items = wait_for(
+            lambda: {n["name"]: n for n in s.find_accessible(role="menu item")
+                     if n["name"] in ("None", "Red", "Green", "Blue")},
+            timeout=10, what="the Color popup open", session=s)
             self.assertEqual(sorted(name for name, n in items.items() if "checked" in n["states"]),
                              ["Red"])
             s.key("Escape", "Escape", "Escape")
-            s.wait_until(lambda: not s.find_accessible(role="menu item", name="^Red$"),
-                         timeout=10, what="the menu closed")
+            wait_for(lambda: not s.find_accessible(role="menu item", name="^Red$"),
+                     timeout=10, what="the menu closed", session=s)
 
             # Density: an out-of-range number is refused with a message
             s.key("alt+s", "d")
@@ -95,18 +95,18 @@ class Application(unittest.TestCase):
             s.type("1001")
             s.key("Return")
             box_wid = s.wait_window("^Zelvi$")
-            s.wait_until(lambda: s.find_accessible(
-                name=r"^Please enter an integer between 0 and 1000\.$"),
-                timeout=10, what="the range message")
+            wait_for(lambda: s.find_accessible(
+            name=r"^Please enter an integer between 0 and 1000\.$"),
+            timeout=10, what="the range message", session=s)
             s.activate(box_wid)
             s.key("Return")
-            s.wait_until(lambda: not s.window_ids("^Zelvi$"), timeout=10,
-                         what="the message box gone")
+            wait_for(lambda: not s.window_ids("^Zelvi$"), timeout=10,
+                     what="the message box gone", session=s)
             self.assertTrue(s.window_ids("^Star Density$"), "the dialog stays open")
             s.activate(dialog)
             s.key("Escape")
-            s.wait_until(lambda: not s.window_ids("^Star Density$"), timeout=10,
-                         what="the dialog closed by Esc")
+            wait_for(lambda: not s.window_ids("^Star Density$"), timeout=10,
+                     what="the dialog closed by Esc", session=s)
 
             # Ctrl+O and Ctrl+S, offered by no menu
             for keys, title in (("ctrl+o", "^Open$"), ("ctrl+s", "^Save As$")):
@@ -115,8 +115,8 @@ class Application(unittest.TestCase):
                 wid = s.wait_window(title, timeout=15)
                 s.activate(wid)
                 s.key("Escape")
-                s.wait_until(lambda: not s.window_ids(title), timeout=10,
-                             what="the %s dialog closed" % title)
+                wait_for(lambda: not s.window_ids(title), timeout=10,
+                         what="the %s dialog closed" % title, session=s)
             self.assertEqual(s.window_ids("^Zelvi - Zelvi2$"), [main])
 
     def test_file_shortcuts_without_window_manager(self):
@@ -127,15 +127,15 @@ class Application(unittest.TestCase):
             main = s.wait_window("^Zelvi - Zelvi1$")
             for keys, title in (("ctrl+o", "^Open$"), ("ctrl+s", "^Save As$"),
                                 ("ctrl+o", "^Open$")):
-                s.wait_until(lambda: s.focused() == main, timeout=10,
-                             what="the keyboard with the main window")
+                wait_for(lambda: s.focused() == main, timeout=10,
+                         what="the keyboard with the main window", session=s)
                 s.key(keys)
                 dialog = s.wait_window(title, timeout=15)
-                s.wait_until(lambda: s.focused() == dialog, timeout=10,
-                             what="the keyboard with the %s dialog" % title)
+                wait_for(lambda: s.focused() == dialog, timeout=10,
+                         what="the keyboard with the %s dialog" % title, session=s)
                 s.key("Escape")
-                s.wait_until(lambda: not s.window_ids(title), timeout=10,
-                             what="the %s dialog closed by Esc" % title)
+                wait_for(lambda: not s.window_ids(title), timeout=10,
+                         what="the %s dialog closed by Esc" % title, session=s)
             self.assertEqual(s.window_ids("^Zelvi - Zelvi1$"), [main])
 
 

@@ -5,9 +5,8 @@ import subprocess
 import time
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import (start, is_dialog, main_title, make_docs, visible_windows, wait_for,
-                             wait_title, exit_program, read_settings)
+from zelvi_e2e import (exit_program, is_dialog, main_title, make_docs, read_settings, Session,
+                       visible_windows, wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -26,14 +25,14 @@ def watch_until_exit(s, timeout=30):
 class CommandLine(unittest.TestCase):
     def test_no_argument_opens_one_untitled_window(self):
         with Session(ZELVI) as s:
-            start(s)
+            s.start()
             wait_title(s, "Zelvi - Zelvi1")
             self.assertEqual(exit_program(s), 0)
 
     def test_a_file_opens_it_and_no_untitled_window(self):
         with Session(ZELVI) as s:
             (path,) = make_docs(s, "only.zlv")
-            start(s, path)
+            s.start(path)
             wait_title(s, "Zelvi - only.zlv")
             self.assertEqual(exit_program(s), 0)
             # Opened from the command line, so remembered; no untitled document is.
@@ -44,14 +43,14 @@ class CommandLine(unittest.TestCase):
             (path,) = make_docs(s, "flagged.zlv")
             # "/" before a name that is no flag starts an absolute path, so
             # the unknown ones here begin with "-"; "-P" and "-DDE" differ in case.
-            start(s, "-x", "--frobnicate", "-P", path, "-DDE", "-help", "-")
+            s.start("-x", "--frobnicate", "-P", path, "-DDE", "-help", "-")
             wait_title(s, "Zelvi - flagged.zlv")
             self.assertEqual(exit_program(s), 0)
 
     def test_missing_file_reports_and_ends_without_main_window(self):
         with Session(ZELVI) as s:
             missing = os.path.join(s.tmp, "missing.zlv")
-            start(s, missing)
+            s.start(missing)
             box = wait_for(lambda: [w for w, n in visible_windows(s)
                                     if n == "Zelvi" and is_dialog(s, w)],
                            what="the message box")[0]
@@ -66,7 +65,7 @@ class CommandLine(unittest.TestCase):
 
     def test_dde_shows_main_window_without_star_window(self):
         with Session(ZELVI) as s:
-            start(s, "/dde")
+            s.start("/dde")
             wait_title(s, "Zelvi")
             time.sleep(0.5)  # a star window would have come with the main window
             self.assertEqual(main_title(s), "Zelvi")
@@ -77,7 +76,7 @@ class CommandLine(unittest.TestCase):
         for flags in cases:
             with self.subTest(flags=flags), Session(ZELVI) as s:
                 (path,) = make_docs(s, "print.zlv")
-                start(s, flags[0], path, *flags[1:])
+                s.start(flags[0], path, *flags[1:])
                 seen, code = watch_until_exit(s)
                 self.assertEqual(code, 0)
                 self.assertEqual(seen, set(), "no window was shown")
@@ -86,7 +85,7 @@ class CommandLine(unittest.TestCase):
         with Session(ZELVI, window_manager=False) as s:
             for flag, expected in (("--help", "Usage: zelvi"), ("--version", "Zelvi 1.0.0.1\n")):
                 with self.subTest(flag=flag):
-                    start(s, flag)
+                    s.start(flag)
                     out, _ = s.app.communicate(timeout=20)
                     self.assertEqual(s.app.returncode, 0)
                     if flag == "--version":

@@ -2,13 +2,14 @@
 run as the real program, and the settings file it keeps."""
 
 import os
+import subprocess
 import time
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import (start, APP_ID, MIME_TYPE, ORGANISATION, data_path, exit_program,
-                             files_of_ours, is_dialog, make_docs, read_settings, settings_file,
-                             visible_windows, wait_for, wait_title, execute, name_owned)
+from zelvi_e2e import (APP_ID, MIME_TYPE, ORGANISATION, data_path, execute, exit_program,
+                       files_of_ours, is_dialog, main_title, make_docs, menu, name_owned,
+                       read_settings, Session, settings_file, visible_windows, wait_for,
+                       wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -36,7 +37,7 @@ def type_of(s, path):
 
 
 def start_and_exit(s, *args):
-    start(s, *args)
+    s.start(*args)
     wait_title(s, "Zelvi - Zelvi1")
     return exit_program(s)
 
@@ -44,7 +45,7 @@ def start_and_exit(s, *args):
 def run_unregister(s, *args):
     """Runs the unregister command; dismisses its box when one comes. Returns
     whether a box was shown."""
-    start(s, *args)
+    s.start(*args)
     shown = False
     deadline = time.time() + 30
     while s.app.poll() is None and time.time() < deadline:
@@ -96,7 +97,7 @@ class Registration(unittest.TestCase):
         for flag in ("/Unregister", "-unregister", "/UNREGSERVER", "-Unregserver"):
             with self.subTest(flag=flag), Session(ZELVI) as s:
                 (a,) = make_docs(s, "a.zlv")
-                start(s, a)
+                s.start(a)
                 wait_title(s, "Zelvi - a.zlv")
                 self.assertEqual(exit_program(s), 0)
                 self.assertTrue(os.path.exists(settings_file(s)))
@@ -136,12 +137,44 @@ class Registration(unittest.TestCase):
             self.assertTrue(os.path.exists(data_path(s, "mime", "packages", "other.xml")))
             self.assertEqual(files_of_ours(s.env["XDG_DATA_HOME"]), [])
 
+    def test_an_empty_document_is_text_to_glib_and_opens_with_zelvi_when_asked(self):
+        # GLib types an empty regular file as text before it looks at the
+        # name, so a double-click in GNOME Files offers the text editor; the
+        # README tells the user the two ways to open it with Zelvi tried here.
+        with Session(ZELVI) as s:
+            empty, full = make_docs(s, "empty.zlv"), make_docs(s, "full.zlv", content=b"x")
+            self.assertEqual(start_and_exit(s), 0)
+            self.assertEqual(type_of(s, empty[0]), "text/plain")
+            self.assertEqual(type_of(s, full[0]), MIME_TYPE)
+            s.app.stdout.close()
+            s.app.stderr.close()
+            s.app = None
+            entry = data_path(s, "applications", APP_ID + ".desktop")
+            # What "Open With" does: the program's desktop entry, given the file.
+            self.open_through_gio(s, ["gio", "launch", entry, empty[0]])
+            # Zelvi as the default for text: gio open, as a double-click does.
+            s.run("gio", "mime", "text/plain", APP_ID + ".desktop")
+            self.open_through_gio(s, ["gio", "open", empty[0]])
+
+    def open_through_gio(self, s, command):
+        """Runs command, which should start Zelvi on empty.zlv; ends it again."""
+        # The program may inherit gio's output, so that is not read.
+        gio = subprocess.Popen(command, env=s.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+        self.addCleanup(gio.wait, 60)
+        wait_title(s, "Zelvi - empty.zlv", timeout=40)
+        # Started by gio, so the harness has no handle: end it by its menu.
+        wid = s.wait_window("^Zelvi - empty.zlv$")
+        menu(s, wid, "alt+f", "x")
+        wait_for(lambda: not name_owned(s) and main_title(s) is None,
+                 what="the program started by %s to end" % command[1])
+
 
 class Settings(unittest.TestCase):
     def test_six_opened_files_leave_the_five_latest(self):
         with Session(ZELVI) as s:
             paths = make_docs(s, *("%d.zlv" % i for i in range(1, 7)))
-            start(s, "/dde")
+            s.start("/dde")
             wait_title(s, "Zelvi")
             wait_for(lambda: name_owned(s), what="the bus name")
             for p in paths:
@@ -158,7 +191,7 @@ class Settings(unittest.TestCase):
                 f.write("[Recent%20File%20List]\nFile1=/gone/1.zlv\nFile3=/gone/3.zlv\n"
                         "File4=/gone/4.zlv\nFile5=/gone/5.zlv\n[Settings]\nPreviewPages=2\n")
             (a,) = make_docs(s, "a.zlv")
-            start(s, a)
+            s.start(a)
             wait_title(s, "Zelvi - a.zlv")
             self.assertEqual(exit_program(s), 0)
             self.assertEqual(read_settings(s), {

@@ -6,10 +6,8 @@ import os
 import time
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import (start, APP_ID, execute, exit_program, main_title, make_docs, menu,
-                             name_owned, read_settings, wait_for, wait_title, data_path,
-                             program_alive)
+from zelvi_e2e import (APP_ID, data_path, execute, exit_program, make_docs, menu,
+                       name_owned, program_alive, read_settings, Session, wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 # GLib calls every empty file text/plain whatever its name, so the files that
@@ -23,7 +21,7 @@ def recent(s):
 
 class ShellOpen(unittest.TestCase):
     def start_dde(self, s):
-        start(s, "/dde")
+        s.start("/dde")
         wait_title(s, "Zelvi")
         wait_for(lambda: name_owned(s), what="the bus name")
 
@@ -96,7 +94,7 @@ class ShellOpen(unittest.TestCase):
     def test_gio_open_reaches_the_running_program(self):
         with Session(ZELVI) as s:
             (a,) = make_docs(s, "gio.zlv", content=GIO_CONTENT)
-            start(s)
+            s.start()
             wait_title(s, "Zelvi - Zelvi1")
             wait_for(lambda: name_owned(s), what="the bus name")
             # Registered at start: gio finds our type and our desktop entry.
@@ -110,7 +108,7 @@ class ShellOpen(unittest.TestCase):
         with Session(ZELVI) as s:
             (a,) = make_docs(s, "activated.zlv", content=GIO_CONTENT)
             # A first run registers the file type, then ends.
-            start(s)
+            s.start()
             wait_title(s, "Zelvi - Zelvi1")
             self.assertEqual(exit_program(s), 0)
             self.assertTrue(os.path.exists(data_path(s, "dbus-1", "services",

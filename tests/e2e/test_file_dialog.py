@@ -7,10 +7,11 @@ import os
 import re
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import exit_program, is_dialog, make_docs, start, visible_windows, wait_title
+from zelvi_e2e import (Session, exit_program, is_dialog, make_docs, visible_windows, wait_for,
+                       wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
+
 
 
 def message_boxes(s):
@@ -41,7 +42,7 @@ def files_in(folder):
 def start_in(s, folder, *args):
     """Starts the program with its working folder (where the dialogs open) in
     the session's scratch space: a wrong file goes there, not into the tree."""
-    return start(s, *args, cwd=folder)
+    return s.start(*args, cwd=folder)
 
 
 class SavedAsNamed(unittest.TestCase):
@@ -77,12 +78,12 @@ class SavedAsNamed(unittest.TestCase):
                     dialog = open_save_as(s)
                     type_name(s, dialog, target)
                 # Closed, or a question (titled as the dialog) or an error on top.
-                s.wait_until(lambda: len(s.window_ids("^Save As$")) != 1 or message_boxes(s),
-                             timeout=60, what="the dialog to close")
+                wait_for(lambda: len(s.window_ids("^Save As$")) != 1 or message_boxes(s),
+                             timeout=60, what="the dialog to close", session=s)
                 self.assertEqual(s.window_ids("^Save As$"), [], "no question")
                 self.assertEqual(message_boxes(s), [], "no error")
-                s.wait_until(lambda: os.path.exists(target) or files_in(folder) != existing,
-                             timeout=30, what="the saved file")
+                wait_for(lambda: os.path.exists(target) or files_in(folder) != existing,
+                             timeout=30, what="the saved file", session=s)
                 self.assertTrue(os.path.exists(target), files_in(folder))
                 self.assertEqual(os.path.getsize(target), 0)
                 wait_title(s, "Zelvi - " + name)
@@ -99,7 +100,7 @@ class MissingFolder(unittest.TestCase):
     def dismiss(s):
         s.activate(message_boxes(s)[0])
         s.key("Return")
-        s.wait_until(lambda: not message_boxes(s), timeout=60, what="the box closed")
+        wait_for(lambda: not message_boxes(s), timeout=60, what="the box closed", session=s)
 
     def test_save_as_stays_open_and_says_the_folder_is_missing(self):
         with Session(ZELVI, accessibility=True) as s:
@@ -110,10 +111,10 @@ class MissingFolder(unittest.TestCase):
             dialog = open_save_as(s)
             typed = os.path.join(folder, "nofolder", "x")
             type_name(s, dialog, typed)
-            s.wait_until(lambda: message_boxes(s), timeout=60, what="a message box")
+            wait_for(lambda: message_boxes(s), timeout=60, what="a message box", session=s)
             missing = os.path.join(folder, "nofolder")
-            found = s.wait_until(lambda: s.find_accessible(name=re.escape(missing)), timeout=60,
-                                 what="the message naming the folder")
+            found = wait_for(lambda: s.find_accessible(name=re.escape(missing)), timeout=60,
+                                 what="the message naming the folder", session=s)
             self.assertRegex(found[0]["name"], re.escape(missing) + r" does not exist")
             self.assertEqual(len(s.window_ids("^Save As$")), 1, "the dialog is still open")
             self.dismiss(s)
@@ -122,13 +123,13 @@ class MissingFolder(unittest.TestCase):
             self.assertEqual(files_in(folder), [], "nothing was written")
             s.activate(dialog)
             s.key("Return")
-            s.wait_until(lambda: message_boxes(s), timeout=60, what="the message again")
+            wait_for(lambda: message_boxes(s), timeout=60, what="the message again", session=s)
             self.dismiss(s)
             wait_title(s, "Zelvi - Zelvi1")
             # Corrected in the same dialog, it saves.
             type_name(s, s.wait_window("^Save As$"), os.path.join(folder, "x"))
-            s.wait_until(lambda: os.path.exists(os.path.join(folder, "x.zlv")), timeout=60,
-                         what="the corrected file")
+            wait_for(lambda: os.path.exists(os.path.join(folder, "x.zlv")), timeout=60,
+                         what="the corrected file", session=s)
             wait_title(s, "Zelvi - x.zlv")
             self.assertEqual(files_in(folder), ["x.zlv"])
             self.assertEqual(exit_program(s), 0)
@@ -151,12 +152,12 @@ class NothingLeftBehind(unittest.TestCase):
             opened = s.wait_window("^Open$", timeout=60)
             s.activate(opened)
             s.key("Escape")
-            s.wait_until(lambda: not s.window_ids("^Open$"), timeout=60, what="Open closed")
+            wait_for(lambda: not s.window_ids("^Open$"), timeout=60, what="Open closed", session=s)
             self.assertEqual(exit_program(s), 0)
             self.assertFalse(os.path.exists(os.path.join(config, "QtProject.conf")))
 
-            start(s, "/Unregister")
-            s.wait_until(lambda: message_boxes(s), timeout=60, what="the unregister message")
+            s.start("/Unregister")
+            wait_for(lambda: message_boxes(s), timeout=60, what="the unregister message", session=s)
             box = message_boxes(s)[0]
             s.activate(box)
             s.key("Return")

@@ -8,9 +8,8 @@ import subprocess
 import time
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import (data_path, exit_program, is_dialog, make_docs, start,
-                             visible_windows, wait_title, APP_ID)
+from zelvi_e2e import (APP_ID, data_path, exit_program, is_dialog, make_docs, Session,
+                       visible_windows, wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -22,9 +21,9 @@ def message_boxes(s):
 
 def box_text(s, pattern):
     """Waits for a message box whose text matches the regex; returns the text."""
-    s.wait_until(lambda: message_boxes(s), timeout=60, what="a message box")
-    found = s.wait_until(lambda: s.find_accessible(name=pattern), timeout=60,
-                         what="a message matching %r" % pattern)
+    wait_for(lambda: message_boxes(s), timeout=60, what="a message box", session=s)
+    found = wait_for(lambda: s.find_accessible(name=pattern), timeout=60,
+                     what="a message matching %r" % pattern, session=s)
     return found[0]["name"]
 
 
@@ -53,7 +52,7 @@ class Save(unittest.TestCase):
                     os.truncate(path, sparse)
                 os.utime(path, ns=(10 ** 18, 10 ** 18))  # any write would show
                 before = file_state(path)
-                start(s, path)
+                s.start(path)
                 wait_title(s, "Zelvi - " + name)
                 main = s.wait_window("^Zelvi - ")
                 s.activate(main)
@@ -65,8 +64,8 @@ class Save(unittest.TestCase):
                 self.assertEqual(s.window_ids("^Save As$"), [], "no dialog for an open file")
                 s.activate(dialog)
                 s.key("Escape")
-                s.wait_until(lambda: not s.window_ids("^Open$"), timeout=60,
-                             what="the Open dialog closed")
+                wait_for(lambda: not s.window_ids("^Open$"), timeout=60,
+                         what="the Open dialog closed", session=s)
                 self.assertEqual(file_state(path), before, "the file was changed")
                 self.assertEqual(message_boxes(s), [])
                 wait_title(s, "Zelvi - " + name)
@@ -78,7 +77,7 @@ class Save(unittest.TestCase):
             folder = os.path.join(s.tmp, "docs")
             os.makedirs(folder)
             target = os.path.join(folder, "Zelvi1.zlv")
-            start(s)
+            s.start()
             main = s.wait_window("^Zelvi - Zelvi1$")
             s.activate(main)
             s.key("ctrl+s")
@@ -87,7 +86,7 @@ class Save(unittest.TestCase):
             s.key("ctrl+a")
             s.type(target)
             s.key("Return")
-            s.wait_until(lambda: os.path.exists(target), timeout=60, what="the saved file")
+            wait_for(lambda: os.path.exists(target), timeout=60, what="the saved file", session=s)
             wait_title(s, "Zelvi - Zelvi1.zlv")
             self.assertEqual(os.path.getsize(target), 0)
             self.assertEqual(exit_program(s), 0)
@@ -115,7 +114,7 @@ class Unregister(unittest.TestCase):
     def registered_session(self, s):
         """Runs the program once, so that its file type is registered, then
         makes the D-Bus service folder immutable; returns the file left there."""
-        start(s)
+        s.start()
         wait_title(s, "Zelvi - Zelvi1")
         self.assertEqual(exit_program(s), 0)
         service = data_path(s, "dbus-1", "services", APP_ID + ".service")
@@ -127,7 +126,7 @@ class Unregister(unittest.TestCase):
         with Session(ZELVI, accessibility=True) as s:
             try:
                 service = self.registered_session(s)
-                start(s, "/Unregister")
+                s.start("/Unregister")
                 text = box_text(s, r"(?s)^Some entries could not be removed:")
                 self.assertIn(service, text.splitlines())
                 self.assertNotIn("have been removed", text)
@@ -141,7 +140,7 @@ class Unregister(unittest.TestCase):
         with Session(ZELVI) as s:
             try:
                 service = self.registered_session(s)
-                start(s, "/Unregister", "/Embedding")
+                s.start("/Unregister", "/Embedding")
                 seen_box = False
                 deadline = time.time() + 30
                 while s.app.poll() is None and time.time() < deadline:
@@ -163,7 +162,7 @@ class SpecialFiles(unittest.TestCase):
                 if path is None:
                     path = os.path.join(s.tmp, "pipe.zlv")
                     os.mkfifo(path)
-                start(s, path)
+                s.start(path)
                 text = box_text(s, "^" + re.escape(path) + " is not a regular file\\.$")
                 self.assertIn(path, text)
                 dismiss(s)

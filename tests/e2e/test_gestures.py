@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from zelvi_e2e import Session, drift, region_bytes, star_field_box, star_pixels
+from zelvi_e2e import drift, region_bytes, Session, star_field_box, star_pixels, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -42,7 +42,7 @@ class Gestures(unittest.TestCase):
         return 0
 
     def wait_still(self, s, box, what):
-        s.wait_until(lambda: self.still(s, box), timeout=15, what=what)
+        wait_for(lambda: self.still(s, box), timeout=15, what=what, session=s)
         # and it stays so
         self.assertTrue(self.still(s, box), what)
 
@@ -51,29 +51,29 @@ class Gestures(unittest.TestCase):
             s.start()
             wid = s.wait_window("^Zelvi - Zelvi1$")
             s.activate(wid)
-            box = s.wait_until(lambda: star_field_box(s.screenshot(), s.geometry(wid)),
-                               what="a star field")
+            box = wait_for(lambda: star_field_box(s.screenshot(), s.geometry(wid)),
+                           what="a star field", session=s)
             x, y = centre(box)
 
-            s.wait_until(lambda: self.direction(s, box) == 1, timeout=15,
-                         what="stars moving to the right at start")
+            wait_for(lambda: self.direction(s, box) == 1, timeout=15,
+                     what="stars moving to the right at start", session=s)
 
             s.click(x, y, button=1, repeat=2)
             self.wait_still(s, box, "a left double-click stops the animation")
 
             s.click(x, y, button=1, repeat=2)
-            s.wait_until(lambda: not self.still(s, box), timeout=15,
-                         what="a second left double-click starts it again")
-            s.wait_until(lambda: self.direction(s, box) == 1, timeout=15,
-                         what="stars moving right again after resuming")
+            wait_for(lambda: not self.still(s, box), timeout=15,
+                     what="a second left double-click starts it again", session=s)
+            wait_for(lambda: self.direction(s, box) == 1, timeout=15,
+                     what="stars moving right again after resuming", session=s)
 
             s.click(x, y, button=3, repeat=2)
-            s.wait_until(lambda: self.direction(s, box) == -1, timeout=15,
-                         what="a right double-click sends the stars left")
+            wait_for(lambda: self.direction(s, box) == -1, timeout=15,
+                     what="a right double-click sends the stars left", session=s)
 
             s.click(x, y, button=3, repeat=2)
-            s.wait_until(lambda: self.direction(s, box) == 1, timeout=15,
-                         what="a second right double-click sends them right again")
+            wait_for(lambda: self.direction(s, box) == 1, timeout=15,
+                     what="a second right double-click sends them right again", session=s)
 
     def test_pause_by_double_click_is_per_window(self):
         with Session(ZELVI, accessibility=True) as s:
@@ -100,7 +100,7 @@ class Gestures(unittest.TestCase):
                         return boxes
                 return None
 
-            boxes = s.wait_until(views, timeout=15, what="two tiled star windows")
+            boxes = wait_for(views, timeout=15, what="two tiled star windows", session=s)
             first, second = boxes["Zelvi1"], boxes["Zelvi2"]
 
             s.click(*centre(first), button=1, repeat=2)

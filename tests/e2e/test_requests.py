@@ -10,10 +10,9 @@ import signal
 import subprocess
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import (APP_ID, APP_PATH, TOPIC_PATH, execute, exit_program, is_dialog, main_title,
-                             make_docs, menu, name_owned, read_settings, settings_file, start,
-                             visible_windows, wait_for, wait_title)
+from zelvi_e2e import (APP_ID, DDE_INTERFACE, TEST_HOOKS_INTERFACE, TEST_HOOKS_PATH, TOPIC_PATH,
+                       execute, exit_program, is_dialog, main_title, make_docs, menu, name_owned,
+                       read_settings, Session, settings_file, visible_windows, wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 HUGE = "/" + "A" * (1 << 20)
@@ -72,7 +71,7 @@ def done(conn, result, data):
     if not left[0]:
         loop.quit()
 for r in requests:
-    bus.call(sys.argv[1], sys.argv[2], "io.github.zelvi.Dde", "Execute",
+    bus.call(sys.argv[1], sys.argv[2], sys.argv[3], "Execute",
              GLib.Variant("(s)", (r,)), None, Gio.DBusCallFlags.NONE, 120000, None, done, None)
 # The bus passes on one connection's messages in order: once it has answered
 # this, it has handed every request above to the program.
@@ -87,8 +86,8 @@ sys.exit("not answered: %s" % failed if failed else 0)
 def send_async(s, *requests):
     """Sends the requests in this order; returns once the bus has handed them
     to the program (which may be stopped)."""
-    call = subprocess.Popen(["/usr/bin/python3", "-c", SENDER, APP_ID, TOPIC_PATH], env=s.env,
-                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    call = subprocess.Popen(["/usr/bin/python3", "-c", SENDER, APP_ID, TOPIC_PATH, DDE_INTERFACE],
+                            env=s.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     call.stdin.write(json.dumps(list(requests)).encode())
     call.stdin.close()
     if call.stdout.readline() != b"sent\n":
@@ -121,8 +120,8 @@ def send_while_stopped(s, requests):
 def pending_requests(s):
     """How many shell requests the program has taken and not yet carried out
     (a test hook: the session must start it with ZELVI_TEST_HOOKS=1)."""
-    r = s.run("gdbus", "call", "--session", "--dest", APP_ID, "--object-path", APP_PATH + "/test",
-              "--method", "io.github.zelvi.Zelvi.Test.PendingShellRequests", timeout=60)
+    r = s.run("gdbus", "call", "--session", "--dest", APP_ID, "--object-path", TEST_HOOKS_PATH,
+              "--method", TEST_HOOKS_INTERFACE + ".PendingShellRequests", timeout=60)
     m = re.fullmatch(r"\(uint32 (\d+),\)", r.stdout.strip())
     if not m:
         raise AssertionError("unexpected answer: %r" % r.stdout)
@@ -160,7 +159,7 @@ def assert_clean_exit(test, s, code):
 
 @contextlib.contextmanager
 def working_folder(path):
-    """Where the next start() runs: relative paths are taken from here."""
+    """Where the next .start() runs: relative paths are taken from here."""
     old = os.getcwd()
     os.chdir(path)
     try:
@@ -171,7 +170,7 @@ def working_folder(path):
 
 class QueuedRequests(unittest.TestCase):
     def start_dde(self, s):
-        start(s, "/dde")
+        s.start("/dde")
         wait_title(s, "Zelvi")
         wait_for(lambda: name_owned(s), what="the bus name")
 
@@ -183,7 +182,7 @@ class QueuedRequests(unittest.TestCase):
             missing = [os.path.join(s.tmp, "missing%d.zlv" % i) for i in range(3)]
             requests = ['[open("%s")]' % m for m in missing] + ['[open("%s")]' % good]
             wait_calls(send_while_stopped(s, requests))
-            texts = s.wait_until(lambda: alerts(s), timeout=60, what="the first box")
+            texts = wait_for(lambda: alerts(s), timeout=60, what="the first box", session=s)
             taken = taken_while_first_box_is_up(s)
             # The taken ones come one at a time, in the order they were sent.
             expected = ["%s was not found." % m for m in missing][:taken]
@@ -195,8 +194,8 @@ class QueuedRequests(unittest.TestCase):
                 dismiss_box(s)
                 if len(seen) >= len(expected):
                     break
-                texts = s.wait_until(lambda: alerts(s), timeout=60,
-                                     what="box %d of %d" % (len(seen) + 1, len(expected)))
+                texts = wait_for(lambda: alerts(s), timeout=60,
+                                 what="box %d of %d" % (len(seen) + 1, len(expected)), session=s)
             self.assertEqual(seen, expected)
             opened = []
             if taken == len(requests):
@@ -229,7 +228,7 @@ class QueuedRequests(unittest.TestCase):
                     calls = send_while_stopped(
                         s, ['[print("%s")]' % first, '[print("%s")]' % good])
                     wait_calls(calls)
-                    texts = s.wait_until(lambda: alerts(s), timeout=60, what="the box of the first print")
+                    texts = wait_for(lambda: alerts(s), timeout=60, what="the box of the first print", session=s)
                     self.assertEqual(len(texts), 1, texts)
                     self.assertIn(first, texts[0])
                     taken = taken_while_first_box_is_up(s)
@@ -250,7 +249,7 @@ class QueuedRequests(unittest.TestCase):
             self.start_dde(s)
             missing = os.path.join(s.tmp, "missing.zlv")
             execute(s, '[open("%s")]' % missing)
-            s.wait_until(lambda: alerts(s), timeout=60, what="the box")
+            wait_for(lambda: alerts(s), timeout=60, what="the box", session=s)
             # Sent while the box is up: answered, and never carried out (an
             # answered call was taken or dropped already).
             wait_calls(send_async(s, '[open("%s")]' % a, '[print("%s")]' % b))
@@ -306,15 +305,15 @@ class BadPaths(unittest.TestCase):
             with self.subTest(arg=arg[:40]), Session(ZELVI, accessibility=True) as s:
                 folder = self.make_files(s)
                 with working_folder(folder):
-                    start(s, arg)
+                    s.start(arg)
                 if text is None:
-                    s.wait_until(lambda: (main_title(s) or "").startswith("Zelvi - "),
-                                 timeout=60, what="the opened file")
+                    wait_for(lambda: (main_title(s) or "").startswith("Zelvi - "),
+                             timeout=60, what="the opened file", session=s)
                     self.assertEqual(alerts(s), [])
                     assert_clean_exit(self, s, exit_program(s))
                     self.assertEqual(recent(s), {"File1": os.path.join(folder, opened)})
                 else:
-                    texts = s.wait_until(lambda: alerts(s), timeout=60, what="the box")
+                    texts = wait_for(lambda: alerts(s), timeout=60, what="the box", session=s)
                     self.assertEqual(len(texts), 1)
                     assert_box_text(self, texts[0], text)
                     self.assertIsNone(main_title(s), "the main window stays hidden")
@@ -329,7 +328,7 @@ class BadPaths(unittest.TestCase):
         with Session(ZELVI, accessibility=True) as s:
             folder = self.make_files(s)
             with working_folder(folder):
-                start(s, "/dde")
+                s.start("/dde")
             wait_title(s, "Zelvi")
             wait_for(lambda: name_owned(s), what="the bus name")
             # (path, box text or None when it opens)
@@ -348,10 +347,10 @@ class BadPaths(unittest.TestCase):
                     wait_calls(send_async(s, '[open("%s")]' % path))
                     if text is None:
                         title = ("Zelvi - " + path.rsplit("/")[-1]).strip()
-                        s.wait_until(lambda: main_title(s) == title, timeout=60, what="the opened file")
+                        wait_for(lambda: main_title(s) == title, timeout=60, what="the opened file", session=s)
                         opened.append(path)
                     else:
-                        texts = s.wait_until(lambda: alerts(s), timeout=60, what="the box")
+                        texts = wait_for(lambda: alerts(s), timeout=60, what="the box", session=s)
                         self.assertEqual(len(texts), 1)
                         assert_box_text(self, texts[0], text)
                         dismiss_box(s)

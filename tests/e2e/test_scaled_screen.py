@@ -6,9 +6,10 @@ import os
 import re
 import unittest
 
-from zelvi_e2e import Session
+from zelvi_e2e import Session, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
+
 
 SCREEN = (1600, 1000)
 
@@ -42,8 +43,8 @@ class ScaledScreen(unittest.TestCase):
                 s.env["QT_SCALE_FACTOR"] = scale
                 s.start()
                 wid = s.wait_window("^Zelvi - Zelvi1$")
-                s.wait_until(lambda: on_screen(outer_box(s, wid)), timeout=30,
-                             what="the window inside the screen (now %r)" % (outer_box(s, wid),))
+                wait_for(lambda: on_screen(outer_box(s, wid)), timeout=30,
+                             what="the window inside the screen (now %r)" % (outer_box(s, wid),), session=s)
                 width, height = s.geometry(wid)[2:]
                 if scale == "1":
                     # Where there is room, the size it always had.

@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from zelvi_e2e import Session, crop, screen_snapshot, write_png
+from zelvi_e2e import crop, screen_snapshot, Session, wait_for, write_png
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -105,8 +105,8 @@ class Screen(unittest.TestCase):
         s.key("ctrl+a")
         s.type(str(value))
         s.key("Return")
-        s.wait_until(lambda: not s.window_ids("^%s$" % title), timeout=60,
-                     what="the %s dialog to close" % title)
+        wait_for(lambda: not s.window_ids("^%s$" % title), timeout=60,
+                 what="the %s dialog to close" % title, session=s)
 
     def configure(self, s, stars, period):
         """Stars > Density and Stars > Velocity for the active window."""
@@ -142,8 +142,8 @@ class Screen(unittest.TestCase):
         finally:
             other.terminate()
             other.wait(timeout=10)
-        s.wait_until(lambda: not s.window_ids("^xmessage$"), timeout=60,
-                     what="the window in front gone")
+        wait_for(lambda: not s.window_ids("^xmessage$"), timeout=60,
+                 what="the window in front gone", session=s)
 
     def pointer_away(self, s):
         # No hover highlight on a title-bar button
@@ -153,6 +153,38 @@ class Screen(unittest.TestCase):
         """A title-bar button of a star window: 0 close, 1 maximise, 2 minimise."""
         frame = view["frame"]
         return (frame["x"] + frame["width"] - 16 - 20 * from_right, (frame["y"] + view["y"]) // 2)
+
+    def scroll_to_the_end_of(self, s):
+        """An action that drags each scroll bar's thumb of the client area from
+        its start past the far end; the windows reach past a smaller main window."""
+        def act():
+            layout = self.snapshot(s)[2]
+            mdi, seen = layout["mdi"], layout["viewport"]
+            bars = []
+            if seen["height"] < mdi["height"]:
+                t = mdi["y"] + mdi["height"] - (seen["y"] + seen["height"])
+                y = seen["y"] + seen["height"] + t // 2
+                bars.append(((seen["x"] + t + 6, y), (mdi["x"] + mdi["width"] + 200, y)))
+            if seen["width"] < mdi["width"]:
+                t = mdi["x"] + mdi["width"] - (seen["x"] + seen["width"])
+                x = seen["x"] + seen["width"] + t // 2
+                bars.append(((x, seen["y"] + t + 6), (x, mdi["y"] + mdi["height"] + 200)))
+            self.assertTrue(bars, "no scroll bar where star windows reach past the client "
+                            "area: %s" % layout)
+            before = [v["frame"] for v in layout["views"]]
+            for (x, y), (to_x, to_y) in bars:
+                s.move(x, y)
+                s.run("xdotool", "mousedown", "1")
+                try:
+                    for f in (1, 3, 6, 10):
+                        s.run("xdotool", "mousemove", str(x + (to_x - x) * f // 10),
+                              str(y + (to_y - y) * f // 10))
+                        time.sleep(0.05)
+                finally:
+                    s.run("xdotool", "mouseup", "1")
+            wait_for(lambda: [v["frame"] for v in self.snapshot(s)[2]["views"]] != before,
+                         timeout=60, what="the star windows scrolled", session=s)
+        return act
 
     def active_view(self, layout):
         return layout["views"][-1]
@@ -200,7 +232,7 @@ class Screen(unittest.TestCase):
             last.append(layout)
             return same
 
-        s.wait_until(unchanged, timeout=60, interval=0.2, what="the windows to settle")
+        wait_for(unchanged, timeout=60, interval=0.2, what="the windows to settle", session=s)
 
     def assert_cascaded(self, layout, step):
         views = layout["views"]
@@ -287,6 +319,7 @@ class Screen(unittest.TestCase):
                 s.run("xdotool", "windowsize", "--sync", self.main, str(w), str(h), check=False)
 
             step("after the main window was made smaller", lambda: resize(700, 500))
+            step("after scrolling the client area to the far end", self.scroll_to_the_end_of(s))
             step("after the main window was made larger", lambda: resize(1200, 760))
             step("after Window > Tile in the larger window", lambda: s.key("alt+w", "t"))
 
@@ -295,8 +328,8 @@ class Screen(unittest.TestCase):
                 x, y, w, _ = s.geometry(self.main)
                 # The restore button at the right end of the menu bar
                 s.click(x + w - 31, y + 10)
-                s.wait_until(lambda: not self.active_view(self.snapshot(s)[2])["maximized"],
-                             timeout=60, what="the star window restored")
+                wait_for(lambda: not self.active_view(self.snapshot(s)[2])["maximized"],
+                         timeout=60, what="the star window restored", session=s)
 
             step("after restoring it", restore)
             step("after Window > Cascade again", lambda: s.key("alt+w", "c"), self.assert_cascaded)
@@ -309,8 +342,8 @@ class Screen(unittest.TestCase):
 
     def maximise(self, s):
         s.click(*self.title_button(self.active_view(self.snapshot(s)[2]), 1))
-        s.wait_until(lambda: self.active_view(self.snapshot(s)[2])["maximized"],
-                     timeout=60, what="the star window maximised")
+        wait_for(lambda: self.active_view(self.snapshot(s)[2])["maximized"],
+                 timeout=60, what="the star window maximised", session=s)
 
     def test_other_windows_while_maximised(self):
         # Apart from the rest: choosing or making a window while one is
@@ -324,9 +357,9 @@ class Screen(unittest.TestCase):
             for n in range(1, len(windows) + 1):
                 with self.subTest(window=n):
                     s.key("alt+w", str(n))
-                    s.wait_until(lambda: s.window_ids(r"^Zelvi - \[Zelvi%d\]$" % n), timeout=60,
-                                 what="Zelvi%d shown maximised after choosing it in the Window "
-                                 "menu" % n)
+                    wait_for(lambda: s.window_ids(r"^Zelvi - \[Zelvi%d\]$" % n), timeout=60,
+                             what="Zelvi%d shown maximised after choosing it in the Window "
+                             "menu" % n, session=s)
                     self.settle(s)
                     self.check_screen(s, "maximised, after choosing Zelvi%d in the Window menu "
                                       "(%s)" % (n, label), count=2)

@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from zelvi_e2e import Session
+from zelvi_e2e import Session, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -24,23 +24,23 @@ class StatusBar(unittest.TestCase):
             s.start()
             main = s.wait_window("^Zelvi - Zelvi1$")
             s.activate(main)
-            s.wait_until(lambda: "Ready" in self.labels(s), what="the idle prompt")
+            wait_for(lambda: "Ready" in self.labels(s), what="the idle prompt", session=s)
             self.assertFalse({"CAP", "NUM", "SCRL"} & set(self.labels(s)))
 
             for key, text in (("Caps_Lock", "CAP"), ("Num_Lock", "NUM")):
                 s.key(key)
-                s.wait_until(lambda: text in self.labels(s), timeout=10, what=text + " shown")
+                wait_for(lambda: text in self.labels(s), timeout=10, what=text + " shown", session=s)
                 s.key(key)
-                s.wait_until(lambda: text not in self.labels(s), timeout=10,
-                             what=text + " cleared")
+                wait_for(lambda: text not in self.labels(s), timeout=10,
+                         what=text + " cleared", session=s)
 
             # Scroll Lock has no key here that toggles its light.
             s.run("xset", "led", "named", "Scroll Lock")
             s.key("shift")  # any key makes the program look again
-            s.wait_until(lambda: "SCRL" in self.labels(s), timeout=10, what="SCRL shown")
+            wait_for(lambda: "SCRL" in self.labels(s), timeout=10, what="SCRL shown", session=s)
             s.run("xset", "-led", "named", "Scroll Lock")
             s.key("shift")
-            s.wait_until(lambda: "SCRL" not in self.labels(s), timeout=10, what="SCRL cleared")
+            wait_for(lambda: "SCRL" not in self.labels(s), timeout=10, what="SCRL cleared", session=s)
 
     def test_toolbar_prompts_follow_the_pointer(self):
         with Session(ZELVI, accessibility=True) as s:
@@ -55,15 +55,15 @@ class StatusBar(unittest.TestCase):
 
             for name, prompt in (("Red", "Set the star color to red"),
                                  ("Restart Vertical", "Restart the stars vertically")):
-                b = s.wait_until(lambda: button(name), what="the %s button" % name)
+                b = wait_for(lambda: button(name), what="the %s button" % name, session=s)
                 x, y, w, h = b["box"]
                 s.move(x + w // 2, y + h // 2)
-                s.wait_until(lambda: prompt in self.labels(s), timeout=10,
-                             what="the prompt of " + name)
+                wait_for(lambda: prompt in self.labels(s), timeout=10,
+                         what="the prompt of " + name, session=s)
             # Away from the bars the idle prompt comes back.
             mx, my, mw, mh = s.geometry(main)
             s.move(mx + mw // 2, my + mh // 2)
-            s.wait_until(lambda: "Ready" in self.labels(s), timeout=10, what="Ready again")
+            wait_for(lambda: "Ready" in self.labels(s), timeout=10, what="Ready again", session=s)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import sys
 import unittest
 
 from wayland_support import WestonSession, off_centre, weston_available
+from zelvi_e2e import wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 QT_WAYLAND = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
@@ -52,10 +53,10 @@ class WaylandDialogs(unittest.TestCase):
             self.assertTrue(stacked_above(s, "Star Density", "Zelvi - Zelvi1"))
             positions = {"main": main_box, "Density": density_box, "message": message_box}
             s.act("push button", "^OK$", window="^Zelvi$")
-            s.wait_until(lambda: s.window("^Zelvi$") is None, timeout=30, what="the box closed")
+            wait_for(lambda: s.window("^Zelvi$") is None, timeout=30, what="the box closed", session=s)
             s.act("push button", "^Cancel$", window="^Star Density$")
-            s.wait_until(lambda: s.window("^Star Density$") is None, timeout=30,
-                         what="the dialog closed")
+            wait_for(lambda: s.window("^Star Density$") is None, timeout=30,
+                         what="the dialog closed", session=s)
 
             # The About box, which names no parent of its own.
             s.act("menu item", "^About Zelvi")
@@ -64,8 +65,8 @@ class WaylandDialogs(unittest.TestCase):
             self.assertEqual(about["parent"], main["n"])
             self.assertTrue(stacked_above(s, "About Zelvi", "Zelvi - Zelvi1"))
             s.act("push button", "^OK$", window="^About Zelvi$")
-            s.wait_until(lambda: s.window("^About Zelvi$") is None, timeout=30,
-                         what="the About box closed")
+            wait_for(lambda: s.window("^About Zelvi$") is None, timeout=30,
+                         what="the About box closed", session=s)
             for name, box in positions.items():
                 sys.stderr.write("weston placed %s at %r, %r off the main window's centre\n"
                                  % (name, box, off_centre(box, main_box)))

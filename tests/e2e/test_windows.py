@@ -6,7 +6,7 @@ import os
 import re
 import unittest
 
-from zelvi_e2e import Session, is_field, pixels, star_field_box
+from zelvi_e2e import is_field, pixels, Session, star_field_box, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -57,8 +57,8 @@ class Windows(unittest.TestCase):
         return s.run("xdotool", "getwindowname", wid).stdout.strip()
 
     def wait_caption(self, s, wid, text):
-        s.wait_until(lambda: self.caption(s, wid) == text, timeout=60,
-                     what="the caption %r (now %r)" % (text, self.caption(s, wid)))
+        wait_for(lambda: self.caption(s, wid) == text, timeout=60,
+                 what="the caption %r (now %r)" % (text, self.caption(s, wid)), session=s)
 
     def child(self, s, name):
         found = [c for c in self.children(s) if c["name"] == name]
@@ -72,15 +72,15 @@ class Windows(unittest.TestCase):
     def open_window_menu(self, s, main):
         """Alt+- and the active star window's menu is up (a window of its own)."""
         s.key("alt+minus")
-        s.wait_until(lambda: [w for w in s.run("xdotool", "search", "--onlyvisible", "--pid",
-                                               str(s.app.pid), check=False).stdout.split()
-                              if w != main], timeout=60, what="the window menu")
+        wait_for(lambda: [w for w in s.run("xdotool", "search", "--onlyvisible", "--pid",
+                                           str(s.app.pid), check=False).stdout.split()
+                          if w != main], timeout=60, what="the window menu", session=s)
 
     def start(self, s):
         s.start()
         main = s.wait_window("^Zelvi - Zelvi1$")
         s.activate(main)
-        s.wait_until(lambda: self.child(s, "Zelvi1"), what="the first star window")
+        wait_for(lambda: self.child(s, "Zelvi1"), what="the first star window", session=s)
         return main
 
     def click_title_button(self, s, name, offset):
@@ -97,21 +97,21 @@ class Windows(unittest.TestCase):
         if way == "Ctrl+N":
             s.key("ctrl+n")
         elif way == "File > New":
-            file_menu = s.wait_until(lambda: self.menu_item(s, "^File$"), what="File")
+            file_menu = wait_for(lambda: self.menu_item(s, "^File$"), what="File", session=s)
             x, y, w, h = file_menu["box"]
             s.click(x + w // 2, y + h // 2)
-            item = s.wait_until(lambda: self.menu_item(s, "^New"), what="File > New")
+            item = wait_for(lambda: self.menu_item(s, "^New"), what="File > New", session=s)
             x, y, w, h = item["box"]
             s.click(x + w // 2, y + h // 2)
         elif way == "toolbar New":
-            buttons = s.wait_until(
-                lambda: [n for n in s.find_accessible(role="push button", name="^New$")],
-                what="the New button")
+            buttons = wait_for(
+            lambda: [n for n in s.find_accessible(role="push button", name="^New$")],
+            what="the New button", session=s)
             x, y, w, h = buttons[0]["box"]
             s.click(x + w // 2, y + h // 2)
         elif way == "Window > New Window":
             s.key("alt+w")
-            s.wait_until(lambda: self.menu_item(s, "^New Window$"), what="Window > New Window")
+            wait_for(lambda: self.menu_item(s, "^New Window$"), what="Window > New Window", session=s)
             s.key("n")
 
     def test_new_window_beside_a_maximised_or_a_normal_one(self):
@@ -134,7 +134,7 @@ class Windows(unittest.TestCase):
                         self.wait_caption(s, main, "Zelvi - [%s]" % title)
                     else:
                         self.wait_caption(s, main, "Zelvi - " + title.split(":")[0])
-                    new = s.wait_until(lambda: self.child(s, title), what=title)
+                    new = wait_for(lambda: self.child(s, title), what=title, session=s)
                     self.assertEqual(s.geometry(main), outer, "the main window kept its place")
                     ax, ay, aw, ah = area
                     x, y, w, h = new["box"]
@@ -147,8 +147,8 @@ class Windows(unittest.TestCase):
                                         and y + h <= ay + ah, (new["box"], area))
                         self.assertTrue(aw // 2 <= w < aw and ah // 2 <= h < ah, new["box"])
                     # On top: its whole star field is on the screen.
-                    s.wait_until(lambda: self.field_shown(s, new["view"]), timeout=60,
-                                 what="the star field of " + title)
+                    wait_for(lambda: self.field_shown(s, new["view"]), timeout=60,
+                             what="the star field of " + title, session=s)
                     # And the program goes on answering, in the same state.
                     after = "Zelvi3" if title == "Zelvi2" else "Zelvi2"
                     s.key("ctrl+n")
@@ -172,7 +172,7 @@ class Windows(unittest.TestCase):
                         self.maximise_active(s, main, last)
                     area = self.client_area(s)
                     s.key("alt+w")
-                    s.wait_until(lambda: self.menu_item(s, "^Cascade$"), what="Window > Cascade")
+                    wait_for(lambda: self.menu_item(s, "^Cascade$"), what="Window > Cascade", session=s)
                     s.key("c")
                     self.wait_caption(s, main, "Zelvi - " + last)
 
@@ -184,7 +184,7 @@ class Windows(unittest.TestCase):
                         if len({b[2:] for b in boxes}) != 1 or boxes[0][:2] != area[:2]:
                             return None
                         return sorted(found, key=lambda c: c["box"])
-                    wins = s.wait_until(cascaded, what="%d cascaded windows" % count)
+                    wins = wait_for(cascaded, what="%d cascaded windows" % count, session=s)
                     first = wins[0]
                     # One caption: the frame's top, from its edge to the view.
                     step = first["view"][1] - first["box"][1]
@@ -201,8 +201,8 @@ class Windows(unittest.TestCase):
                     self.assertEqual((x + w, y + h), (ax + aw, ay + ah))
                     # The active window is the one in front, its stars all seen.
                     self.assertEqual(wins[-1]["name"], last)
-                    s.wait_until(lambda: self.field_shown(s, wins[-1]["view"]), timeout=60,
-                                 what="the star field of the front window")
+                    wait_for(lambda: self.field_shown(s, wins[-1]["view"]), timeout=60,
+                             what="the star field of the front window", session=s)
                     # Each window behind shows its stars down its left side.
                     shot = s.screenshot()
                     for lower, upper in zip(wins, wins[1:]):
@@ -223,7 +223,7 @@ class Windows(unittest.TestCase):
                 self.wait_caption(s, main, "Zelvi - Zelvi%d" % n)
             area = self.client_area(s)
             s.key("alt+w")
-            s.wait_until(lambda: self.menu_item(s, "^Cascade$"), what="Window > Cascade")
+            wait_for(lambda: self.menu_item(s, "^Cascade$"), what="Window > Cascade", session=s)
             s.key("c")
 
             def settled():
@@ -231,7 +231,7 @@ class Windows(unittest.TestCase):
                 if len(found) != count or len({c["box"][2:] for c in found}) != 1:
                     return None
                 return found
-            wins = s.wait_until(settled, what="16 windows of one size")
+            wins = wait_for(settled, what="16 windows of one size", session=s)
             ax, ay, aw, ah = area
             for win in wins:
                 x, y, w, h = win["box"]
@@ -249,24 +249,24 @@ class Windows(unittest.TestCase):
             main = self.start(s)
             s.key("ctrl+n")
             self.wait_caption(s, main, "Zelvi - Zelvi2")
-            s.wait_until(lambda: self.status_text(s) == "Ready", what="Ready")
+            wait_for(lambda: self.status_text(s) == "Ready", what="Ready", session=s)
             # With the mouse on the first entry
             s.key("alt+w")
-            entry = s.wait_until(lambda: self.menu_item(s, "^1 Zelvi1$"), what="1 Zelvi1")
+            entry = wait_for(lambda: self.menu_item(s, "^1 Zelvi1$"), what="1 Zelvi1", session=s)
             x, y, w, h = entry["box"]
             s.move(x + w // 2, y + h // 2)
-            s.wait_until(lambda: self.status_text(s) == "Activate this window", timeout=60,
-                         what="the prompt of 1 Zelvi1")
+            wait_for(lambda: self.status_text(s) == "Activate this window", timeout=60,
+                     what="the prompt of 1 Zelvi1", session=s)
             # With the keyboard on the next one: Cascade's own prompt, then the entry's.
             s.key("Up", "Up", "Up")  # 1 Zelvi1 -> Arrange Icons -> Tile -> Cascade
-            s.wait_until(lambda: self.status_text(s) == "Arrange windows so they overlap",
-                         timeout=60, what="the prompt of Cascade")
+            wait_for(lambda: self.status_text(s) == "Arrange windows so they overlap",
+                     timeout=60, what="the prompt of Cascade", session=s)
             s.key("Up", "Up")  # -> New Window -> the last entry (the list wraps)
-            s.wait_until(lambda: self.status_text(s) == "Activate this window", timeout=60,
-                         what="the prompt of 2 Zelvi2")
+            wait_for(lambda: self.status_text(s) == "Activate this window", timeout=60,
+                     what="the prompt of 2 Zelvi2", session=s)
             s.key("Return")
             self.wait_caption(s, main, "Zelvi - Zelvi2")
-            s.wait_until(lambda: self.status_text(s) == "Ready", what="Ready again")
+            wait_for(lambda: self.status_text(s) == "Ready", what="Ready again", session=s)
 
     # 4. Ctrl+F4
 
@@ -279,7 +279,7 @@ class Windows(unittest.TestCase):
             names = lambda: sorted(c["name"] for c in self.children(s))
             # Make the second window active through the window list.
             s.key("alt+w")
-            s.wait_until(lambda: self.menu_item(s, "^2 Zelvi2$"), what="2 Zelvi2")
+            wait_for(lambda: self.menu_item(s, "^2 Zelvi2$"), what="2 Zelvi2", session=s)
             s.key("2")
             self.wait_caption(s, main, "Zelvi - Zelvi2")
             for key, gone, left in (("ctrl+F4", "Zelvi2", ["Zelvi1", "Zelvi3", "Zelvi4"]),
@@ -287,12 +287,12 @@ class Windows(unittest.TestCase):
                 active = re.sub(r"^Zelvi - ", "", self.caption(s, main))
                 self.assertEqual(active, gone)
                 s.key(key)
-                s.wait_until(lambda: names() == left, timeout=60,
-                             what="%s closing %s (left: %s)" % (key, gone, names()))
+                wait_for(lambda: names() == left, timeout=60,
+                         what="%s closing %s (left: %s)" % (key, gone, names()), session=s)
             # A maximised one closes the same way.
             self.maximise_active(s, main, "Zelvi3")
             s.key("ctrl+F4")
-            s.wait_until(lambda: names() == ["Zelvi1"], timeout=60, what="Zelvi3 closed")
+            wait_for(lambda: names() == ["Zelvi1"], timeout=60, what="Zelvi3 closed", session=s)
             self.assertIsNone(s.app.poll())
 
     # Window states by the title-bar buttons and by the keyboard
@@ -317,22 +317,22 @@ class Windows(unittest.TestCase):
                 return c and c["box"][3] < 60 and c["box"][1] + c["box"][3] <= ay + ah and c
 
             # By the buttons: maximise, restore (in the menu bar), minimise.
-            s.wait_until(lambda: normal("Zelvi1"), what="Zelvi1 normal")
+            wait_for(lambda: normal("Zelvi1"), what="Zelvi1 normal", session=s)
             self.maximise_active(s, main, "Zelvi1")
-            s.wait_until(lambda: maximised("Zelvi1"), what="Zelvi1 maximised")
+            wait_for(lambda: maximised("Zelvi1"), what="Zelvi1 maximised", session=s)
             mx, my, mw, _ = s.geometry(main)
             bar = self.menu_item(s, "^File$")["box"]
             s.click(mx + mw - BAR_RESTORE, bar[1] + bar[3] // 2)
             self.wait_caption(s, main, "Zelvi - Zelvi1")
-            s.wait_until(lambda: normal("Zelvi1"), what="Zelvi1 restored")
+            wait_for(lambda: normal("Zelvi1"), what="Zelvi1 restored", session=s)
             self.click_title_button(s, "Zelvi1", MINIMISE)
-            s.wait_until(lambda: minimised("Zelvi1"), what="Zelvi1 minimised")
+            wait_for(lambda: minimised("Zelvi1"), what="Zelvi1 minimised", session=s)
 
             # A new window beside a minimised one is normal and in front.
             s.key("ctrl+n")
             self.wait_caption(s, main, "Zelvi - Zelvi2")
-            new = s.wait_until(lambda: normal("Zelvi2"), what="Zelvi2 normal")
-            s.wait_until(lambda: self.field_shown(s, new["view"]), what="Zelvi2's stars")
+            new = wait_for(lambda: normal("Zelvi2"), what="Zelvi2 normal", session=s)
+            wait_for(lambda: self.field_shown(s, new["view"]), what="Zelvi2's stars", session=s)
             self.assertTrue(minimised("Zelvi1"))
 
             # By the keyboard: the window menu (Alt+-) maximises, restores, minimises.
@@ -342,26 +342,26 @@ class Windows(unittest.TestCase):
                 self.open_window_menu(s, main)
                 s.key(key)
                 self.wait_caption(s, main, caption)
-                s.wait_until(lambda: state("Zelvi2"), what="Zelvi2 " + state.__name__)
+                wait_for(lambda: state("Zelvi2"), what="Zelvi2 " + state.__name__, session=s)
 
             # A new window beside the maximised one is maximised, and another
             # window on its document too.
             s.key("ctrl+n")
             self.wait_caption(s, main, "Zelvi - [Zelvi3]")
-            s.wait_until(lambda: maximised("Zelvi3"), what="Zelvi3 maximised")
+            wait_for(lambda: maximised("Zelvi3"), what="Zelvi3 maximised", session=s)
             s.key("alt+w")
-            s.wait_until(lambda: self.menu_item(s, "^New Window$"), what="Window menu")
+            wait_for(lambda: self.menu_item(s, "^New Window$"), what="Window menu", session=s)
             s.key("n")
             self.wait_caption(s, main, "Zelvi - [Zelvi3:2]")
-            s.wait_until(lambda: maximised("Zelvi3:2"), what="Zelvi3:2 maximised")
+            wait_for(lambda: maximised("Zelvi3:2"), what="Zelvi3:2 maximised", session=s)
 
             # Minimised by the keyboard: another one comes to the front.
             self.open_window_menu(s, main)
             s.key("n")
-            s.wait_until(lambda: minimised("Zelvi3:2"), what="Zelvi3:2 minimised")
+            wait_for(lambda: minimised("Zelvi3:2"), what="Zelvi3:2 minimised", session=s)
             s.key("ctrl+n")
-            s.wait_until(lambda: self.caption(s, main) in ("Zelvi - Zelvi4", "Zelvi - [Zelvi4]"),
-                         what="Zelvi4")
+            wait_for(lambda: self.caption(s, main) in ("Zelvi - Zelvi4", "Zelvi - [Zelvi4]"),
+                     what="Zelvi4", session=s)
             self.assertIsNone(s.app.poll())
 
 

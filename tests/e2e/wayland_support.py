@@ -12,11 +12,11 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 
-from zelvi_e2e import Session
+from zelvi_e2e import Session, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
 
 
 def weston_available():
@@ -54,9 +54,9 @@ class WestonSession(Session):
              "--height=" + height, "--idle-time=0", "--socket=zelvi-e2e", "--debug"],
             env=self.env, stdout=self.log, stderr=subprocess.STDOUT))
         socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "zelvi-e2e")
-        self.wait_until(lambda: os.path.exists(socket), timeout=30, what="weston's socket")
-        self.wait_until(lambda: "Output 0" in self.scene_graph(), timeout=30,
-                        what="weston's scene graph")
+        wait_for(lambda: os.path.exists(socket), timeout=30, what="weston's socket", session=self)
+        wait_for(lambda: "Output 0" in self.scene_graph(), timeout=30,
+                        what="weston's scene graph", session=self)
         bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
                               "--print-pid=1"], env=self.env, capture_output=True, text=True,
                              timeout=20)
@@ -129,8 +129,8 @@ class WestonSession(Session):
         return None
 
     def wait_window(self, name, timeout=60):
-        return self.wait_until(lambda: self.window(name), timeout=timeout,
-                               what="a window named %r" % name)
+        return wait_for(lambda: self.window(name), timeout=timeout,
+                               what="a window named %r" % name, session=self)
 
     def act(self, role, name, action=None, text=None, window=None, timeout=60):
         """Does an accessible action on the first showing object with this role
@@ -143,8 +143,8 @@ class WestonSession(Session):
         def attempt():
             r = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=120)
             return r.returncode == 0
-        self.wait_until(attempt, timeout=timeout, interval=0.3,
-                        what="%s %r to act on" % (role, name))
+        wait_for(attempt, timeout=timeout, interval=0.3,
+                        what="%s %r to act on" % (role, name), session=self)
 
     def close(self):
         super().close()
@@ -163,12 +163,3 @@ def off_centre(inner, outer):
     (ix, iy), (ox, oy) = centre(inner), centre(outer)
     return abs(ix - ox), abs(iy - oy)
 
-
-def wait_for(condition, timeout=60, interval=0.1):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(interval)
-    return None

@@ -1,7 +1,9 @@
 """Runs the built zelvi in a private X server and drives it as a person would.
 
 Each session gets its own Xvfb display, its own D-Bus session bus, and fresh
-XDG folders, so tests never see each other's settings or windows.
+XDG folders, so tests never see each other's settings or windows. Besides the
+session, this module holds what the tests share: the program's bus names and
+files, one wait, and readers of the screen.
 """
 
 import json
@@ -15,6 +17,37 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# The program's names on the session bus: the application id (the domain and
+# the executable's name), its object path (dots as slashes), the shell-request
+# topic and the test hooks below it.
+DOMAIN = "io.github.zelvi"
+APP_ID = DOMAIN + ".Zelvi"
+APP_PATH = "/" + APP_ID.replace(".", "/")
+TOPIC_PATH = APP_PATH + "/system"
+DDE_INTERFACE = DOMAIN + ".Dde"
+TEST_HOOKS_PATH = APP_PATH + "/test"
+TEST_HOOKS_INTERFACE = APP_ID + ".Test"
+
+MIME_TYPE = "application/x-zelvi-document"
+ORGANISATION = "Local AppWizard-Generated Applications"
+
+
+def wait_for(condition, timeout=60, interval=0.1, what="condition", session=None):
+    """Polls until condition() gives a true value, which is returned.
+
+    With a session, a program of it that has ended fails the wait at once with
+    what it wrote on standard error, unless the condition already holds."""
+    deadline = time.time() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if session is not None and session.app is not None and session.app.poll() is not None:
+            raise RuntimeError("zelvi ended early: %s" % session.app.stderr.read().decode())
+        if time.time() >= deadline:
+            raise TimeoutError("timed out waiting for " + what)
+        time.sleep(interval)
+
 
 class Session:
     def __init__(self, zelvi, size="1280x800", window_manager=True, accessibility=False,
@@ -25,23 +58,18 @@ class Session:
         self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-")
         self.procs = []
         self.app = None
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", "-nolisten", "tcp"]
-            + ([] if backing_store else ["-bs"]),
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        self.procs.append(xvfb)
-        number = b""
-        deadline = time.time() + 20
-        while not number.endswith(b"\n") and time.time() < deadline:
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
-        if not number.strip():
-            raise RuntimeError("Xvfb did not start")
+        self.bus_pid = None
+        try:
+            self._start_servers(size, window_manager, backing_store)
+            if accessibility:
+                self.enable_accessibility()
+        except BaseException:
+            # Nobody gets the session to close: what did start goes now.
+            self.close()
+            raise
+
+    def _start_servers(self, size, window_manager, backing_store):
+        display = self._start_xvfb(size, backing_store)
         self.env = dict(os.environ)
         for key in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"):
             self.env.pop(key, None)
@@ -49,7 +77,7 @@ class Session:
         for sub in ("home", "config", "data", "cache", "runtime"):
             os.makedirs(os.path.join(self.tmp, sub), mode=0o700)
         self.env.update({
-            "DISPLAY": ":" + number.decode().strip(),
+            "DISPLAY": display,
             "QT_QPA_PLATFORM": "xcb",
             "HOME": home,
             "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
@@ -65,15 +93,36 @@ class Session:
         if bus.returncode == 0 and len(lines) >= 2:
             self.env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
             self.bus_pid = int(lines[1])
-        else:
-            self.bus_pid = None
         if window_manager and shutil.which("openbox"):
             self.procs.append(subprocess.Popen(["openbox"], env=self.env,
                                                stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL))
             time.sleep(0.5)
-        if accessibility:
-            self.enable_accessibility()
+
+    def _start_xvfb(self, size, backing_store):
+        """Starts Xvfb on a display it picks itself and returns that display's name."""
+        read_fd, write_fd = os.pipe()
+        try:
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", "-nolisten",
+                 "tcp"] + ([] if backing_store else ["-bs"]),
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(write_fd)
+        try:
+            self.procs.append(xvfb)
+            number = b""
+            deadline = time.time() + 20
+            while not number.endswith(b"\n") and time.time() < deadline:
+                chunk = os.read(read_fd, 16)
+                if not chunk:
+                    break
+                number += chunk
+        finally:
+            os.close(read_fd)
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        return ":" + number.decode().strip()
 
     def enable_accessibility(self):
         """Makes the program expose its widgets through AT-SPI; call before start().
@@ -87,6 +136,8 @@ class Session:
     # The program
 
     def start(self, *args, cwd=None):
+        """Starts the program; the pipes of a run before it are closed."""
+        self._close_pipes()
         self.app = subprocess.Popen([self.zelvi, *args], env=self.env, cwd=cwd,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         return self.app
@@ -102,16 +153,8 @@ class Session:
 
     def wait_window(self, name, timeout=60):
         """The id of the first visible window whose title matches the regex."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if self.app and self.app.poll() is not None:
-                raise RuntimeError("zelvi ended early: %s" % self.app.stderr.read().decode())
-            r = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
-            ids = r.stdout.split()
-            if ids:
-                return ids[0]
-            time.sleep(0.1)
-        raise TimeoutError("no window named %r" % name)
+        return wait_for(lambda: self.window_ids(name)[:1], timeout=timeout,
+                        what="a window named %r" % name, session=self)[0]
 
     def window_names(self):
         r = self.run("xdotool", "search", "--onlyvisible", "--name", ".", check=False)
@@ -138,19 +181,6 @@ class Session:
         """Ids of the visible windows whose title matches the regex."""
         r = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
         return r.stdout.split()
-
-    def wait_until(self, condition, timeout=60, interval=0.1, what="condition"):
-        """Polls condition() until it gives a true value, which is returned."""
-        deadline = time.time() + timeout
-        while True:
-            if self.app and self.app.poll() is not None:
-                raise RuntimeError("zelvi ended early: %s" % self.app.stderr.read().decode())
-            value = condition()
-            if value:
-                return value
-            if time.time() >= deadline:
-                raise TimeoutError("timed out waiting for " + what)
-            time.sleep(interval)
 
     def key(self, *keys, wid=None):
         cmd = ["xdotool", "key", "--delay", "60"]
@@ -234,22 +264,26 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.app.kill()
                 self.app.wait(timeout=10)
-        if self.app:
-            for pipe in (self.app.stdout, self.app.stderr):
-                if pipe:
-                    pipe.close()
+        self._close_pipes()
         for p in reversed(self.procs):
             p.terminate()
             try:
                 p.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 p.kill()
+                p.wait(timeout=10)
         if self.bus_pid:
             try:
                 os.kill(self.bus_pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def _close_pipes(self):
+        if self.app is not None and self.app.poll() is not None:
+            for pipe in (self.app.stdout, self.app.stderr):
+                if pipe:
+                    pipe.close()
 
     def __enter__(self):
         return self
@@ -364,14 +398,6 @@ def drift(before, after, axis=0, max_shift=8):
     return forward - backward, forward, backward
 
 
-# What the screen shows against what the windows hold. The program answers
-# these only when started with ZELVI_TEST_HOOKS=1 (Session.env).
-
-TEST_HOOKS_DEST = "io.github.zelvi.Zelvi"
-TEST_HOOKS_PATH = "/io/github/zelvi/Zelvi/test"
-TEST_HOOKS_INTERFACE = "io.github.zelvi.Zelvi.Test"
-
-
 def read_ppm(data):
     """A binary PPM (P6, 8 bits) as (width, height, bytes of RGB)."""
     fields = []
@@ -427,26 +453,29 @@ def process_state(pid):
         return None
 
 
+# What the screen shows against what the windows hold. The program answers
+# these only when started with ZELVI_TEST_HOOKS=1 (Session.env).
 def screen_snapshot(session, folder, timeout=60):
     """Has the program show all it has drawn, stop, and write what its MDI area
     should show; reads the screen meanwhile and lets it go on.
 
     Returns (screen, expected, layout): the whole screen and the MDI area drawn
     afresh by the program as (width, height, RGB bytes), and the layout
-    {"mdi": rect, "views": [{"title", "x", "y", "width", "height", "frame": rect}]}
-    with the views in stacking order, bottom first."""
+    {"mdi": rect, "viewport": rect, "views": [{"title", "x", "y", "width", "height", "frame": rect}]}
+    with the views in stacking order, bottom first; the viewport is the part of
+    the MDI area that its scroll bars leave."""
     os.makedirs(folder, exist_ok=True)
     for name in ("expected.ppm", "windows.json"):
         if os.path.exists(os.path.join(folder, name)):
             os.remove(os.path.join(folder, name))
     call = subprocess.Popen(
-        ["gdbus", "call", "--session", "--timeout", str(timeout), "--dest", TEST_HOOKS_DEST,
+        ["gdbus", "call", "--session", "--timeout", str(timeout), "--dest", APP_ID,
          "--object-path", TEST_HOOKS_PATH, "--method", TEST_HOOKS_INTERFACE + ".Snapshot",
          folder], env=session.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     pid = session.app.pid
     try:
-        session.wait_until(lambda: process_state(pid) == "T" or call.poll() is not None,
-                           timeout=timeout, interval=0.02, what="the program to stop for a snapshot")
+        wait_for(lambda: process_state(pid) == "T" or call.poll() is not None, timeout=timeout,
+                 interval=0.02, what="the program to stop for a snapshot", session=session)
         if call.poll() is not None:
             raise RuntimeError("snapshot refused: %s %s" % (call.stdout.read(), call.stderr.read()))
         # Read as the X server holds it; the program cannot draw meanwhile.
@@ -463,3 +492,120 @@ def screen_snapshot(session, folder, timeout=60):
     with open(os.path.join(folder, "windows.json")) as f:
         layout = json.load(f)
     return read_ppm(shot), expected, layout
+
+
+# The program's files and windows, as the desktop tests read them
+
+def settings_file(s):
+    return os.path.join(s.env["XDG_CONFIG_HOME"], ORGANISATION, "Zelvi.conf")
+
+
+def read_settings(s):
+    """The settings file as {section: {key: value}}, sections decoded."""
+    sections = {}
+    current = None
+    with open(settings_file(s), encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            m = re.match(r"^\[(.*)\]$", line)
+            if m:
+                current = sections.setdefault(m.group(1).replace("%20", " "), {})
+            elif "=" in line and current is not None:
+                key, value = line.split("=", 1)
+                current[key] = value
+    return sections
+
+
+def data_path(s, *parts):
+    return os.path.join(s.env["XDG_DATA_HOME"], *parts)
+
+
+def make_docs(s, *names, content=b""):
+    folder = os.path.join(s.tmp, "docs")
+    os.makedirs(folder, exist_ok=True)
+    paths = []
+    for name in names:
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(content)
+        paths.append(path)
+    return paths
+
+
+def execute(s, request, check=True):
+    """Sends one request string to the running program's "system" topic."""
+    return s.run("gdbus", "call", "--session", "--dest", APP_ID, "--object-path", TOPIC_PATH,
+                 "--method", DDE_INTERFACE + ".Execute", request, check=check)
+
+
+def name_owned(s):
+    r = s.run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+              "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", APP_ID,
+              check=False)
+    return "true" in r.stdout
+
+
+def visible_windows(s):
+    """(id, name) of every visible window of the X server."""
+    r = s.run("xdotool", "search", "--onlyvisible", "--name", ".", check=False)
+    out = []
+    for wid in r.stdout.split():
+        name = s.run("xdotool", "getwindowname", wid, check=False).stdout.strip()
+        out.append((wid, name))
+    return out
+
+
+def is_dialog(s, wid):
+    r = s.run("xprop", "-id", wid, "_NET_WM_WINDOW_TYPE", check=False)
+    return "_NET_WM_WINDOW_TYPE_DIALOG" in r.stdout
+
+
+def main_title(s):
+    """The title of the program's visible main window, or None."""
+    for wid, name in visible_windows(s):
+        if name.startswith("Zelvi") and not is_dialog(s, wid):
+            return name
+    return None
+
+
+def wait_title(s, title, timeout=60):
+    return wait_for(lambda: main_title(s) == title, timeout, what="main window %r (now %r)"
+                    % (title, main_title(s)))
+
+
+def menu(s, wid, *keys):
+    """Menu keys to the main window, after making sure it has the focus."""
+    s.activate(wid)
+    for k in keys:
+        s.key(k)
+        time.sleep(0.3)
+
+
+def exit_program(s, timeout=30):
+    """File > Exit, as a user would choose it, and the exit code."""
+    wid = s.wait_window("^Zelvi")
+    menu(s, wid, "alt+f", "x")
+    return s.wait_exit(timeout)
+
+
+def files_of_ours(root):
+    """Every file or folder below root whose name or content mentions the program."""
+    found = []
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            path = os.path.join(folder, name)
+            if "zelvi" in name.lower():
+                found.append(path)
+            elif os.path.isfile(path) and not os.path.islink(path):
+                with open(path, "rb") as f:
+                    if b"zelvi" in f.read().lower():
+                        found.append(path)
+    return found
+
+
+def program_alive(s):
+    return s.app is not None and s.app.poll() is None
+
+
+def run_bounded(cmd, env, timeout=20):
+    return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)

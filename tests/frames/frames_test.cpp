@@ -81,7 +81,7 @@ protected:
     void Idle()
     {
         QCoreApplication::processEvents();
-        m_pFrame->RunIdleUpdateForTesting();
+        m_pFrame->OnIdleUpdate();
     }
     QMainWindow* Main() { return m_pFrame->GetMainWindowWidget(); }
 

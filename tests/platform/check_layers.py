@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Fails on an include that runs against the order of the framework's folders.
 
-Inside src/platform/ each folder may include only the folders below it:
-core, gdi, resources, desktop, window, docview (desktop and window both sit on
-resources; neither may include the other). The star engine includes no Qt and
-of the framework only platform/gdi/. Usage: check_layers.py <source tree>.
+Inside src/platform/ each folder (with its subfolders, such as x11/) may
+include only the folders below it: core, gdi, resources, desktop, window,
+docview (desktop and window both sit on resources; neither may include the
+other). In platform/window/ no two units (a header and its source) include
+each other. The star engine includes no Qt and of the framework only
+platform/gdi/. Conditions on X11 or xcb stay in files named for X11 (or in
+x11/ folders), and no code of src/ carries a ForTesting name.
+Usage: check_layers.py <source tree>.
 """
 import pathlib
 import re
@@ -22,6 +26,7 @@ ALLOWED = {
 # The few includes against the order, each with its reason (none today).
 EXCEPTIONS = set()
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+X11_CONDITION = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*(X11|XCB|XSHM)", re.IGNORECASE)
 QT_HEADER = re.compile(r"^(Q[A-Za-z]+|Qt[A-Za-z]*/.*)$")
 
 
@@ -46,7 +51,7 @@ def main(root):
                     errors.append(f"{where}: the star engine includes no Qt")
                 elif quote == '"' and not target.startswith(("starfield/", "platform/gdi/")):
                     errors.append(f"{where}: the star engine uses only platform/gdi/")
-            if parts[0] != "platform" or len(parts) != 3 or quote != '"':
+            if parts[0] != "platform" or len(parts) < 3 or quote != '"':
                 continue
             if not target.startswith("platform/"):
                 errors.append(f"{where}: the framework knows no part of the program")
@@ -54,9 +59,64 @@ def main(root):
             folder = target.split("/")[1]
             if folder not in ALLOWED[parts[1]] and (rel, target) not in EXCEPTIONS:
                 errors.append(f"{where}: platform/{parts[1]}/ may not include platform/{folder}/")
+    errors += mutual_includes(src) + x11_outside_its_files(src) + testing_names(src)
     for error in errors:
         print(error)
     return 1 if errors else 0
+
+
+def unit_of(rel):
+    """A header and its source are one unit: their path without suffix."""
+    return rel.rsplit(".", 1)[0]
+
+
+def mutual_includes(src):
+    """Units of platform/window/ that include each other."""
+    includes = {}
+    for path in sorted((src / "platform" / "window").rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        unit = unit_of(path.relative_to(src).as_posix())
+        for line in path.read_text(encoding="utf-8").splitlines():
+            match = INCLUDE.match(line)
+            if match and match.group(1) == '"':
+                target = unit_of(match.group(2))
+                if target != unit:
+                    includes.setdefault(unit, set()).add(target)
+    errors = []
+    for unit, targets in sorted(includes.items()):
+        for target in sorted(targets):
+            if unit < target and unit in includes.get(target, set()):
+                errors.append(f"{unit} and {target} include each other")
+    return errors
+
+
+def named_for_x11(rel):
+    return any(part == "x11" or part.startswith("x11") for part in rel.split("/"))
+
+
+def x11_outside_its_files(src):
+    errors = []
+    for path in sorted(src.rglob("*")):
+        rel = path.relative_to(src).as_posix()
+        if path.suffix not in (".h", ".cpp") or named_for_x11(rel):
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            if X11_CONDITION.match(line):
+                errors.append(f"{rel}:{number}: a condition on X11 outside the files named for it")
+    return errors
+
+
+def testing_names(src):
+    errors = []
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        rel = path.relative_to(src).as_posix()
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            if "ForTesting" in line:
+                errors.append(f"{rel}:{number}: a ForTesting name in the program")
+    return errors
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ using RandomTest = StarfieldTest;
 
 TEST_F(RandomTest, FreshRunDrawsTheKnownSequence)
 {
-    EXPECT_EQ(GetStarRandStateForTesting(), 1u);
+    EXPECT_EQ(GetStarRandState(), 1u);
     const std::array<int, 5> expected = {41, 18467, 6334, 26500, 19169};
     for (int r : expected)
         EXPECT_EQ(StarRand(), r);
@@ -21,16 +21,16 @@ TEST_F(RandomTest, DrawIsBitsSixteenToThirtyOfTheState)
     };
     const Case cases[] = {{0xFFFF0000u, 0x7FFF}, {0x8000FFFFu, 0}, {0x12345678u, 0x1234}};
     for (const Case& c : cases) {
-        SetStarRandStateForTesting(StateBefore(c.next));
+        SetStarRandState(StateBefore(c.next));
         EXPECT_EQ(StarRand(), c.draw);
-        EXPECT_EQ(GetStarRandStateForTesting(), c.next);
+        EXPECT_EQ(GetStarRandState(), c.next);
     }
 }
 
 TEST_F(RandomTest, StateBeforeDrawHelperHitsEveryValue)
 {
     for (int r : {0, 1, 41, 256, 257, 17969, 32766, 32767}) {
-        SetStarRandStateForTesting(StateBeforeDraw(r));
+        SetStarRandState(StateBeforeDraw(r));
         EXPECT_EQ(StarRand(), r);
     }
 }
@@ -45,7 +45,7 @@ TEST_F(RandomTest, FirstFiveStarsGetTheKnownSpeeds)
         EXPECT_EQ(star.m_y, 0);
         EXPECT_TRUE(star.m_bFresh);
     }
-    EXPECT_EQ(GetStarRandStateForTesting(), StateAfterDraws(1, 5));
+    EXPECT_EQ(GetStarRandState(), StateAfterDraws(1, 5));
 }
 
 TEST_F(RandomTest, SpeedCoversOneToTwoFiftySix)
@@ -57,7 +57,7 @@ TEST_F(RandomTest, SpeedCoversOneToTwoFiftySix)
     };
     const Case cases[] = {{0, 1}, {128, 1}, {129, 2}, {16383, 128}, {32766, 255}, {32767, 256}};
     for (const Case& c : cases) {
-        SetStarRandStateForTesting(StateBeforeDraw(c.draw));
+        SetStarRandState(StateBeforeDraw(c.draw));
         EXPECT_EQ(CStar().m_nSpeed, c.speed) << "draw " << c.draw;
     }
 }
@@ -66,7 +66,7 @@ TEST_F(RandomTest, SwitchesStartAsAFreshRunHasThem)
 {
     g_bReverse = g_bVertical = g_bRed = g_bGreen = true;
     g_bBlue = g_bSmooth = false;
-    ResetSwitchesForTesting();
+    ResetSwitches();
     EXPECT_FALSE(g_bReverse);
     EXPECT_FALSE(g_bVertical);
     EXPECT_FALSE(g_bRed);

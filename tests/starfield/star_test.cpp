@@ -84,7 +84,7 @@ TEST_P(MoveTest, StoresOrWrapsAndRedrawsCrossThenSpeed)
     CMemorySurface surface(64, 64);
     CDC dc;
     surface.AttachDC(dc);
-    SetStarRandStateForTesting(1); // next draws: 41, 18467
+    SetStarRandState(1); // next draws: 41, 18467
 
     star.Update(&dc, c.rect);
 
@@ -95,11 +95,11 @@ TEST_P(MoveTest, StoresOrWrapsAndRedrawsCrossThenSpeed)
     if (c.wrapped) {
         EXPECT_EQ(across, 1);           // 41 across 1000
         EXPECT_EQ(star.m_nSpeed, 144u); // from 18467
-        EXPECT_EQ(GetStarRandStateForTesting(), StateAfterDraws(1, 2));
+        EXPECT_EQ(GetStarRandState(), StateAfterDraws(1, 2));
     } else {
         EXPECT_EQ(across, 77);
         EXPECT_EQ(star.m_nSpeed, c.speed);
-        EXPECT_EQ(GetStarRandStateForTesting(), 1u);
+        EXPECT_EQ(GetStarRandState(), 1u);
     }
 }
 
@@ -137,7 +137,7 @@ TEST_P(CoordinateTest, WrapDrawsCrossCoordinateFromTheFraction)
     CMemorySurface surface(16, 16);
     CDC dc;
     surface.AttachDC(dc);
-    SetStarRandStateForTesting(StateBeforeDraw(c.draw));
+    SetStarRandState(StateBeforeDraw(c.draw));
 
     star.Update(&dc, RECT{0, 0, 640, c.extent});
 
@@ -176,14 +176,14 @@ TEST_P(SmoothTest, StepsOneWhenSpeedReachesThreshold)
     CMemorySurface surface(16, 16);
     CDC dc;
     surface.AttachDC(dc);
-    SetStarRandStateForTesting(StateBeforeDraw(c.draw));
+    SetStarRandState(StateBeforeDraw(c.draw));
 
     star.Update(&dc, RECT{0, 0, 640, 480});
 
     EXPECT_EQ(star.m_x, 100 + c.step);
     EXPECT_EQ(star.m_y, 50);
     EXPECT_EQ(star.m_nSpeed, c.speed);
-    EXPECT_EQ(GetStarRandStateForTesting(), std::uint32_t(c.draw) << 16) << "one draw only";
+    EXPECT_EQ(GetStarRandState(), std::uint32_t(c.draw) << 16) << "one draw only";
 }
 
 INSTANTIATE_TEST_SUITE_P(Star, SmoothTest, ::testing::ValuesIn(kSmoothCases));
@@ -197,12 +197,12 @@ TEST_F(StarTest, SmoothReverseOnZeroWrapsEvenWithoutAStep)
     CMemorySurface surface(16, 16);
     CDC dc;
     surface.AttachDC(dc);
-    SetStarRandStateForTesting(StateBeforeDraw(32767)); // step 0 for speed 1
+    SetStarRandState(StateBeforeDraw(32767)); // step 0 for speed 1
 
     star.Update(&dc, RECT{0, 0, 640, 480});
 
     EXPECT_EQ(star.m_x, 640);
-    EXPECT_EQ(GetStarRandStateForTesting(), StateAfterDraws(StateBeforeDraw(32767), 3));
+    EXPECT_EQ(GetStarRandState(), StateAfterDraws(StateBeforeDraw(32767), 3));
 }
 
 TEST_F(StarTest, FirstUpdatePlacesXThenYAndStepsInTheSameFrame)
@@ -216,7 +216,7 @@ TEST_F(StarTest, FirstUpdatePlacesXThenYAndStepsInTheSameFrame)
     // Draws after the constructor's 41: 18467 -> x 360, 6334 -> y 92, then
     // smooth draws 26500 (threshold 206, no step for speed 1).
     for (const Case& c : {Case{false, 361, 3}, Case{true, 360, 4}}) {
-        ResetStarfieldForTesting();
+        ResetStarfield();
         g_bSmooth = c.smooth;
         CStar star;
         ASSERT_EQ(star.m_nSpeed, 1u);
@@ -230,7 +230,7 @@ TEST_F(StarTest, FirstUpdatePlacesXThenYAndStepsInTheSameFrame)
         EXPECT_FALSE(star.m_bFresh);
         EXPECT_EQ(star.m_x, c.x);
         EXPECT_EQ(star.m_y, 92);
-        EXPECT_EQ(GetStarRandStateForTesting(), StateAfterDraws(1, c.draws));
+        EXPECT_EQ(GetStarRandState(), StateAfterDraws(1, c.draws));
         // Nothing erased: the one changed pixel is the new centre.
         const std::vector<RecordedPixel> expected = {{c.x, 92, RGB(1, 1, 255)}};
         EXPECT_EQ(ChangedPixels(surface, RGB(9, 9, 9)), expected);
@@ -245,12 +245,12 @@ TEST_F(StarTest, UpdateErasesOldPatternAndPaintsNewOne)
     surface.AttachDC(dc);
     CStar star = PlacedStar(100, 100, 100);
     star.Paint(&dc, 100, 100, 100, true);
-    const std::uint32_t state = GetStarRandStateForTesting();
+    const std::uint32_t state = GetStarRandState();
 
     star.Update(&dc, RECT{0, 0, 400, 200});
 
     EXPECT_EQ(star.m_x, 200);
-    EXPECT_EQ(GetStarRandStateForTesting(), state) << "no wrap, no smooth: no draw";
+    EXPECT_EQ(GetStarRandState(), state) << "no wrap, no smooth: no draw";
     std::vector<RecordedPixel> expected = RecordPaint(star, 100, 100, 100, true);
     std::sort(expected.begin(), expected.end(),
               [](const auto& a, const auto& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
@@ -289,18 +289,18 @@ TEST_P(FieldFrameTest, EveryFrameEqualsEraseMovePaintStarByStar)
     ASSERT_TRUE(std::equal(surface.Bits(), surface.Bits() + 64 * 48, reference.Bits()));
     std::vector<CStar> model = stars;
     for (int frame = 0; frame < 60; ++frame) {
-        const std::uint32_t state = GetStarRandStateForTesting();
+        const std::uint32_t state = GetStarRandState();
         for (CStar& star : stars)
             star.Update(&dc, rect);
-        const std::uint32_t after = GetStarRandStateForTesting();
-        SetStarRandStateForTesting(state);
+        const std::uint32_t after = GetStarRandState();
+        SetStarRandState(state);
         for (CStar& star : model) {
             const CStar before = star;
             star.Update(&moveOnly, rect);
             before.Paint(&referenceDc, 0, 0, 0, false);
             star.Paint(&referenceDc, star.m_nSpeed, star.m_nSpeed, star.m_nSpeed, true);
         }
-        ASSERT_EQ(GetStarRandStateForTesting(), after) << "frame " << frame;
+        ASSERT_EQ(GetStarRandState(), after) << "frame " << frame;
         for (std::size_t i = 0; i < stars.size(); ++i)
             ASSERT_TRUE(stars[i].m_x == model[i].m_x && stars[i].m_y == model[i].m_y &&
                         stars[i].m_nSpeed == model[i].m_nSpeed)
@@ -326,7 +326,7 @@ TEST_F(StarTest, SurfaceWithoutBitBltKeepsFreshStarsAway)
     surface.SetRasterCaps(0);
     CDC dc;
     surface.AttachDC(dc);
-    const std::uint32_t state = GetStarRandStateForTesting();
+    const std::uint32_t state = GetStarRandState();
 
     for (int frame = 0; frame < 3; ++frame)
         star.Update(&dc, RECT{0, 0, 64, 64});
@@ -334,7 +334,7 @@ TEST_F(StarTest, SurfaceWithoutBitBltKeepsFreshStarsAway)
     EXPECT_TRUE(star.m_bFresh);
     EXPECT_EQ(star.m_x, 0);
     EXPECT_EQ(star.m_y, 0);
-    EXPECT_EQ(GetStarRandStateForTesting(), state);
+    EXPECT_EQ(GetStarRandState(), state);
     EXPECT_TRUE(ChangedPixels(surface, kBlack).empty());
     EXPECT_EQ(surface.CountDirtyTiles(), 0);
 
@@ -385,7 +385,7 @@ TEST_F(StarTest, RestartsSetOneAlongOrAcrossTheAxis)
         for (bool fresh : {false, true}) {
             CStar star = PlacedStar(300, 200, 50);
             star.m_bFresh = fresh;
-            const std::uint32_t state = GetStarRandStateForTesting();
+            const std::uint32_t state = GetStarRandState();
             if (c.horizontalRestart)
                 star.RestartHorizontal();
             else
@@ -394,7 +394,7 @@ TEST_F(StarTest, RestartsSetOneAlongOrAcrossTheAxis)
             EXPECT_EQ(star.m_y, c.y);
             EXPECT_EQ(star.m_nSpeed, 50u);
             EXPECT_EQ(star.m_bFresh, fresh);
-            EXPECT_EQ(GetStarRandStateForTesting(), state);
+            EXPECT_EQ(GetStarRandState(), state);
         }
     }
 }
@@ -402,7 +402,7 @@ TEST_F(StarTest, RestartsSetOneAlongOrAcrossTheAxis)
 TEST_F(StarTest, ReverseRestartWrapsEveryStarOnTheNextFrame)
 {
     for (bool vertical : {false, true}) {
-        ResetStarfieldForTesting();
+        ResetStarfield();
         g_bSmooth = false;
         g_bVertical = vertical;
         const RECT rect{0, 0, 640, 480};
@@ -440,11 +440,11 @@ TEST_F(StarTest, EmptyRectangleWrapsEveryFrameAndGrowsByTheStep)
     for (int frame = 0; frame < 20; ++frame) {
         const std::int32_t x = star.m_x;
         const std::uint32_t speed = star.m_nSpeed;
-        const std::uint32_t state = GetStarRandStateForTesting();
+        const std::uint32_t state = GetStarRandState();
         star.Update(&dc, RECT{0, 0, 0, 0});
         EXPECT_EQ(star.m_x, x + std::int32_t(speed));
         EXPECT_EQ(star.m_y, 0);
-        EXPECT_EQ(GetStarRandStateForTesting(), StateAfterDraws(state, 2));
+        EXPECT_EQ(GetStarRandState(), StateAfterDraws(state, 2));
     }
 }
 
@@ -480,14 +480,14 @@ TEST_F(StarTest, NullDeviceContextIsIgnored)
 {
     g_bSmooth = false;
     CStar star;
-    const std::uint32_t state = GetStarRandStateForTesting();
+    const std::uint32_t state = GetStarRandState();
     star.Update(nullptr, RECT{0, 0, 64, 64});
     star.Paint(nullptr, 1, 1, 1, true);
     CDC unattached;
     star.m_bFresh = false;
     star.Update(&unattached, RECT{0, 0, 64, 64});
     EXPECT_EQ(star.m_x, 1) << "a placed star still moves";
-    EXPECT_EQ(GetStarRandStateForTesting(), state);
+    EXPECT_EQ(GetStarRandState(), state);
 }
 
 TEST(StarLayoutTest, FourPlainFieldsInOrder)

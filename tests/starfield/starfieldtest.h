@@ -16,8 +16,8 @@
 class StarfieldTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetStarfieldForTesting(); }
-    void TearDown() override { ResetStarfieldForTesting(); }
+    void SetUp() override { ResetStarfield(); }
+    void TearDown() override { ResetStarfield(); }
 };
 
 template <class Param>
@@ -44,12 +44,12 @@ inline std::uint32_t StateBeforeDraw(int r)
 // Where the generator stands after the given number of draws from state.
 inline std::uint32_t StateAfterDraws(std::uint32_t state, int draws)
 {
-    const std::uint32_t saved = GetStarRandStateForTesting();
-    SetStarRandStateForTesting(state);
+    const std::uint32_t saved = GetStarRandState();
+    SetStarRandState(state);
     for (int i = 0; i < draws; ++i)
         StarRand();
-    const std::uint32_t result = GetStarRandStateForTesting();
-    SetStarRandStateForTesting(saved);
+    const std::uint32_t result = GetStarRandState();
+    SetStarRandState(saved);
     return result;
 }
 

@@ -55,9 +55,9 @@ protected:
     // Whether the command left the view marked for an erasing repaint.
     static bool Repainted(CZelviView& view)
     {
-        const auto erases = view.GetEraseCount();
+        const auto erases = Frames(&view).erases;
         Flush();
-        return view.GetEraseCount() == erases + 1;
+        return Frames(&view).erases == erases + 1;
     }
 };
 
@@ -194,12 +194,12 @@ TEST_F(CommandsTest, RightDoubleClickReversesForAllButRepaintsOnlyTheClickedView
 {
     ViewPtr a = MakeView(), b = MakeView();
     Flush();
-    const auto erasesA = a->GetEraseCount();
+    const auto erasesA = Frames(a).erases;
     QTest::mouseDClick(b->GetSafeWidget(), Qt::RightButton, {}, QPoint(20, 20));
     EXPECT_TRUE(g_bReverse);
     EXPECT_FALSE(a->HasPendingPaint());
     EXPECT_TRUE(Repainted(*b));
-    EXPECT_EQ(a->GetEraseCount(), erasesA);
+    EXPECT_EQ(Frames(a).erases, erasesA);
 }
 
 TEST_F(CommandsTest, SharedSwitchesReachOtherViewsAtTheirNextTickWithoutAClear)
@@ -216,10 +216,10 @@ TEST_F(CommandsTest, SharedSwitchesReachOtherViewsAtTheirNextTickWithoutAClear)
     std::vector<int> before;
     for (UINT i = 0; i < b->m_nStars; ++i)
         before.push_back(b->m_pStars[i].m_x);
-    const auto erases = b->GetEraseCount();
+    const auto erases = Frames(b).erases;
     b->SendMessage(WM_TIMER, STAR_TIMER_ID);
     Flush();
-    EXPECT_EQ(b->GetEraseCount(), erases) << "a tick never clears";
+    EXPECT_EQ(Frames(b).erases, erases) << "a tick never clears";
     // Every star of b moved left by its speed, or left the field at the
     // left edge and came back on or past the right one.
     for (UINT i = 0; i < b->m_nStars; ++i) {
@@ -316,7 +316,7 @@ TEST_F(CommandsTest, CancelledDialogsStillClearAndMoveEveryStarOneStep)
             // One step on, or wrapped (with a new speed) past the edge.
             ASSERT_TRUE(x == moved || x < xs[i]) << id << " star " << i;
         }
-        ResetStarfieldForTesting();
+        ResetStarfield();
     }
 }
 

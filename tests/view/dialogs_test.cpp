@@ -49,8 +49,8 @@ protected:
         ViewTest::SetUp();
         g_messages.clear();
         g_allocations = 0;
-        AfxResetMessageBoxRecordForTesting();
-        AfxSetMessageBoxHookForTesting([](const QString& text, UINT nType) {
+        AfxResetMessageBoxRecord();
+        AfxSetMessageBoxHook([](const QString& text, UINT nType) {
             g_messages.push_back({text, nType});
             return IDOK;
         });
@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         m_watchdog.reset();
-        AfxSetMessageBoxHookForTesting(nullptr);
+        AfxSetMessageBoxHook(nullptr);
         ViewTest::TearDown();
     }
 
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, TypedTextTest, ::testing::ValuesIn(kTypedCases))
 
 TEST_F(DialogsTest, RealMessageBoxCarriesCaptionAndIconAndGivesTheFieldBack)
 {
-    AfxSetMessageBoxHookForTesting(nullptr);
+    AfxSetMessageBoxHook(nullptr);
     ViewPtr view = MakeView();
     QString boxText, boxCaption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -295,7 +295,7 @@ TEST_F(DialogsTest, RealMessageBoxCarriesCaptionAndIconAndGivesTheFieldBack)
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(focused);
     EXPECT_EQ(selected, "1001");
-    EXPECT_EQ(AfxGetMessageBoxRecordForTesting().count, 1u);
+    EXPECT_EQ(AfxGetMessageBoxRecord().count, 1u);
 }
 
 TEST_F(DialogsTest, CancelAfterAnInvalidEntryClosesSilentlyAndTheViewKeepsItsValues)
@@ -314,7 +314,7 @@ TEST_F(DialogsTest, CancelAfterAnInvalidEntryClosesSilentlyAndTheViewKeepsItsVal
                 else
                     dialog->close(); // the caption's close box
             });
-            const unsigned long erases = view->GetEraseCount();
+            const unsigned long erases = Frames(view).erases;
             view->SendMessage(WM_COMMAND, command);
             EXPECT_TRUE(g_messages.empty()) << way;
             EXPECT_EQ(view->m_nStars, 500u);
@@ -323,7 +323,7 @@ TEST_F(DialogsTest, CancelAfterAnInvalidEntryClosesSilentlyAndTheViewKeepsItsVal
             EXPECT_EQ(view->GetTimerPeriod(STAR_TIMER_ID), 200u);
             // Cancelled or not, the window is cleared and drawn again.
             view->UpdateWindow();
-            EXPECT_GT(view->GetEraseCount(), erases);
+            EXPECT_GT(Frames(view).erases, erases);
         }
     }
 }
@@ -377,8 +377,8 @@ TEST_F(DialogsTest, TheViewKeepsAnimatingBehindTheDialog)
     view->OnStarsSmooth(); // 50 ms
     bool animated = false;
     WhenModal([&](QWidget* dialog) {
-        const unsigned long paints = view->GetPaintCount();
-        animated = QTest::qWaitFor([&] { return view->GetPaintCount() >= paints + 3; }, 5000);
+        const unsigned long paints = Frames(view).paints;
+        animated = QTest::qWaitFor([&] { return Frames(view).paints >= paints + 3; }, 5000);
         Cancel(dialog);
     });
     CDensityDialog dialog(view.get());
@@ -522,13 +522,13 @@ TEST_F(DialogsTest, MissingTemplateGivesMinusOneAndTheViewStillRepaints)
     ViewPtr view = MakeView();
     AfxSetResourceTables(&empty);
     view->UpdateWindow();
-    const unsigned long erases = view->GetEraseCount();
+    const unsigned long erases = Frames(view).erases;
     CDensityDialog dialog(view.get());
     EXPECT_EQ(dialog.DoModal(), -1);
     view->OnStarsVelocity();
     EXPECT_EQ(view->m_nInterval, 200);
     view->UpdateWindow();
-    EXPECT_GT(view->GetEraseCount(), erases);
+    EXPECT_GT(Frames(view).erases, erases);
 }
 
 } // namespace

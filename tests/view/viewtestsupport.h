@@ -5,6 +5,7 @@
 #include "platform/resources/resources.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"
+#include "support/framerecorder.h"
 #include "view/zelviview.h"
 
 #include <QCoreApplication>
@@ -50,12 +51,12 @@ protected:
     {
         m_pPrevious = AfxGetResourceTables();
         AfxSetResourceTables(&ZelviResources());
-        ResetStarfieldForTesting();
+        ResetStarfield();
     }
     void TearDown() override
     {
         CZelviView::s_pfnAllocateStars = [](UINT n) -> CStar* { return new CStar[n]; };
-        ResetStarfieldForTesting();
+        ResetStarfield();
         AfxSetResourceTables(m_pPrevious);
     }
 

@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ZelviViewTest, NewViewStartsWith500StarsAt200msRunning)
 {
-    const std::uint32_t before = GetStarRandStateForTesting();
+    const std::uint32_t before = GetStarRandState();
     ViewPtr view = MakeView();
     EXPECT_EQ(view->m_nStars, 500u);
     EXPECT_EQ(view->m_nInterval, 200);
@@ -72,7 +72,7 @@ TEST_F(ZelviViewTest, NewViewStartsWith500StarsAt200msRunning)
 
     // The 500 speeds were drawn in index order from the shared sequence,
     // before any placement.
-    SetStarRandStateForTesting(before);
+    SetStarRandState(before);
     for (UINT i = 0; i < 5; ++i) {
         const unsigned r = unsigned(StarRand());
         EXPECT_EQ(view->m_pStars[i].m_nSpeed, 1 + r * 255 / 32767) << "star " << i;
@@ -83,16 +83,16 @@ TEST_F(ZelviViewTest, TickPaintsWithoutErasingAndMovesEveryStarOneStep)
 {
     ViewPtr view = MakeView();
     g_bSmooth = false;
-    const auto erases = view->GetEraseCount();
-    const auto paints = view->GetPaintCount();
+    const auto erases = Frames(view).erases;
+    const auto paints = Frames(view).paints;
     const auto before = Positions(*view);
 
     view->SendMessage(WM_TIMER, STAR_TIMER_ID);
     EXPECT_TRUE(view->HasPendingPaint());
     Flush();
 
-    EXPECT_EQ(view->GetPaintCount(), paints + 1);
-    EXPECT_EQ(view->GetEraseCount(), erases);
+    EXPECT_EQ(Frames(view).paints, paints + 1);
+    EXPECT_EQ(Frames(view).erases, erases);
     const auto after = Positions(*view);
     for (size_t i = 0; i < before.size(); ++i) {
         const int moved = before[i].x + int(before[i].speed);
@@ -168,15 +168,15 @@ TEST_F(ZelviViewTest, MarksBeforeAPaintMergeIntoOneErasingPaint)
 {
     ViewPtr view = MakeView();
     g_bSmooth = false;
-    const auto paints = view->GetPaintCount();
-    const auto erases = view->GetEraseCount();
+    const auto paints = Frames(view).paints;
+    const auto erases = Frames(view).erases;
     const auto before = Positions(*view);
     view->SendMessage(WM_TIMER, STAR_TIMER_ID);
     view->InvalidateRect(nullptr, TRUE);
     view->SendMessage(WM_TIMER, STAR_TIMER_ID);
     Flush();
-    EXPECT_EQ(view->GetPaintCount(), paints + 1);
-    EXPECT_EQ(view->GetEraseCount(), erases + 1);
+    EXPECT_EQ(Frames(view).paints, paints + 1);
+    EXPECT_EQ(Frames(view).erases, erases + 1);
     const auto after = Positions(*view);
     for (size_t i = 0; i < before.size(); ++i) {
         const int moved = before[i].x + int(before[i].speed);
@@ -192,17 +192,17 @@ TEST_F(ZelviViewTest, PausedViewIgnoresTicksButCommandsStillMoveStars)
     view->OnStarsPause();
     Flush();
     ASSERT_TRUE(view->m_bPaused);
-    const auto paints = view->GetPaintCount();
+    const auto paints = Frames(view).paints;
     view->SendMessage(WM_TIMER, STAR_TIMER_ID);
     EXPECT_FALSE(view->HasPendingPaint());
     Flush();
-    EXPECT_EQ(view->GetPaintCount(), paints);
+    EXPECT_EQ(Frames(view).paints, paints);
     EXPECT_EQ(view->GetTimerPeriod(STAR_TIMER_ID), 200u) << "the timer keeps running";
 
     const auto before = Positions(*view);
     view->OnStarsVertical();
     Flush();
-    EXPECT_EQ(view->GetPaintCount(), paints + 1);
+    EXPECT_EQ(Frames(view).paints, paints + 1);
     EXPECT_NE(Positions(*view), before);
 }
 
@@ -249,24 +249,24 @@ TEST_F(ZelviViewTest, WhatATickChangesIsHandedToTheScreen)
         Flush();
         for (int tick = 0; tick < 5; ++tick) {
             const QImage before = view->GetSurfaceImage().copy();
-            const auto copies = view->GetWholePresentCount() + view->GetPresentedRectCount();
-            const auto wholeBefore = view->GetWholePresentCount();
+            const auto copies = Frames(view).wholePresents + Frames(view).presentedRects;
+            const auto wholeBefore = Frames(view).wholePresents;
             view->SendMessage(WM_TIMER, STAR_TIMER_ID);
             // The copy comes with the next frame of the window.
             QElapsedTimer waited;
             waited.start();
-            while (view->GetWholePresentCount() + view->GetPresentedRectCount() == copies &&
+            while (Frames(view).wholePresents + Frames(view).presentedRects == copies &&
                    waited.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             const QImage& after = view->GetSurfaceImage();
-            const QRegion& shown = view->GetLastPresentedRegion();
+            const QRegion& shown = Frames(view).lastPresented;
             for (int y = 0; y < after.height(); ++y)
                 for (int x = 0; x < after.width(); ++x)
                     if (before.pixel(x, y) != after.pixel(x, y)) {
                         ASSERT_TRUE(shown.contains(QPoint(x, y)))
                             << stars << " stars, tick " << tick << " at " << x << "," << y;
                     }
-            if (stars <= 40 && view->GetWholePresentCount() == wholeBefore) {
+            if (stars <= 40 && Frames(view).wholePresents == wholeBefore) {
                 EXPECT_LT(shown.rectCount(), int(stars) * 4 + 1) << stars;
             }
         }
@@ -276,35 +276,35 @@ TEST_F(ZelviViewTest, WhatATickChangesIsHandedToTheScreen)
 TEST_F(ZelviViewTest, ResizeClearsAndRepaintsOnce)
 {
     ViewPtr view = MakeView();
-    const auto paints = view->GetPaintCount();
-    const auto erases = view->GetEraseCount();
+    const auto paints = Frames(view).paints;
+    const auto erases = Frames(view).erases;
     view->GetSafeWidget()->resize(300, 200);
     Flush();
-    EXPECT_EQ(view->GetPaintCount(), paints + 1);
-    EXPECT_EQ(view->GetEraseCount(), erases + 1);
+    EXPECT_EQ(Frames(view).paints, paints + 1);
+    EXPECT_EQ(Frames(view).erases, erases + 1);
     EXPECT_EQ(view->GetSurfaceImage().size(), QSize(300, 200));
 }
 
 TEST_F(ZelviViewTest, HiddenViewIsNotPaintedUntilShownAgain)
 {
     ViewPtr view = MakeView();
-    const auto paints = view->GetPaintCount();
+    const auto paints = Frames(view).paints;
     view->GetSafeWidget()->hide();
     view->SendMessage(WM_TIMER, STAR_TIMER_ID);
     Flush();
-    EXPECT_EQ(view->GetPaintCount(), paints);
+    EXPECT_EQ(Frames(view).paints, paints);
     view->GetSafeWidget()->show();
     Flush();
-    EXPECT_EQ(view->GetPaintCount(), paints + 1);
+    EXPECT_EQ(Frames(view).paints, paints + 1);
 }
 
 TEST_F(ZelviViewTest, TwoViewsKeepTheirOwnStateButShareSwitchesAndRandomSequence)
 {
     // Views draw their speeds at construction, one sequence for all.
-    const std::uint32_t start = GetStarRandStateForTesting();
+    const std::uint32_t start = GetStarRandState();
     ViewPtr a(static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject()));
     ViewPtr b(static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject()));
-    SetStarRandStateForTesting(start);
+    SetStarRandState(start);
     for (int i = 0; i < 500; ++i)
         StarRand();
     EXPECT_EQ(b->m_pStars[0].m_nSpeed, 1u + unsigned(StarRand()) * 255 / 32767);

@@ -1,16 +1,10 @@
 #include "platform/desktop/lockkeys.h"
 
-#include <QGuiApplication>
-
-#if defined(ZELVI_HAVE_X11)
-#include <QtGui/qguiapplication_platform.h>
-#endif
+#include "platform/desktop/systemlockkeys.h"
 
 namespace {
 
 bool (*g_pfnLockKeyHook)(UINT) = nullptr;
-
-bool SystemLockKeyState(UINT nIndicatorID);
 
 } // namespace
 
@@ -25,52 +19,3 @@ void AfxSetLockKeyStateHook(bool (*pfn)(UINT))
 {
     g_pfnLockKeyHook = pfn;
 }
-
-// The X headers define names (None, Bool, Status) that clash with Qt's, so
-// they come last and stay in this corner.
-#if defined(ZELVI_HAVE_X11)
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-
-namespace {
-
-bool SystemLockKeyState(UINT nIndicatorID)
-{
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
-    if (!display)
-        return false;
-    const char* name = nIndicatorID == ID_INDICATOR_CAPS   ? "Caps Lock"
-                       : nIndicatorID == ID_INDICATOR_NUM  ? "Num Lock"
-                       : nIndicatorID == ID_INDICATOR_SCRL ? "Scroll Lock"
-                                                           : nullptr;
-    if (!name)
-        return false;
-    struct CachedAtom
-    {
-        Display* display = nullptr;
-        Atom atom = 0;
-    };
-    static CachedAtom atoms[3];
-    CachedAtom& cached = atoms[nIndicatorID - ID_INDICATOR_CAPS];
-    if (cached.display != display) {
-        cached.display = display;
-        cached.atom = XInternAtom(display, name, True);
-    }
-    if (cached.atom == 0)
-        return false;
-    int state = 0;
-    if (!XkbGetNamedIndicator(display, cached.atom, nullptr, &state, nullptr, nullptr))
-        return false;
-    return state != 0;
-}
-
-} // namespace
-#else
-namespace {
-bool SystemLockKeyState(UINT)
-{
-    return false;
-}
-} // namespace
-#endif

@@ -52,8 +52,8 @@ void NameViewAfterFrame(QWidget* view, QWidget* frame)
 } // namespace
 
 // Runs the frame's update-UI when the event loop is about to wait, if
-// anything but timer ticks and paints came since the last run: star views
-// tick every millisecond and must not keep it busy.
+// anything but timer ticks and paints came since the last run: an animated
+// view ticks every millisecond and must not keep it busy.
 class FrameIdleHook : public QObject
 {
 public:
@@ -70,7 +70,7 @@ public:
             qApp->removeEventFilter(this);
     }
     void Detach() { m_pFrame = nullptr; }
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (m_bRunning || m_bDirty)
             return false;
@@ -82,12 +82,9 @@ public:
         case QEvent::DeferredDelete:
             break;
         default:
-            if (event->type() >= QEvent::User && watched->isWidgetType()) {
-                // A view's own paint requests follow its ticks.
-                CWnd* wnd = CWnd::FromWidget(static_cast<QWidget*>(watched));
-                if (wnd && wnd->IsKindOf(RUNTIME_CLASS(CView)))
-                    break;
-            }
+            // A view's own paint requests follow its ticks.
+            if (event->type() == CView::PaintRequestEvent())
+                break;
             m_bDirty = true;
             break;
         }
@@ -205,8 +202,6 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
 {
     auto* context = static_cast<CCreateContext*>(lpcs ? lpcs->lpCreateParams : nullptr);
-    if (!context)
-        context = m_pCreateContextForTesting;
     if (!OnCreateClient(lpcs, context))
         return -1;
     // Posted so that the prompt reaches a status bar made after the frame.

@@ -82,9 +82,8 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
-    CCreateContext* m_pCreateContextForTesting = nullptr;
-    // Test support: the update the event loop runs when it goes idle.
-    void RunIdleUpdateForTesting() { OnIdleUpdate(); }
+    // The update-UI the event loop runs when it goes idle after input.
+    virtual void OnIdleUpdate();
 
 protected:
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
@@ -102,8 +101,6 @@ protected:
     void LoadAccelerators(UINT nIDResource);
     // Update-UI of one popup's items, before it opens.
     virtual void OnUpdateMenuPopup(QMenu* menu);
-    // Runs when the event loop goes idle after input.
-    virtual void OnIdleUpdate();
     // Creates the window: PreCreateWindow, the widget, WM_CREATE.
     BOOL CreateFrameWidget(QWidget* widget, CREATESTRUCT& cs);
     BOOL OnBarCheck(UINT nID);

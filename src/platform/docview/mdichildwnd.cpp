@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <iterator>
@@ -176,6 +177,11 @@ bool CMDIChildWnd::OnWidgetEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::WindowStateChange:
+        if (!(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&
+            GetSafeWidget() && GetSafeWidget()->isMinimized())
+            if (CMDIFrameWnd* frame = GetMDIFrame())
+                frame->OnChildMinimized(this);
+        [[fallthrough]];
     case QEvent::Show:
     case QEvent::Hide:
         // Later, not inside Qt's own change of the window's state: while a

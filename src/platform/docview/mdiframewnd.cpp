@@ -3,6 +3,7 @@
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/document.h"
 #include "platform/docview/mdichildwnd.h"
+#include "platform/docview/selectwindowdialog.h"
 #include "platform/resources/resources.h"
 
 #include <QAction>
@@ -11,11 +12,56 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The Window menu lists this many windows; "More Windows..." reaches the rest.
+constexpr std::size_t kListedWindows = 9;
+// Titles wider than this many average characters are cut in the middle, so
+// that a long file name does not make the menu as wide as the screen.
+constexpr int kListedTitleChars = 40;
+
+QString WindowListText(std::size_t slot, const QString& title, const QFontMetrics& metrics)
+{
+    QString text =
+        metrics.elidedText(title, Qt::ElideMiddle, metrics.averageCharWidth() * kListedTitleChars);
+    text.replace(QLatin1Char('&'), QStringLiteral("&&")); // a title's & marks no access key
+    return QStringLiteral("&%1 ").arg(slot + 1) + text;
+}
+
+// The first windows in the order they were made; the active one is always
+// among them, in the last place when it comes later.
+std::vector<CMDIChildWnd*> ListedFrames(const std::vector<CMDIChildWnd*>& frames,
+                                        CMDIChildWnd* active)
+{
+    std::vector<CMDIChildWnd*> listed(frames.begin(),
+                                      frames.begin() + std::min(frames.size(), kListedWindows));
+    if (active && !listed.empty() &&
+        std::find(listed.begin(), listed.end(), active) == listed.end())
+        listed.back() = active;
+    return listed;
+}
+
+QMdiSubWindow* SubWindowOf(CWnd* frame)
+{
+    return frame ? qobject_cast<QMdiSubWindow*>(frame->GetSafeWidget()) : nullptr;
+}
+
+} // namespace
+
+struct CMDIFrameWnd::WindowListEntry
+{
+    QString text;
+    bool checked;
+    QPointer<QMdiSubWindow> target; // null for "More Windows..."
+};
 
 IMPLEMENT_DYNAMIC(CMDIFrameWnd, CFrameWnd)
 
@@ -45,6 +91,9 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
     m_pMDIArea = new QMdiArea(mw);
     m_pMDIArea->setObjectName(QStringLiteral("mdiclient"));
     m_pMDIArea->setBackground(QColor(128, 128, 128)); // the platform's application workspace
+    // A window that reaches past the visible area stays reachable.
+    m_pMDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mw->setCentralWidget(m_pMDIArea);
     QObject::connect(m_pMDIArea, &QMdiArea::subWindowActivated, ConnectionContext(),
                      [this](QMdiSubWindow*) { OnMDIChildrenChanged(); });
@@ -113,6 +162,20 @@ void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate)
     OnMDIChildrenChanged();
 }
 
+QRect CMDIFrameWnd::PrepareArrange()
+{
+    // Windows are laid out in the whole client area as it is without scroll
+    // bars, scrolled back to where it started: once everything fits inside,
+    // the scroll bars go.
+    m_pMDIArea->horizontalScrollBar()->setValue(0);
+    m_pMDIArea->verticalScrollBar()->setValue(0);
+    QRect area(QPoint(0, 0), m_pMDIArea->maximumViewportSize());
+    // The row of icons along the bottom stays free, unless so many rows
+    // would leave the windows too little room.
+    area.setBottom(std::max(ArrangeIcons(area), area.height() / 2) - 1);
+    return area;
+}
+
 void CMDIFrameWnd::MDICascade()
 {
     // As the platform's MDI client cascades: maximised windows are restored,
@@ -134,9 +197,10 @@ void CMDIFrameWnd::MDICascade()
     }
     if (active && !active->isHidden() && !active->isMinimized())
         subs.push_back(active);
+    const QRect area = PrepareArrange();
     if (subs.empty())
         return;
-    const QSize client = m_pMDIArea->viewport()->size();
+    const QSize client = area.size();
     const int step = std::max(
         8, subs.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()));
     // A window keeps at least half the client area each way; more windows
@@ -162,12 +226,16 @@ void CMDIFrameWnd::MDITile()
     if (!m_pMDIArea)
         return;
     std::vector<QMdiSubWindow*> subs;
-    for (QMdiSubWindow* sub : m_pMDIArea->subWindowList(QMdiArea::StackingOrder))
-        if (!sub->isHidden() && !sub->isMinimized())
-            subs.push_back(sub);
+    for (QMdiSubWindow* sub : m_pMDIArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (sub->isHidden() || sub->isMinimized())
+            continue;
+        if (sub->isMaximized())
+            sub->showNormal();
+        subs.push_back(sub);
+    }
+    const QRect area = PrepareArrange();
     if (subs.empty())
         return;
-    const QRect area = m_pMDIArea->viewport()->rect();
     const int n = int(subs.size());
     int columns = int(std::sqrt(double(n)));
     if (columns < 1)
@@ -178,36 +246,40 @@ void CMDIFrameWnd::MDITile()
         // The later columns take the extra rows.
         const int rows = n / columns + (c >= columns - n % columns ? 1 : 0);
         const int height = rows > 0 ? area.height() / rows : area.height();
-        for (int r = 0; r < rows && index < n; ++r, ++index) {
-            QMdiSubWindow* sub = subs[std::size_t(index)];
-            if (sub->isMaximized())
-                sub->showNormal();
-            sub->setGeometry(c * width, r * height, width, height);
-        }
+        for (int r = 0; r < rows && index < n; ++r, ++index)
+            subs[std::size_t(index)]->setGeometry(c * width, r * height, width, height);
     }
 }
 
 void CMDIFrameWnd::MDIIconArrange()
 {
-    // Minimised windows in a row along the bottom edge, left to right.
     if (!m_pMDIArea)
         return;
-    const QRect area = m_pMDIArea->viewport()->rect();
-    int x = 0;
-    int y = area.height();
+    ArrangeIcons(m_pMDIArea->viewport()->rect());
+}
+
+int CMDIFrameWnd::ArrangeIcons(const QRect& area)
+{
+    // Minimised windows in rows along the bottom edge, left to right, the
+    // first row lowest; gives the top of the highest row.
+    int top = area.bottom() + 1;
+    int x = area.left();
+    int y = top;
     for (QMdiSubWindow* sub : m_pMDIArea->subWindowList(QMdiArea::CreationOrder)) {
         if (sub->isHidden() || !sub->isMinimized())
             continue;
         const QSize size = sub->size();
-        if (x > 0 && x + size.width() > area.width()) {
-            x = 0;
+        if (x > area.left() && x + size.width() > area.right() + 1) {
+            x = area.left();
             y -= size.height();
         }
-        if (x == 0 && y == area.height())
+        if (x == area.left() && y == area.bottom() + 1)
             y -= size.height();
         sub->move(x, y);
+        top = std::min(top, y);
         x += size.width();
     }
+    return top;
 }
 
 CFrameWnd* CMDIFrameWnd::GetActiveFrame()
@@ -299,6 +371,31 @@ void CMDIFrameWnd::PostMDIChildrenChanged()
         Qt::QueuedConnection);
 }
 
+void CMDIFrameWnd::OnChildMinimized(CMDIChildWnd* pChild)
+{
+    const QPointer<QMdiSubWindow> sub = SubWindowOf(pChild);
+    if (!sub || !m_pMDIArea)
+        return;
+    QMetaObject::invokeMethod(
+        ConnectionContext(),
+        [this, sub] {
+            if (!sub || !sub->isMinimized() || m_pMDIArea->currentSubWindow() != sub)
+                return;
+            // The topmost other window that is not minimised; with none the
+            // minimised one stays active.
+            const auto subs = m_pMDIArea->subWindowList(QMdiArea::StackingOrder);
+            for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+                if (*it == sub || (*it)->isHidden() || (*it)->isMinimized())
+                    continue;
+                if (CWnd* wnd = CWnd::FromWidget(*it)) {
+                    MDIActivate(wnd);
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void CMDIFrameWnd::OnIdleUpdate()
 {
     // Child titles: documents renumber their windows.
@@ -315,51 +412,99 @@ void CMDIFrameWnd::OnIdleUpdate()
     CFrameWnd::OnIdleUpdate();
 }
 
-void CMDIFrameWnd::UpdateWindowList()
+QMenu* CMDIFrameWnd::FindWindowMenu()
 {
-    // The window list goes at the end of the popup that holds the Window commands.
-    QMenu* windowMenu = nullptr;
-    for (QMenu* popup : GetMenuPopups(GetShownMenu())) {
+    // The popup that holds the Window commands.
+    for (QMenu* popup : GetMenuPopups(GetShownMenu()))
         for (QAction* action : popup->actions())
             if (action->data().isValid() && action->data().toUInt() == ID_WINDOW_NEW)
-                windowMenu = popup;
-        if (windowMenu)
-            break;
+                return popup;
+    return nullptr;
+}
+
+void CMDIFrameWnd::UpdateWindowList()
+{
+    QMenu* windowMenu = FindWindowMenu();
+    std::vector<WindowListEntry> entries;
+    if (windowMenu) {
+        const std::vector<CMDIChildWnd*> frames = GetChildFrames();
+        CMDIChildWnd* active = MDIGetActive();
+        const QFontMetrics metrics(windowMenu->font());
+        const std::vector<CMDIChildWnd*> listed = ListedFrames(frames, active);
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            entries.push_back({WindowListText(i, listed[i]->GetWindowText(), metrics),
+                               listed[i] == active, SubWindowOf(listed[i])});
+        if (frames.size() > kListedWindows)
+            entries.push_back({QStringLiteral("&More Windows..."), false, nullptr});
     }
-    const std::vector<CMDIChildWnd*> frames = GetChildFrames();
-    CMDIChildWnd* active = MDIGetActive();
-    std::vector<QString> texts;
-    for (std::size_t i = 0; i < frames.size() && i < 9; ++i)
-        texts.push_back(QStringLiteral("&%1 %2").arg(i + 1).arg(frames[i]->GetWindowText()));
     // Leave the menu alone when nothing changed.
     bool same =
-        windowMenu && m_windowListActions.size() == (texts.empty() ? 0 : texts.size() + 1) &&
+        m_windowListActions.size() == (entries.empty() ? 0 : entries.size() + 1) &&
         (m_windowListActions.empty() || m_windowListActions.front()->parent() == windowMenu);
-    for (std::size_t i = 0; same && i < texts.size(); ++i) {
-        QAction* action = m_windowListActions[i + 1];
-        same = action->text() == texts[i] && action->isChecked() == (frames[i] == active);
+    for (std::size_t i = 0; same && i < entries.size(); ++i) {
+        const QAction* action = m_windowListActions[i + 1];
+        same = action->text() == entries[i].text && action->isChecked() == entries[i].checked &&
+               m_windowListTargets[i] == entries[i].target;
     }
     if (same)
         return;
     for (QAction* action : m_windowListActions)
         delete action;
     m_windowListActions.clear();
-    if (!windowMenu || texts.empty())
+    m_windowListTargets.clear();
+    if (entries.empty())
         return;
     m_windowListActions.push_back(windowMenu->addSeparator());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        QAction* action = windowMenu->addAction(texts[i]);
-        action->setData(UINT(AFX_IDM_FIRST_MDICHILD + i));
-        const bool isActive = frames[i] == active;
-        action->setCheckable(isActive);
-        action->setChecked(isActive);
-        QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(frames[i]->GetSafeWidget());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        AddWindowListEntry(windowMenu, i, entries[i]);
+}
+
+void CMDIFrameWnd::AddWindowListEntry(QMenu* windowMenu, std::size_t slot,
+                                      const WindowListEntry& entry)
+{
+    QAction* action = windowMenu->addAction(entry.text);
+    action->setData(UINT(AFX_IDM_FIRST_MDICHILD + slot));
+    action->setCheckable(entry.checked);
+    action->setChecked(entry.checked);
+    const QPointer<QMdiSubWindow> sub = entry.target;
+    if (sub) {
         QObject::connect(action, &QAction::triggered, ConnectionContext(), [this, sub] {
             if (CWnd* wnd = CWnd::FromWidget(sub))
                 MDIActivate(wnd);
         });
-        m_windowListActions.push_back(action);
+    } else {
+        // Once the menu is done with the entry: the dialog's own loop may
+        // rebuild the list.
+        QObject::connect(
+            action, &QAction::triggered, ConnectionContext(), [this] { OnWindowMoreWindows(); },
+            Qt::QueuedConnection);
     }
+    m_windowListActions.push_back(action);
+    m_windowListTargets.push_back(sub);
+}
+
+void CMDIFrameWnd::OnWindowMoreWindows()
+{
+    QMainWindow* mw = GetMainWindowWidget();
+    if (!mw || !m_pMDIArea || QApplication::activeModalWidget())
+        return;
+    std::vector<QMdiSubWindow*> subs;
+    for (CMDIChildWnd* child : GetChildFrames())
+        if (QMdiSubWindow* sub = SubWindowOf(child))
+            subs.push_back(sub);
+    // Modal over the main window, as any box: shell requests that come
+    // meanwhile are answered and dropped.
+    const QPointer<QObject> alive(ConnectionContext());
+    const QPointer<CSelectWindowDialog> dialog =
+        new CSelectWindowDialog(subs, SubWindowOf(MDIGetActive()), mw);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    const bool chosen = dialog->exec() == QDialog::Accepted;
+    const QPointer<QMdiSubWindow> sub = dialog ? dialog->GetSelectedWindow() : nullptr;
+    delete dialog.data();
+    if (!alive || !chosen || !sub)
+        return;
+    if (CWnd* wnd = CWnd::FromWidget(sub))
+        MDIActivate(wnd);
 }
 
 void CMDIFrameWnd::OnUpdateMenuPopup(QMenu* menu)

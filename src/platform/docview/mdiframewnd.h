@@ -9,6 +9,7 @@
 class CMDIChildWnd;
 class QAction;
 class QMenu;
+class QMdiSubWindow;
 
 class CMDIFrameWnd : public CFrameWnd
 {
@@ -39,18 +40,33 @@ public:
     void OnMDIChildrenChanged();
     // The same, once the event loop comes back (many requests give one update).
     void PostMDIChildrenChanged();
+    // A child frame was just minimised: if it was the active one, the next
+    // window that is not minimised takes over (later, outside Qt's change).
+    void OnChildMinimized(CMDIChildWnd* pChild);
+
+    void OnIdleUpdate() override;
 
 protected:
+    struct WindowListEntry;
+
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     void OnUpdateMenuPopup(QMenu* menu) override;
-    void OnIdleUpdate() override;
     void UpdateWindowList();
+    QMenu* FindWindowMenu();
+    void AddWindowListEntry(QMenu* windowMenu, std::size_t slot, const WindowListEntry& entry);
+    // "More Windows...": every star window in a list, the chosen one activated.
+    void OnWindowMoreWindows();
+    // Where Cascade and Tile lay windows out, once the icons are arranged below it.
+    QRect PrepareArrange();
+    // Minimised windows in rows along the bottom of the area; the top of the highest row.
+    int ArrangeIcons(const QRect& area);
     void OnWindowNew();
     void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
     BOOL OnMDIWindowCmd(UINT nID);
 
     QPointer<QMdiArea> m_pMDIArea;
-    std::vector<QAction*> m_windowListActions;
+    std::vector<QAction*> m_windowListActions;                // the separator, then the entries
+    std::vector<QPointer<QMdiSubWindow>> m_windowListTargets; // per entry
     bool m_bInChildrenChanged = false;
     bool m_bChildrenChangedPosted = false;
 

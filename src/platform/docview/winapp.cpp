@@ -49,7 +49,7 @@ bool AfxIsPathWithinLimits(const QString& path)
     return true;
 }
 
-std::function<int(QFileDialog&, QString&)> CWinApp::s_fileDialogHookForTesting;
+std::function<int(QFileDialog&, QString&)> CWinApp::s_fileDialogRunner;
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
@@ -99,7 +99,7 @@ QString AfxGetFileTitle(const QString& path)
     return QFileInfo(path).fileName();
 }
 
-void CWinApp::ResetForTesting()
+void CWinApp::ResetInstance()
 {
     CloseAllDocuments(FALSE);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -143,11 +143,6 @@ int CWinApp::ExitInstance()
     if (!m_bUnregistered)
         SaveStdProfileSettings();
     return 0;
-}
-
-BOOL CWinApp::OnIdle(long)
-{
-    return FALSE;
 }
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
@@ -304,7 +299,7 @@ BOOL CWinApp::DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFile
 
     QString chosen;
     const int result =
-        s_fileDialogHookForTesting ? s_fileDialogHookForTesting(dialog, chosen) : dialog.exec();
+        s_fileDialogRunner ? s_fileDialogRunner(dialog, chosen) : dialog.exec();
     if (result != QDialog::Accepted)
         return FALSE;
     // Qt's list of selected files reads quotes in a name as a list of names.

@@ -31,7 +31,6 @@ public:
     virtual BOOL InitInstance();
     virtual int Run();
     virtual int ExitInstance();
-    virtual BOOL OnIdle(long lCount);
 
     QString GetAppName() const override { return m_pszAppName; }
 
@@ -97,13 +96,14 @@ public:
     // proposal and takes the choice; FALSE when the user cancelled.
     BOOL DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFileDialog,
                           CDocTemplate* pTemplate);
-    // Test support: runs instead of the dialog's exec(); returns the dialog's
-    // result and leaves the choice in the dialog (selectFile) or in chosen.
-    static std::function<int(QFileDialog& dialog, QString& chosen)> s_fileDialogHookForTesting;
+    // When set, runs instead of the dialog's exec() (a scripted session):
+    // returns the dialog's result and leaves the choice in the dialog
+    // (selectFile) or in chosen.
+    static std::function<int(QFileDialog& dialog, QString& chosen)> s_fileDialogRunner;
 
-    // Test support: closes every document, destroys the main window and
-    // drops the templates, so that the next InitInstance starts afresh.
-    void ResetForTesting();
+    // Closes every document, destroys the main window and drops the
+    // templates, so that the next InitInstance starts afresh.
+    void ResetInstance();
 
     void OnFileNew();
     void OnFileOpen();

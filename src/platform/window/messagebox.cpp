@@ -153,17 +153,17 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
                          nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
 }
 
-void AfxSetMessageBoxHookForTesting(AfxMessageBoxHook hook)
+void AfxSetMessageBoxHook(AfxMessageBoxHook hook)
 {
     g_hook = hook;
 }
 
-const AfxMessageBoxRecord& AfxGetMessageBoxRecordForTesting()
+const AfxMessageBoxRecord& AfxGetMessageBoxRecord()
 {
     return Record();
 }
 
-void AfxResetMessageBoxRecordForTesting()
+void AfxResetMessageBoxRecord()
 {
     Record() = AfxMessageBoxRecord();
 }

@@ -34,10 +34,10 @@ QString AfxElidePath(const QString& path, qsizetype nMaxChars = 80);
 // The caption every box carries: the application's name.
 QString AfxGetMessageBoxCaption();
 
-// Test support. With a hook set, no box is shown: the hook is called instead
-// and its result returned. Every box, shown or hooked, is recorded.
+// With a hook set, no box is shown: the hook answers instead (a scripted
+// session). Every box, shown or answered, is recorded below.
 using AfxMessageBoxHook = int (*)(const QString& text, UINT nType);
-void AfxSetMessageBoxHookForTesting(AfxMessageBoxHook hook);
+void AfxSetMessageBoxHook(AfxMessageBoxHook hook);
 
 struct AfxMessageBoxRecord
 {
@@ -47,5 +47,6 @@ struct AfxMessageBoxRecord
     UINT nType = 0;
     int nResult = 0;
 };
-const AfxMessageBoxRecord& AfxGetMessageBoxRecordForTesting();
-void AfxResetMessageBoxRecordForTesting();
+// The boxes asked so far; reset starts the count again.
+const AfxMessageBoxRecord& AfxGetMessageBoxRecord();
+void AfxResetMessageBoxRecord();

@@ -4,10 +4,14 @@
 // Views paint into a retained surface the size of their client area.
 // InvalidateRect only marks; all marks before the next paint merge into one
 // paint (erasing if any mark asked), which runs once per turn of the event
-// loop. Only the pixels a paint wrote are handed to the screen.
+// loop. Once painted, the view asks its window's presenter for a frame,
+// which copies only the pixels the paints wrote.
 
 #include "platform/gdi/dc.h"
+#include "platform/window/presentable.h"
 #include "platform/window/wnd.h"
+
+#include <QEvent>
 
 #include <memory>
 
@@ -16,7 +20,6 @@ class CDocTemplate;
 class CViewOwner;
 class CFrameWnd;
 class QImage;
-class QRegion;
 class CView;
 
 struct CCreateContext
@@ -29,9 +32,9 @@ struct CCreateContext
 };
 
 class CPaintDC;
-class CViewPresenter;
+class CViewSurface;
 
-class CView : public CWnd
+class CView : public CWnd, public CPresentable
 {
     DECLARE_DYNAMIC(CView)
 public:
@@ -57,22 +60,20 @@ public:
     bool OnWidgetEvent(QEvent* event) override;
     void BeginPaint(CPaintDC* dc);
     void EndPaint(CPaintDC* dc);
+    bool HasPendingPaint() const;
 
-    // What the view shows, for tests and diagnostics.
+    // What the view shows.
     const QImage& GetSurfaceImage() const;
     COLORREF GetSurfacePixel(int x, int y) const;
-    unsigned long GetPaintCount() const { return m_nPaints; }
-    unsigned long GetEraseCount() const { return m_nErases; }
-    // How presentation went: paints shown whole, rectangles handed over otherwise.
-    unsigned long GetWholePresentCount() const { return m_nWholePresents; }
-    unsigned long GetPresentedRectCount() const { return m_nPresentedRects; }
-    // Copies to the screen.
-    unsigned long GetPresentCount() const { return m_nPresents; }
-    const QRegion& GetLastPresentedRegion() const;
-    bool HasPendingPaint() const;
-    // Whether anything of the view can be seen: shown, not minimised, its
-    // window exposed and not fully obscured, not covered by sibling windows.
-    bool CanBeSeen() const;
+
+    // The event a view posts to itself to paint what is pending: it follows
+    // the view's own ticks, not the user.
+    static QEvent::Type PaintRequestEvent();
+
+    // How the presenter reaches the view.
+    QWidget* GetPresentWidget() const override;
+    CViewSurface& GetPresentSurface() override;
+    void OnSeen(bool seen) override;
 
 protected:
     CView();
@@ -85,33 +86,14 @@ protected:
 private:
     CViewOwner* m_pOwner = nullptr; // m_pDocument, as far as the view needs it
     friend class CDocument;
-    friend class ViewWidget;
-    friend class CViewPresenter;
-    struct Surface;
     void ResizeSurface(int width, int height);
     void SchedulePaint();
-    bool IsCoveredBySiblings() const;
-    void RequestCopy();
-    void Present();
-    // Shows the changed part through shared memory; false where that path is not available.
-    bool PresentShared(const QRegion& changed);
-    // Brings Qt's copy of the window up to date with what the view has shown
-    // through shared memory, before Qt shows any of that copy itself.
-    void SyncBackingStore();
-    // What of the view is not covered by other widgets of its window.
-    QRegion VisibleRegion() const;
-    // Something may have come into sight: paint again what is pending.
-    void OnMayBeSeen();
 
-    CViewPresenter* m_pPresenter = nullptr;
-    bool m_bUnseen = false;
-
-    std::unique_ptr<Surface> m_pSurface;
-    unsigned long m_nPaints = 0;
-    unsigned long m_nErases = 0;
-    unsigned long m_nWholePresents = 0;
-    unsigned long m_nPresents = 0;
-    unsigned long m_nPresentedRects = 0;
+    std::unique_ptr<CViewSurface> m_pSurface;
+    QWidget* m_pViewWidget = nullptr;
+    RECT m_rcInvalid{0, 0, 0, 0};
+    bool m_bErase = false;
+    bool m_bPaintPosted = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,19 +1,17 @@
 #include "platform/window/viewpresenter.h"
 
-#include "platform/window/view.h"
+#include "platform/window/displayserver.h"
+#include "platform/window/presentable.h"
+#include "platform/window/surfacecopier.h"
+#include "platform/window/widgetocclusion.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QGuiApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
-
-#if defined(ZELVI_HAVE_XCB)
-#include <xcb/xcb.h>
-#endif
 
 namespace {
 
@@ -23,80 +21,20 @@ std::vector<CViewPresenter*>& Presenters()
     return presenters;
 }
 
-// What copies have cost here: nanoseconds per pixel from copies of whole
-// views, per rectangle (beyond its pixels) from copies of rectangles. Both
-// are running averages, so they follow the machine and its load.
-struct CopyCosts
+// Views told they are unseen, until they are told they are seen again.
+std::vector<CPresentable*>& Unseen()
 {
-    double pixelNs = 0, rectNs = 0;
-    unsigned wholeSamples = 0, rectSamples = 0;
-    unsigned decisions = 0;
-    bool rectanglesAlways = false;
-};
-
-// Copies timed once both costs are known: one in this many.
-constexpr unsigned kMeasureEvery = 16;
-// Samples of each kind taken one after another at first.
-constexpr unsigned kFirstSamples = 8;
-
-CopyCosts& Costs()
-{
-    static CopyCosts costs;
-    return costs;
+    static std::vector<CPresentable*> unseen;
+    return unseen;
 }
 
-double Average(double old, double sample, unsigned samples)
+bool IsUnseen(const CPresentable* view)
 {
-    // The first samples count fully, later ones an eighth.
-    const double weight =
-        samples < kFirstSamples ? 1.0 / double(samples + 1) : 1.0 / double(kFirstSamples);
-    return old + (sample - old) * weight;
+    const auto& unseen = Unseen();
+    return std::find(unseen.begin(), unseen.end(), view) != unseen.end();
 }
-
-#if defined(ZELVI_HAVE_XCB)
-xcb_connection_t* XcbConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-#endif
 
 } // namespace
-
-// The X server tells whether a window is fully obscured only to clients that
-// ask; Qt does not, so the presenters do.
-class CViewPresenterNativeFilter : public QAbstractNativeEventFilter
-{
-public:
-    static void Install()
-    {
-        static CViewPresenterNativeFilter* filter = nullptr;
-        if (!filter && qGuiApp) {
-            filter = new CViewPresenterNativeFilter;
-            qGuiApp->installNativeEventFilter(filter);
-        }
-    }
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-#if defined(ZELVI_HAVE_XCB)
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY)
-            return false;
-        const auto* visibility = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
-        for (CViewPresenter* p : Presenters())
-            if (p->m_pWindow->handle() && xcb_window_t(p->m_pWindow->winId()) == visibility->window)
-                p->SetObscured(visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
-#else
-        (void)eventType;
-        (void)message;
-#endif
-        return false;
-    }
-};
 
 CViewPresenter* CViewPresenter::For(QWidget* widget)
 {
@@ -123,64 +61,104 @@ CViewPresenter::CViewPresenter(QWindow* window, QWidget* top)
     // Qt shows its copy of the window after an UpdateRequest to the top-level
     // widget (its own repaints, moves of child windows) and on an expose.
     top->installEventFilter(this);
-    WatchVisibility();
+    CDisplayServer::Get().WatchObscured(window, [this](bool obscured) { SetObscured(obscured); });
 }
 
 CViewPresenter::~CViewPresenter()
 {
+    CDisplayServer::Get().Unwatch(m_pWindow);
     auto& all = Presenters();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    for (CView* view : m_views)
-        view->m_pPresenter = nullptr;
 }
 
-void CViewPresenter::WatchVisibility()
+void CViewPresenter::RequestFrame(CPresentable* view)
 {
-#if defined(ZELVI_HAVE_XCB)
-    xcb_connection_t* c = XcbConnection();
-    if (!c)
+    QWidget* w = view->GetPresentWidget();
+    if (!w)
         return;
-    CViewPresenterNativeFilter::Install();
-    const auto id = xcb_window_t(m_pWindow->winId());
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
-    if (!attributes)
-        return;
-    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
-    std::free(attributes);
-    xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
-#endif
+    if (CViewPresenter* p = For(w))
+        p->Request(view);
+    else
+        CSurfaceCopier::Get().Copy(view, nullptr);
 }
 
-bool CViewPresenter::SyncWithServer() const
+void CViewPresenter::Request(CPresentable* view)
 {
-#if defined(ZELVI_HAVE_XCB)
-    if (xcb_connection_t* c = XcbConnection()) {
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        return true;
+    if (!Has(view)) {
+        // A view that moved to another window leaves the one it was in.
+        for (CViewPresenter* p : Presenters())
+            p->Remove(view);
+        m_views.push_back({view, QRect()});
     }
-#endif
-    return false;
-}
-
-void CViewPresenter::RequestFrame(CView* view)
-{
-    if (std::find(m_views.begin(), m_views.end(), view) == m_views.end())
-        m_views.push_back(view);
     if (m_bRequested || m_copyTimer.isActive())
         return;
-#if defined(ZELVI_HAVE_XCB)
-    // On X an update request is only a short timer: when a refresh period has
-    // passed since the last copy, the frame is due now.
-    if (XcbConnection() &&
+    // Where an update request is only a short timer, a frame that is due
+    // (a refresh period since the last copy) is copied now.
+    if (CDisplayServer::Get().CopiesWhenDue() &&
         (!m_sinceCopy.isValid() || m_sinceCopy.nsecsElapsed() >= RefreshPeriodNs())) {
         CopyNow();
         return;
     }
-#endif
     m_bRequested = true;
     m_pWindow->requestUpdate();
+}
+
+bool CViewPresenter::Has(const CPresentable* view) const
+{
+    return std::any_of(m_views.begin(), m_views.end(),
+                       [&](const Entry& e) { return e.view == view; });
+}
+
+void CViewPresenter::Remove(const CPresentable* view)
+{
+    m_views.erase(std::remove_if(m_views.begin(), m_views.end(),
+                                 [&](const Entry& e) { return e.view == view; }),
+                  m_views.end());
+}
+
+void CViewPresenter::Forget(CPresentable* view)
+{
+    for (CViewPresenter* p : Presenters())
+        p->Remove(view);
+    auto& unseen = Unseen();
+    unseen.erase(std::remove(unseen.begin(), unseen.end(), view), unseen.end());
+}
+
+bool CViewPresenter::MayPaint(CPresentable* view)
+{
+    if (CanBeSeen(view))
+        return true;
+    // Kept until the view may be seen again; told once.
+    if (!IsUnseen(view)) {
+        Unseen().push_back(view);
+        view->OnSeen(false);
+    }
+    return false;
+}
+
+void CViewPresenter::MayBeSeen(CPresentable* view)
+{
+    auto& unseen = Unseen();
+    const auto it = std::find(unseen.begin(), unseen.end(), view);
+    if (it == unseen.end())
+        return;
+    unseen.erase(it);
+    view->OnSeen(true);
+}
+
+bool CViewPresenter::CanBeSeen(const CPresentable* view)
+{
+    const QWidget* w = view->GetPresentWidget();
+    if (!w || !w->isVisible())
+        return false;
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (p->isMinimized())
+            return false;
+    const QWindow* window = w->window()->windowHandle();
+    for (const CViewPresenter* p : Presenters())
+        if (p->m_pWindow == window && !p->IsShowing())
+            return false;
+    return !IsHiddenByWidgetsAbove(w);
 }
 
 void CViewPresenter::CopyAllPending()
@@ -193,11 +171,6 @@ void CViewPresenter::CopyAllPending()
         p->m_copyTimer.stop();
         p->CopyNow();
     }
-}
-
-void CViewPresenter::Forget(CView* view)
-{
-    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
 }
 
 bool CViewPresenter::IsShowing() const
@@ -216,8 +189,9 @@ void CViewPresenter::SetObscured(bool obscured)
 
 void CViewPresenter::WakeViews()
 {
-    for (CView* view : m_views)
-        view->OnMayBeSeen();
+    // A view may leave while another is told; walk by index.
+    for (std::size_t i = 0; i < m_views.size(); ++i)
+        MayBeSeen(m_views[i].view);
 }
 
 qint64 CViewPresenter::RefreshPeriodNs() const
@@ -236,6 +210,11 @@ bool CViewPresenter::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched != m_pWindow)
         return false;
+    return OnWindowEvent(event);
+}
+
+bool CViewPresenter::OnWindowEvent(QEvent* event)
+{
     if (event->type() == QEvent::UpdateRequest && m_bRequested) {
         // Ours: the window's own handling would repaint all of it.
         m_bRequested = false;
@@ -268,8 +247,8 @@ bool CViewPresenter::eventFilter(QObject* watched, QEvent* event)
 
 void CViewPresenter::SyncBackingStores()
 {
-    for (CView* view : m_views)
-        view->SyncBackingStore();
+    for (Entry& e : m_views)
+        CSurfaceCopier::SyncBackingStore(e.view, e.staleInStore);
 }
 
 void CViewPresenter::timerEvent(QTimerEvent* event)
@@ -283,57 +262,8 @@ void CViewPresenter::timerEvent(QTimerEvent* event)
 void CViewPresenter::CopyNow()
 {
     m_sinceCopy.start();
-    ++m_nCopies;
+    CSurfaceCopier& copier = CSurfaceCopier::Get();
     // A view may leave while another is shown; walk by index.
     for (std::size_t i = 0; i < m_views.size(); ++i)
-        m_views[i]->Present();
-}
-
-bool CViewPresenter::PreferWhole(std::size_t rects, long long area, long long fullArea)
-{
-    CopyCosts& c = Costs();
-    if (c.rectanglesAlways)
-        return false;
-    ++c.decisions;
-    if (c.wholeSamples == 0)
-        return true;
-    if (c.rectSamples == 0)
-        return false;
-    const bool whole = c.pixelNs * double(fullArea) + c.rectNs <=
-                       c.pixelNs * double(area) + c.rectNs * double(rects);
-    // Now and then the other way, so that its cost stays known.
-    if (c.decisions % (2 * kMeasureEvery) == 0)
-        return !whole;
-    return whole;
-}
-
-bool CViewPresenter::MeasureCopy(bool whole)
-{
-    const CopyCosts& c = Costs();
-    return (whole ? c.wholeSamples : c.rectSamples) < kFirstSamples ||
-           c.decisions % kMeasureEvery == 0;
-}
-
-void CViewPresenter::RecordCopy(bool whole, std::size_t rects, long long area, long long fullArea,
-                                qint64 nanoseconds)
-{
-    CopyCosts& c = Costs();
-    if (whole) {
-        if (fullArea > 0)
-            c.pixelNs =
-                Average(c.pixelNs, double(nanoseconds) / double(fullArea), c.wholeSamples++);
-    } else if (rects > 0) {
-        const double beyond = std::max(0.0, double(nanoseconds) - c.pixelNs * double(area));
-        c.rectNs = Average(c.rectNs, beyond / double(rects), c.rectSamples++);
-    }
-}
-
-void CViewPresenter::ResetCostsForTesting()
-{
-    Costs() = CopyCosts();
-}
-
-void CViewPresenter::PreferRectanglesForTesting(bool always)
-{
-    Costs().rectanglesAlways = always;
+        copier.Copy(m_views[i].view, &m_views[i].staleInStore);
 }

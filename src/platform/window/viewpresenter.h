@@ -1,62 +1,47 @@
 #pragma once
 // Shows the surfaces of the views of one top-level window at most once per
-// display refresh, when the platform is ready for a frame.
+// display refresh, when the platform is ready for a frame, and tells views
+// whether anything of them can be seen.
 //
-// Views step into their surfaces at every tick and ask for a frame; the copy
-// to the screen runs when the window's UpdateRequest arrives (on Wayland it
-// follows the compositor's frame callbacks) and at least one refresh period
-// after the last copy, for everything changed since then. The presenter also
-// tells whether anything of the window can be seen: exposed, and on X not
-// fully obscured by other windows.
+// Views paint into their surfaces at every tick and ask for a frame; the
+// copy to the screen runs when the window's UpdateRequest arrives (on
+// Wayland it follows the compositor's frame callbacks) and at least one
+// refresh period after the last copy, for everything changed since then.
+// The presenter reaches views only through CPresentable.
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <vector>
 
-class CView;
+class CPresentable;
 class QWidget;
 class QWindow;
 
 class CViewPresenter : public QObject
 {
 public:
-    // The presenter of the top-level window of the widget, made on first
-    // use; nullptr while the widget has no native window.
-    static CViewPresenter* For(QWidget* widget);
-
-    QWindow* GetWindow() const { return m_pWindow; }
-    // Asks for a copy of the view's changes at the next frame.
-    void RequestFrame(CView* view);
-    void Forget(CView* view);
-    // False while the window is not exposed or fully obscured.
-    bool IsShowing() const;
-
-    // Waits until the display server has done what it was sent, so that a
-    // copy's time includes the server's part; false where that cannot be had.
-    bool SyncWithServer() const;
-
-    // Whether showing the whole view costs less here than the rectangles,
-    // by what the copies so far have cost on this machine.
-    static bool PreferWhole(std::size_t rects, long long area, long long fullArea);
-    // Whether the copy just chosen is timed: timing waits for the display
-    // server, a round trip that only some copies pay once the costs are known.
-    static bool MeasureCopy(bool whole);
-    static void RecordCopy(bool whole, std::size_t rects, long long area, long long fullArea,
-                           qint64 nanoseconds);
-    static void ResetCostsForTesting();
-    // Test support: rectangles always, for checks of the region they make.
-    static void PreferRectanglesForTesting(bool always);
+    // The view has something to show: its changes are copied at the next
+    // frame of its window (at once while it has no native window).
+    static void RequestFrame(CPresentable* view);
+    // The view is going away.
+    static void Forget(CPresentable* view);
+    // Whether the view may paint now; when not, the view is told it is
+    // unseen, and told again once it may have come into sight.
+    static bool MayPaint(CPresentable* view);
+    // Something of the view may have come into sight (shown, restored, an
+    // expose of its widget): a view told it is unseen is told it is seen.
+    static void MayBeSeen(CPresentable* view);
+    // Whether anything of the view can be seen: shown, not minimised, its
+    // window exposed and not fully obscured, not hidden by widgets above it.
+    static bool CanBeSeen(const CPresentable* view);
 
     // Copies now, by the normal path, what every window has waiting for its
     // next frame: for a check that compares the screen with the surfaces.
     static void CopyAllPending();
-
-    // Test support: the native window was seen fully obscured or not.
-    void SetObscured(bool obscured);
-    unsigned long GetCopyCount() const { return m_nCopies; }
 
     ~CViewPresenter() override;
 
@@ -65,23 +50,35 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    struct Entry
+    {
+        CPresentable* view;
+        // What shared-memory copies showed that Qt's copy of the window lacks.
+        QRect staleInStore;
+    };
+
+    // The presenter of the widget's top-level window, made on first use;
+    // nullptr while it has no native window.
+    static CViewPresenter* For(QWidget* widget);
     CViewPresenter(QWindow* window, QWidget* top);
+    void Request(CPresentable* view);
+    bool Has(const CPresentable* view) const;
+    void Remove(const CPresentable* view);
+    bool IsShowing() const;
+    void SetObscured(bool obscured);
+    bool OnWindowEvent(QEvent* event);
     void CopyNow();
     // Before Qt shows any part of its copy of the window.
     void SyncBackingStores();
     void WakeViews();
-    void WatchVisibility();
     qint64 RefreshPeriodNs() const;
 
     QWindow* m_pWindow;
     QPointer<QWidget> m_pTop;
-    std::vector<CView*> m_views;
+    std::vector<Entry> m_views;
     QBasicTimer m_copyTimer;
     QElapsedTimer m_sinceCopy;
-    unsigned long m_nCopies = 0;
     bool m_bRequested = false;
     bool m_bExposed = true;
     bool m_bObscured = false;
-
-    friend class CViewPresenterNativeFilter;
 };

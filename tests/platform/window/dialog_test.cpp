@@ -69,8 +69,8 @@ protected:
         m_pPrevious = AfxGetResourceTables();
         AfxSetResourceTables(&kTables);
         g_boxes = 0;
-        AfxResetMessageBoxRecordForTesting();
-        AfxSetMessageBoxHookForTesting([](const QString&, UINT) {
+        AfxResetMessageBoxRecord();
+        AfxSetMessageBoxHook([](const QString&, UINT) {
             ++g_boxes;
             return IDOK;
         });
@@ -79,7 +79,7 @@ protected:
     void TearDown() override
     {
         m_watchdog.reset();
-        AfxSetMessageBoxHookForTesting(nullptr);
+        AfxSetMessageBoxHook(nullptr);
         AfxSetResourceTables(m_pPrevious);
     }
     std::unique_ptr<QTimer> m_watchdog;
@@ -115,7 +115,7 @@ TEST_F(DialogTest, OkKeepsTheDialogOpenUntilTheExchangeSucceeds)
         edit->setText("10");
         QTest::keyClick(edit, Qt::Key_Return);
         boxesWhileOpen = g_boxes;
-        EXPECT_EQ(AfxGetMessageBoxRecordForTesting().text,
+        EXPECT_EQ(AfxGetMessageBoxRecord().text,
                   "Please enter an integer between 1 and 9.");
         edit->setText(" 8");
         QTest::mouseClick(w->findChild<QPushButton*>(), Qt::LeftButton); // OK, the first
@@ -181,8 +181,8 @@ TEST_F(DialogTest, MessageBoxCaptionIsTheApplicationsName)
         EXPECT_EQ(AfxGetMessageBoxCaption(), "Named");
     }
     AfxMessageBox(AFX_IDP_PARSE_INT);
-    EXPECT_EQ(AfxGetMessageBoxRecordForTesting().caption, "Title From Strings");
-    EXPECT_EQ(AfxGetMessageBoxRecordForTesting().text, "Please enter an integer.");
+    EXPECT_EQ(AfxGetMessageBoxRecord().caption, "Title From Strings");
+    EXPECT_EQ(AfxGetMessageBoxRecord().text, "Please enter an integer.");
 }
 
 struct BoxCase
@@ -206,7 +206,7 @@ const BoxCase kBoxCases[] = {
 
 TEST_F(DialogTest, RealMessageBoxesHaveTheAskedButtonsAndIcons)
 {
-    AfxSetMessageBoxHookForTesting(nullptr);
+    AfxSetMessageBoxHook(nullptr);
     CWinApp app("Zelvi");
     QWidget mainWidget;
     mainWidget.show();

@@ -37,7 +37,7 @@ protected:
         AfxSetResourceTables(&kTables);
         g_boxes.clear();
         g_answer = IDOK;
-        AfxSetMessageBoxHookForTesting([](const QString& text, UINT) {
+        AfxSetMessageBoxHook([](const QString& text, UINT) {
             g_boxes << text;
             return g_answer;
         });
@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        AfxSetMessageBoxHookForTesting(nullptr);
+        AfxSetMessageBoxHook(nullptr);
         AfxSetResourceTables(m_pPrevious);
     }
 

@@ -6,18 +6,15 @@
 // Only on X11 with MIT-SHM, a 24-bit window and no scaling; Create fails
 // otherwise and the view keeps its own buffer.
 
-#include <QPoint>
+#include "platform/window/sharedpixels.h"
 
 #include <cstddef>
 
-class QRegion;
-class QWidget;
-
-class CShmPixmap
+class CShmPixmap : public CSharedPixels
 {
 public:
     CShmPixmap() = default;
-    ~CShmPixmap();
+    ~CShmPixmap() override;
     CShmPixmap(const CShmPixmap&) = delete;
     CShmPixmap& operator=(const CShmPixmap&) = delete;
 
@@ -27,12 +24,12 @@ public:
     // server; false (and nothing held) when that cannot be had.
     bool Create(int width, int height, std::size_t bytes);
     void Release();
-    void* Bits() const { return m_pBits; }
+    void* Bits() const override { return m_pBits; }
     bool IsValid() const { return m_pBits != nullptr; }
 
     // Copies the rectangles of region (surface coordinates) to the native
     // window of widget's top level, at the widget's place in it.
-    bool CopyTo(const QWidget* widget, const QRegion& region);
+    bool CopyTo(const QWidget* widget, const QRegion& region) override;
 
 private:
     void* m_pBits = nullptr;

@@ -52,11 +52,11 @@ protected:
         m_env->Unset("DBUS_SESSION_BUS_ADDRESS");
         m_env->Set("XDG_RUNTIME_DIR", m_env->ConfigHome());
         AfxSetResourceTables(&ZelviResources());
-        AfxSetMessageBoxHookForTesting([](const QString&, UINT) { return IDOK; });
-        AfxResetMessageBoxRecordForTesting();
+        AfxSetMessageBoxHook([](const QString&, UINT) { return IDOK; });
+        AfxResetMessageBoxRecord();
         s_seen = FileDialogSeen();
         s_answer.clear();
-        CWinApp::s_fileDialogHookForTesting = [](QFileDialog& dialog, QString& chosen) {
+        CWinApp::s_fileDialogRunner = [](QFileDialog& dialog, QString& chosen) {
             ++s_seen.count;
             s_seen.title = dialog.windowTitle();
             s_seen.filters = dialog.nameFilters();
@@ -77,8 +77,8 @@ protected:
 
     void TearDown() override
     {
-        CWinApp::s_fileDialogHookForTesting = nullptr;
-        AfxSetMessageBoxHookForTesting(nullptr);
+        CWinApp::s_fileDialogRunner = nullptr;
+        AfxSetMessageBoxHook(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_env.reset();
     }
@@ -97,7 +97,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
 
-    static const AfxMessageBoxRecord& Boxes() { return AfxGetMessageBoxRecordForTesting(); }
+    static const AfxMessageBoxRecord& Boxes() { return AfxGetMessageBoxRecord(); }
 
     // Permission bits mean nothing to root; such tests skip there.
     static bool RunningAsRoot() { return ::geteuid() == 0; }
@@ -160,13 +160,13 @@ class RunningAppTest : public AppTestBase
 protected:
     void TearDown() override
     {
-        theApp.ResetForTesting();
+        theApp.ResetInstance();
         AppTestBase::TearDown();
     }
 
     static bool StartApp(const QStringList& args, int nCmdShow = SW_SHOWNORMAL)
     {
-        theApp.ResetForTesting();
+        theApp.ResetInstance();
         theApp.m_nCmdShow = nCmdShow;
         AfxWinInit(&theApp, QStringList{QStringLiteral("/usr/bin/zelvi")} + args);
         return theApp.InitInstance();

@@ -1,6 +1,6 @@
 // The application's desktop services in-process: dropped files, the answers
 // to shell open requests, and the settings written at exit.
-#include "apptestsupport.h"
+#include "support/apptestsupport.h"
 
 #include "app/zelviapp.h"
 #include "platform/desktop/recentfilelist.h"
@@ -105,7 +105,7 @@ TEST_F(DesktopTest, PrintRequestOpensAndClosesAgainWithTheHint)
 {
     WriteFile(Path("p.zlv"), "");
     ASSERT_TRUE(Start({}));
-    ResetStarfieldForTesting();
+    ResetStarfield();
     ASSERT_TRUE(g_bBlue);
     theApp.OnShellPrint(Path("p.zlv"));
     EXPECT_EQ(Titles(), QStringList{"Zelvi1"});

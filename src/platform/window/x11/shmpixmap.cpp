@@ -1,4 +1,4 @@
-#include "platform/window/shmpixmap.h"
+#include "platform/window/x11/shmpixmap.h"
 
 #include <QGuiApplication>
 #include <QRegion>
@@ -7,16 +7,13 @@
 
 #include <vector>
 
-#if defined(ZELVI_HAVE_XSHM)
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#endif
 
 namespace {
 
-#if defined(ZELVI_HAVE_XSHM)
 Display* XDisplay()
 {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -32,7 +29,6 @@ int OnAttachError(Display*, XErrorEvent*)
     g_bAttachFailed = true;
     return 0;
 }
-#endif
 
 } // namespace
 
@@ -43,7 +39,6 @@ CShmPixmap::~CShmPixmap()
 
 bool CShmPixmap::Available()
 {
-#if defined(ZELVI_HAVE_XSHM)
     static const bool available = [] {
         if (qEnvironmentVariableIsSet("ZELVI_NO_XSHM"))
             return false;
@@ -54,15 +49,11 @@ bool CShmPixmap::Available()
                XShmPixmapFormat(d) == ZPixmap && DefaultDepth(d, DefaultScreen(d)) == 24;
     }();
     return available;
-#else
-    return false;
-#endif
 }
 
 bool CShmPixmap::Create(int width, int height, std::size_t bytes)
 {
     Release();
-#if defined(ZELVI_HAVE_XSHM)
     if (!Available() || width <= 0 || height <= 0)
         return false;
     Display* d = XDisplay();
@@ -119,17 +110,10 @@ bool CShmPixmap::Create(int width, int height, std::size_t bytes)
     m_nPixmap = pixmap;
     m_pGC = gc;
     return true;
-#else
-    (void)width;
-    (void)height;
-    (void)bytes;
-    return false;
-#endif
 }
 
 void CShmPixmap::Release()
 {
-#if defined(ZELVI_HAVE_XSHM)
     if (!m_pBits)
         return;
     if (Display* d = XDisplay()) {
@@ -146,12 +130,10 @@ void CShmPixmap::Release()
     m_pBits = nullptr;
     m_pGC = nullptr;
     m_nPixmap = 0;
-#endif
 }
 
 bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region)
 {
-#if defined(ZELVI_HAVE_XSHM)
     if (!m_pBits || region.isEmpty())
         return m_pBits != nullptr;
     const QWidget* top = widget->window();
@@ -171,9 +153,4 @@ bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region)
               unsigned(m_nHeight), at.x(), at.y());
     XFlush(d);
     return true;
-#else
-    (void)widget;
-    (void)region;
-    return false;
-#endif
 }

@@ -1,6 +1,6 @@
 // The document's files: what Open accepts and refuses, what Save writes,
 // and the Save As proposal. No window is needed for any of it.
-#include "apptestsupport.h"
+#include "support/apptestsupport.h"
 
 #include "app/zelviapp.h"
 #include "app/zelvidoc.h"
@@ -382,7 +382,7 @@ TEST_F(DocumentFileTest, SaveOfAnUnmodifiedDocumentLeavesItsFileUntouched)
 
         ASSERT_TRUE(m_pDoc->OnOpenDocument(path));
         m_pDoc->SetPathName(path);
-        AfxResetMessageBoxRecordForTesting();
+        AfxResetMessageBoxRecord();
         s_seen = FileDialogSeen();
         EXPECT_TRUE(m_pDoc->DoFileSave());
 
@@ -489,20 +489,6 @@ TEST_F(DocumentFileTest, SerializeNeitherReadsNorWrites)
     }
     file.close();
     EXPECT_EQ(ReadFile(path), QByteArray("abc"));
-}
-
-TEST(DocTemplateStrings, SplitsTheDocumentStringIntoSevenFields)
-{
-    AfxSetResourceTables(&ZelviResources());
-    CMultiDocTemplate t(IDR_ZELVITYPE, RUNTIME_CLASS(CZelviDoc), RUNTIME_CLASS(CMDIChildWnd),
-                        RUNTIME_CLASS(CZelviView));
-    const char* expected[] = {"",     "Zelvi",          "Zelvi",         "Zelvi Files (*.zlv)",
-                              ".zlv", "Zelvi.Document", "Zelvi Document"};
-    for (int i = 0; i < 7; ++i) {
-        QString s;
-        EXPECT_TRUE(t.GetDocString(s, CDocTemplate::DocStringIndex(i)));
-        EXPECT_EQ(s, QString(expected[i])) << i;
-    }
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // refresh, for everything changed since the last copy, and not at all while
 // nothing of the view can be seen. What the screen shows is read back from
 // the window's backing store, as the platform shows it.
-#include "viewtestsupport.h"
+#include "view/viewtestsupport.h"
 
+#include "platform/window/viewpresenter.h"
+#include "support/coveredbysibling.h"
 #include "view/zelviview.h"
 
 #include <QCoreApplication>
@@ -71,7 +73,7 @@ TEST_F(PresentationTest, TicksStepEveryTimeButTheScreenIsCopiedAtMostOncePerRefr
         view->ReplaceStars();
         PaintCounter copies;
         view->GetSafeWidget()->installEventFilter(&copies);
-        const auto paints = view->GetPaintCount();
+        const auto paints = Frames(view).paints;
         QElapsedTimer wall;
         wall.start();
         constexpr int kTicks = 40;
@@ -80,7 +82,7 @@ TEST_F(PresentationTest, TicksStepEveryTimeButTheScreenIsCopiedAtMostOncePerRefr
             Flush();
         }
         const double seconds = double(wall.nsecsElapsed()) * 1e-9;
-        EXPECT_EQ(view->GetPaintCount(), paints + kTicks) << stars;
+        EXPECT_EQ(Frames(view).paints, paints + kTicks) << stars;
         const double refresh = view->GetSafeWidget()->screen()->refreshRate();
         // Copies come at least a refresh period apart, less a millisecond.
         EXPECT_LE(double(copies.count), seconds * refresh * 1.1 + 2) << stars;
@@ -111,42 +113,34 @@ TEST_F(PresentationTest, EveryAreaChangedSinceTheLastCopyIsShown)
 
 TEST_F(PresentationTest, CoveredViewIsNotPaintedAndIsPaintedAgainWhenUncovered)
 {
-    QMdiArea area;
-    area.resize(800, 600);
     CZelviView* view = static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject());
     ASSERT_TRUE(view->Create(nullptr, AFX_IDW_PANE_FIRST, nullptr));
     view->OnInitialUpdate();
-    QMdiSubWindow* sub = area.addSubWindow(view->GetSafeWidget());
-    sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    auto* cover = new QWidget;
-    cover->setAutoFillBackground(true);
-    QMdiSubWindow* coverSub = area.addSubWindow(cover);
-    area.show();
-    sub->setGeometry(10, 10, 300, 200);
-    coverSub->setGeometry(350, 0, 400, 500);
-    ASSERT_TRUE(WaitUntil([&] { return view->GetPaintCount() > 0 && ShowsSurface(*view); }));
-    EXPECT_TRUE(view->CanBeSeen());
+    CoveredBySibling area(view->GetSafeWidget(), QSize(800, 600));
+    area.PlaceView(QRect(10, 10, 300, 200));
+    area.PlaceCover(QRect(350, 0, 400, 500));
+    ASSERT_TRUE(WaitUntil([&] { return Frames(view).paints > 0 && ShowsSurface(*view); }));
+    EXPECT_TRUE(CViewPresenter::CanBeSeen(view));
 
     // Covered entirely by the sibling: ticks paint nothing and merge.
-    coverSub->setGeometry(0, 0, 500, 400);
-    coverSub->raise();
+    area.PlaceCover(QRect(0, 0, 500, 400));
     Flush();
-    EXPECT_FALSE(view->CanBeSeen());
-    const auto paints = view->GetPaintCount();
+    EXPECT_FALSE(CViewPresenter::CanBeSeen(view));
+    const auto paints = Frames(view).paints;
     const auto before = view->GetSurfaceImage().copy();
     for (int tick = 0; tick < 5; ++tick) {
         view->SendMessage(WM_TIMER, STAR_TIMER_ID);
         Flush();
     }
-    EXPECT_EQ(view->GetPaintCount(), paints);
+    EXPECT_EQ(Frames(view).paints, paints);
     EXPECT_EQ(view->GetSurfaceImage(), before);
     EXPECT_TRUE(view->AreTimerTicksMerged());
     EXPECT_EQ(view->GetTimerPeriod(STAR_TIMER_ID), UINT(view->m_nInterval));
 
     // Partly covered is seen.
-    coverSub->setGeometry(0, 0, 200, 400);
-    EXPECT_TRUE(WaitUntil([&] { return view->GetPaintCount() == paints + 1; }));
-    EXPECT_TRUE(view->CanBeSeen());
+    area.PlaceCover(QRect(0, 0, 200, 400));
+    EXPECT_TRUE(WaitUntil([&] { return Frames(view).paints == paints + 1; }));
+    EXPECT_TRUE(CViewPresenter::CanBeSeen(view));
     EXPECT_FALSE(view->AreTimerTicksMerged());
     EXPECT_TRUE(WaitUntil([&] { return ShowsSurface(*view) || !view->HasPendingPaint(); }));
 
@@ -159,13 +153,13 @@ TEST_F(PresentationTest, MinimisedWindowIsNotPaintedUntilRestored)
     QWidget* w = view->GetSafeWidget();
     w->showMinimized();
     Flush();
-    const auto paints = view->GetPaintCount();
+    const auto paints = Frames(view).paints;
     view->SendMessage(WM_TIMER, STAR_TIMER_ID);
     Flush();
-    EXPECT_EQ(view->GetPaintCount(), paints);
+    EXPECT_EQ(Frames(view).paints, paints);
     EXPECT_TRUE(view->AreTimerTicksMerged());
     w->showNormal();
-    EXPECT_TRUE(WaitUntil([&] { return view->GetPaintCount() == paints + 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return Frames(view).paints == paints + 1; }));
     EXPECT_FALSE(view->AreTimerTicksMerged());
 }
 

@@ -1,8 +1,11 @@
 // The region a view hands to Qt after a paint, checked against the tiles the
 // paint wrote: Qt's repaint manager intersects and subtracts it, so it must
 // hold exactly those tiles under region arithmetic too.
+#include "platform/window/copycosts.h"
+#include "platform/window/surfacecopier.h"
 #include "platform/window/view.h"
 #include "platform/window/viewpresenter.h"
+#include "support/framerecorder.h"
 
 #include <QCoreApplication>
 #include <QRect>
@@ -19,6 +22,13 @@
 namespace {
 
 constexpr int kTile = 1 << DeviceContextState::kTileShift;
+
+// Rectangles always, whatever this machine's costs favour.
+class RectanglesAlways : public CCopyCosts
+{
+public:
+    bool PreferWhole(std::size_t, long long, long long) override { return false; }
+};
 
 // A view whose paint writes one pixel in each tile it is given.
 class CTileView : public CView
@@ -45,8 +55,8 @@ protected:
 
     void SetUp() override
     {
-        // The region of rectangles is what is checked, whatever this machine's costs favour.
-        CViewPresenter::PreferRectanglesForTesting(true);
+        // The region of rectangles is what is checked.
+        CSurfaceCopier::Get().SetCosts(&m_costs);
         m_pView = new CTileView;
         ASSERT_TRUE(m_pView->Create(nullptr, AFX_IDW_PANE_FIRST, nullptr));
         m_pView->GetSafeWidget()->resize(kWidth, kHeight);
@@ -58,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        CViewPresenter::PreferRectanglesForTesting(false);
+        CSurfaceCopier::Get().SetCosts(nullptr);
         if (m_pView && m_pView->IsWindow())
             m_pView->DestroyWindow();
     }
@@ -71,12 +81,12 @@ protected:
             for (int column = 0; column < kColumns; ++column)
                 if (map[row][column])
                     m_pView->m_tiles.emplace_back(column, row);
-        const auto whole = m_pView->GetWholePresentCount();
+        const auto whole = Frames(m_pView).wholePresents;
         m_pView->Invalidate(FALSE);
         m_pView->UpdateWindow();
         // The copy otherwise waits for the window's next frame.
         CViewPresenter::CopyAllPending();
-        return m_pView->GetWholePresentCount() != whole;
+        return Frames(m_pView).wholePresents != whole;
     }
 
     static QRegion Reference(const TileMap& map)
@@ -97,7 +107,7 @@ protected:
     {
         const bool whole = Paint(map);
         const QRegion expected = whole ? QRegion(0, 0, kWidth, kHeight) : Reference(map);
-        const QRegion shown = m_pView->GetLastPresentedRegion() & QRect(0, 0, kWidth, kHeight);
+        const QRegion shown = Frames(m_pView).lastPresented & QRect(0, 0, kWidth, kHeight);
         ASSERT_TRUE(Same(shown, expected)) << what;
         ASSERT_EQ(shown.boundingRect(), expected.boundingRect()) << what;
         for (std::size_t i = 0; i + 1 < clips.size(); i += 2) {
@@ -115,6 +125,7 @@ protected:
 
     static TileMap Empty() { return TileMap(kRows, std::vector<bool>(kColumns, false)); }
 
+    RectanglesAlways m_costs;
     CTileView* m_pView = nullptr;
     int m_nPartial = 0;
 };
@@ -204,7 +215,7 @@ TEST_F(PresentRegionTest, FramesInARowEachShowOnlyTheirOwnTiles)
     Check(first, RandomClips(random, 4), "first");
     Check(second, RandomClips(random, 4), "second");
     Check(Empty(), {}, "nothing");
-    EXPECT_TRUE(m_pView->GetLastPresentedRegion().isEmpty());
+    EXPECT_TRUE(Frames(m_pView).lastPresented.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,6 @@
+#include "platform/desktop/systemlockkeys.h"
+
+bool SystemLockKeyState(UINT)
+{
+    return false;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What the frame path needs of the display server beyond Qt: memory it can
+// read a surface from, a round trip to time a copy by, and word of windows
+// that other windows hide completely. The portable server offers none of
+// these and views reach the screen through Qt's backing store; a native one
+// (X11 with MIT-SHM) is chosen when the program is built and runs there.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+class CSharedPixels;
+class QWindow;
+
+class CDisplayServer
+{
+public:
+    // The server this run talks to, made on first use.
+    static CDisplayServer& Get();
+
+    virtual ~CDisplayServer() = default;
+
+    // Memory of bytes for a width x height surface that the server copies
+    // from itself; null where it cannot have it.
+    virtual std::unique_ptr<CSharedPixels> SharePixels(int width, int height,
+                                                       std::size_t bytes) = 0;
+    // Waits until the server has done what it was sent, so that a copy's
+    // time includes the server's part; false where that cannot be had.
+    virtual bool WaitForServer() = 0;
+    // Whether a window's update request is only a short timer here, so that
+    // a frame that is due may be copied at once.
+    virtual bool CopiesWhenDue() const = 0;
+    // Tells onObscured whenever the window becomes fully obscured by other
+    // windows or stops being so, until Unwatch; nothing where the server
+    // does not say.
+    virtual void WatchObscured(QWindow* window, std::function<void(bool)> onObscured) = 0;
+    virtual void Unwatch(QWindow* window) = 0;
+};
+
+// The native server of this build for this run, or null (defined per
+// platform; see src/CMakeLists.txt).
+std::unique_ptr<CDisplayServer> CreateNativeDisplayServer();

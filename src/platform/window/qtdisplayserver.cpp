@@ -1,0 +1,14 @@
+#include "platform/window/qtdisplayserver.h"
+
+// The portable server is the fallback of every run, so the choice is made
+// beside it.
+
+CDisplayServer& CDisplayServer::Get()
+{
+    static const std::unique_ptr<CDisplayServer> server = []() -> std::unique_ptr<CDisplayServer> {
+        if (auto native = CreateNativeDisplayServer())
+            return native;
+        return std::make_unique<CQtDisplayServer>();
+    }();
+    return *server;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// A surface's pixels in memory the display server reads itself: copying
+// them to a window is a request to the server, not a write into Qt's copy
+// of the window. Made by the display server that can share memory.
+
+class QRegion;
+class QWidget;
+
+class CSharedPixels
+{
+public:
+    virtual ~CSharedPixels() = default;
+    virtual void* Bits() const = 0;
+    // Copies the rectangles of region (surface coordinates) to the native
+    // window of widget's top level, at the widget's place in it; false
+    // when the server could not be asked.
+    virtual bool CopyTo(const QWidget* widget, const QRegion& region) = 0;
+};

@@ -1,0 +1,145 @@
+#include "platform/window/surfacecopier.h"
+
+#include "platform/window/copycosts.h"
+#include "platform/window/displayserver.h"
+#include "platform/window/frameobserver.h"
+#include "platform/window/presentable.h"
+#include "platform/window/sharedpixels.h"
+#include "platform/window/viewsurface.h"
+#include "platform/window/widgetocclusion.h"
+
+#include <QBackingStore>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// The rectangle list never grows during a frame: past this many, the whole
+// view is shown.
+constexpr std::size_t kMaxPresentRects = 1024;
+
+CCopyCosts& MeasuredCosts()
+{
+    static CCopyCosts costs;
+    return costs;
+}
+
+} // namespace
+
+CSurfaceCopier::CSurfaceCopier()
+    : m_pCosts(&MeasuredCosts()), m_bands(kMaxPresentRects), m_rects(kMaxPresentRects)
+{
+}
+
+CSurfaceCopier& CSurfaceCopier::Get()
+{
+    static CSurfaceCopier copier;
+    return copier;
+}
+
+void CSurfaceCopier::SetCosts(CCopyCosts* costs)
+{
+    m_pCosts = costs ? costs : &MeasuredCosts();
+}
+
+void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
+{
+    QWidget* w = view->GetPresentWidget();
+    CViewSurface& s = view->GetPresentSurface();
+    if (!w || s.Image().isNull())
+        return;
+    const long long fullArea = (long long)s.Width() * s.Height();
+    // The list is banded as QRegion::setRects requires; a full buffer would
+    // have to grow, which no frame may do, so the view is then shown whole.
+    const TileRegion built = BuildTileRegion(s.State(), m_bands.data(), m_bands.size());
+    CFrameObserver* observer = CFrameObserver::Get();
+    if (built.complete && built.count == 0) {
+        if (observer)
+            observer->OnPresented(view, QRegion(), false);
+        return;
+    }
+    const bool whole = !built.complete || m_pCosts->PreferWhole(built.count, built.area, fullArea);
+    const bool measure = m_pCosts->MeasureCopy(whole);
+    QElapsedTimer copy;
+    if (measure)
+        copy.start();
+    const QRegion region = Choose(view, built, whole);
+    if (!CopyShared(view, region, staleInStore)) {
+        if (whole)
+            w->repaint();
+        else
+            w->repaint(region);
+    }
+    if (observer)
+        observer->OnPresented(view, region, whole);
+    if (!measure)
+        return;
+    // The copy's cost includes the display server's part where it can be had.
+    CDisplayServer::Get().WaitForServer();
+    m_pCosts->Record(whole, built.count, built.area, fullArea, copy.nsecsElapsed());
+}
+
+QRegion CSurfaceCopier::Choose(CPresentable* view, const TileRegion& built, bool whole)
+{
+    const CViewSurface& s = view->GetPresentSurface();
+    if (whole)
+        return QRegion(0, 0, s.Width(), s.Height());
+    for (std::size_t i = 0; i < built.count; ++i) {
+        const TileRect& r = m_bands[i];
+        m_rects[i] = QRect(r.x, r.y, r.width, r.height);
+    }
+    QRegion region;
+    region.setRects(m_rects.data(), int(built.count));
+    return region;
+}
+
+bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore)
+{
+    CSharedPixels* shared = view->GetPresentSurface().Shared();
+    QWidget* w = view->GetPresentWidget();
+    if (!shared || !staleInStore || w->devicePixelRatioF() != 1.0)
+        return false;
+    QWidget* top = w->window();
+    QBackingStore* store = top->backingStore();
+    // Until Qt has sized its copy of the window (a first paint, a resize
+    // under way) Qt's own path shows the view.
+    if (!store || store->size() != top->size() || !top->windowHandle() ||
+        !top->windowHandle()->handle() || !top->windowHandle()->isExposed())
+        return false;
+    const QRegion region = changed & VisibleRegionOf(w);
+    if (region.isEmpty())
+        return true;
+    if (!shared->CopyTo(w, region))
+        return false;
+    // Qt's copy of the window is brought up to date only before Qt itself
+    // shows part of it (an expose, a move, its own repaints): see
+    // SyncBackingStore. Until then the screen alone holds these pixels.
+    *staleInStore |= region.boundingRect();
+    return true;
+}
+
+void CSurfaceCopier::SyncBackingStore(CPresentable* view, QRect& staleInStore)
+{
+    QWidget* w = view->GetPresentWidget();
+    const QImage& image = view->GetPresentSurface().Image();
+    if (staleInStore.isEmpty() || !w || image.isNull())
+        return;
+    QWidget* top = w->window();
+    QBackingStore* store = top->backingStore();
+    // What another widget covers now holds that widget's pixels; what lies
+    // outside the view's window is not Qt's to show.
+    const QRegion region = VisibleRegionOf(w) & staleInStore;
+    staleInStore = QRect();
+    if (region.isEmpty() || !store || store->size() != top->size())
+        return;
+    const QPoint at = w->mapTo(top, QPoint(0, 0));
+    store->beginPaint(region.translated(at));
+    if (QPaintDevice* device = store->paintDevice()) {
+        QPainter painter(device);
+        for (const QRect& r : region)
+            painter.drawImage(r.translated(at), image, r);
+    }
+    store->endPaint();
+}

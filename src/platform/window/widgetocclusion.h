@@ -1,0 +1,12 @@
+#pragma once
+// The rectangles of the widgets stacked above a view's widget, at every
+// level up to its window, handed to COcclusion. Painting and the copy to
+// the screen both go by this one rule.
+
+class QRegion;
+class QWidget;
+
+// Whether the widgets stacked above hide all of widget.
+bool IsHiddenByWidgetsAbove(const QWidget* widget);
+// What of widget they leave to see, in widget's coordinates.
+QRegion VisibleRegionOf(const QWidget* widget);

@@ -1,0 +1,118 @@
+#include "platform/window/x11/x11displayserver.h"
+
+#include "platform/window/x11/shmpixmap.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t* XcbConnection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The X server tells whether a window is fully obscured only to clients that
+// ask; Qt does not, so this filter hands it on.
+class CVisibilityFilter : public QAbstractNativeEventFilter
+{
+public:
+    explicit CVisibilityFilter(CX11DisplayServer* server) : m_pServer(server) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY)
+            return false;
+        const auto* visibility = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
+        m_pServer->OnVisibility(visibility->window,
+                                visibility->state == XCB_VISIBILITY_FULLY_OBSCURED);
+        return false;
+    }
+
+private:
+    CX11DisplayServer* m_pServer;
+};
+
+} // namespace
+
+std::unique_ptr<CDisplayServer> CreateNativeDisplayServer()
+{
+    return CX11DisplayServer::Create();
+}
+
+std::unique_ptr<CDisplayServer> CX11DisplayServer::Create()
+{
+    if (!XcbConnection())
+        return nullptr;
+    return std::make_unique<CX11DisplayServer>();
+}
+
+std::unique_ptr<CSharedPixels> CX11DisplayServer::SharePixels(int width, int height,
+                                                              std::size_t bytes)
+{
+    auto pixmap = std::make_unique<CShmPixmap>();
+    if (!pixmap->Create(width, height, bytes))
+        return nullptr;
+    return pixmap;
+}
+
+bool CX11DisplayServer::WaitForServer()
+{
+    xcb_connection_t* c = XcbConnection();
+    if (!c)
+        return false;
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    return true;
+}
+
+void CX11DisplayServer::WatchObscured(QWindow* window, std::function<void(bool)> onObscured)
+{
+    xcb_connection_t* c = XcbConnection();
+    if (!c)
+        return;
+    // Made once and kept: Qt holds it until the application goes.
+    static CVisibilityFilter* filter = nullptr;
+    if (!filter) {
+        filter = new CVisibilityFilter(this);
+        qGuiApp->installNativeEventFilter(filter);
+    }
+    Unwatch(window);
+    m_watches.push_back({window, std::move(onObscured)});
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    if (!attributes)
+        return;
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+    std::free(attributes);
+    xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+}
+
+void CX11DisplayServer::Unwatch(QWindow* window)
+{
+    m_watches.erase(std::remove_if(m_watches.begin(), m_watches.end(),
+                                   [&](const Watch& w) { return w.window == window; }),
+                    m_watches.end());
+}
+
+void CX11DisplayServer::OnVisibility(unsigned long window, bool obscured)
+{
+    // A watch may go while another is told; walk by index.
+    for (std::size_t i = 0; i < m_watches.size(); ++i) {
+        QWindow* w = m_watches[i].window;
+        if (w->handle() && xcb_window_t(w->winId()) == window)
+            m_watches[i].onObscured(obscured);
+    }
+}

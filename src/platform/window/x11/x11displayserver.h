@@ -1,0 +1,33 @@
+#pragma once
+// The X11 display server: surfaces in MIT-SHM pixmaps where the server
+// takes them, a round trip to time copies by, VisibilityNotify for windows
+// that others hide completely, and update requests that are only timers.
+
+#include "platform/window/displayserver.h"
+
+#include <utility>
+#include <vector>
+
+class CX11DisplayServer : public CDisplayServer
+{
+public:
+    // The server of this run when Qt talks to X, otherwise null.
+    static std::unique_ptr<CDisplayServer> Create();
+
+    std::unique_ptr<CSharedPixels> SharePixels(int width, int height, std::size_t bytes) override;
+    bool WaitForServer() override;
+    bool CopiesWhenDue() const override { return true; }
+    void WatchObscured(QWindow* window, std::function<void(bool)> onObscured) override;
+    void Unwatch(QWindow* window) override;
+
+    // A VisibilityNotify for the native window id.
+    void OnVisibility(unsigned long window, bool obscured);
+
+private:
+    struct Watch
+    {
+        QWindow* window;
+        std::function<void(bool)> onObscured;
+    };
+    std::vector<Watch> m_watches;
+};
