@@ -151,7 +151,7 @@ QString AfxGetCommandMenuText(UINT nID)
             QString text;
             // "&&" stands for one ampersand; a single one marks the access key.
             for (qsizetype i = 0; i < raw.size() && raw[i] != u'\t'; ++i) {
-                if (raw[i] == u'&' && ++i >= raw.size())
+                if (raw[i] == u'&' && (++i >= raw.size() || raw[i] == u'\t'))
                     break;
                 text += raw[i];
             }
