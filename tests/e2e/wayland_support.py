@@ -26,12 +26,23 @@ def weston_available():
 class WestonSession(Session):
     """A Session whose display server is a headless weston."""
 
-    def __init__(self, zelvi, size="1280x800", shell=None):  # pylint: disable=super-init-not-called
+    def __init__(self, zelvi, size="1280x800"):  # pylint: disable=super-init-not-called
         self.zelvi = zelvi
         self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-wl-")
         self.procs = []
         self.app = None
         self.bus_pid = None
+        self.log = self.proto_log = None
+        try:
+            self._start_weston(size)
+            self._start_bus()
+            self.enable_accessibility()
+        except BaseException:
+            # Nobody gets the session to close: what did start goes now.
+            self.close()
+            raise
+
+    def _start_weston(self, size):
         for sub in ("home", "config", "data", "cache", "runtime"):
             os.makedirs(os.path.join(self.tmp, sub), mode=0o700)
         self.env = dict(os.environ)
@@ -49,14 +60,17 @@ class WestonSession(Session):
             "ASAN_OPTIONS": "detect_leaks=0",
         })
         self.log = open(os.path.join(self.tmp, "weston.log"), "wb")
+        # --debug offers the scene graph and the protocol log to weston-debug.
         self.procs.append(subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--use-pixman"] + (["--shell=" + shell] if shell else []) + [ "--width=" + width,
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + width,
              "--height=" + height, "--idle-time=0", "--socket=zelvi-e2e", "--debug"],
             env=self.env, stdout=self.log, stderr=subprocess.STDOUT))
         socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "zelvi-e2e")
-        wait_for(lambda: os.path.exists(socket), timeout=30, what="weston's socket", session=self)
+        wait_for(lambda: os.path.exists(socket), timeout=30, what="weston's socket")
         wait_for(lambda: "Output 0" in self.scene_graph(), timeout=30,
-                        what="weston's scene graph", session=self)
+                 what="weston's scene graph")
+
+    def _start_bus(self):
         bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
                               "--print-pid=1"], env=self.env, capture_output=True, text=True,
                              timeout=20)
@@ -64,7 +78,6 @@ class WestonSession(Session):
         if bus.returncode == 0 and len(lines) >= 2:
             self.env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
             self.bus_pid = int(lines[1])
-        self.enable_accessibility()
 
     def record_protocol(self):
         """Starts keeping weston's log of every request and event; call before start()."""
@@ -148,9 +161,9 @@ class WestonSession(Session):
 
     def close(self):
         super().close()
-        self.log.close()
-        if getattr(self, "proto_log", None):
-            self.proto_log.close()
+        for log in (self.log, self.proto_log):
+            if log:
+                log.close()
 
 
 def centre(box):
