@@ -27,6 +27,13 @@ public:
 
 constexpr int kButtonExtra = 7; // buttons are 7 px wider and higher than their pictures
 
+// The tool tip's text, or for a command without one its menu item's.
+QString AccessibleNameOf(UINT id)
+{
+    const QString tip = AfxGetCommandToolTip(id);
+    return tip.isEmpty() ? AfxGetCommandMenuText(id) : tip;
+}
+
 } // namespace
 
 // Watches the buttons for the pointer (fly-by prompts) and for tool tips
@@ -156,6 +163,8 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
         });
         toolBar->addAction(action);
         if (QWidget* button = toolBar->widgetForAction(action)) {
+            // A screen reader names the button even where no tip is shown.
+            button->setAccessibleName(AccessibleNameOf(id));
             button->setFixedSize(imageWidth + kButtonExtra, imageHeight + kButtonExtra);
             button->installEventFilter(m_pWatcher);
         }
