@@ -5,6 +5,7 @@
 // object "system" takes the request strings of the file type's entries
 // through Execute. Without a session bus the program simply goes on.
 
+#include "platform/desktop/fileuri.h"
 #include "platform/desktop/shellrequests.h"
 
 #include <QDBusConnection>
@@ -63,11 +64,13 @@ public:
 private:
     struct Pending
     {
-        enum Kind { Open, Print, Activate };
+        enum Kind { Open, Print, Activate, Refuse };
         Kind kind;
-        QString path;
+        QString path; // the URI for Refuse
+        CFileUri::Kind why = CFileUri::Local;
     };
-    void Accept(Pending::Kind kind, const QString& path = QString());
+    void Accept(Pending::Kind kind, const QString& path = QString(),
+                CFileUri::Kind why = CFileUri::Local);
     // Carries out the oldest request when nothing else is in the way: never
     // inside another request (its message box runs a nested event loop) and
     // never while a box or dialog is up.

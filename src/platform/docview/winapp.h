@@ -90,6 +90,7 @@ public:
     void OnShellOpen(const QString& path) override;
     void OnShellPrint(const QString& path) override;
     void OnActivate() override;
+    void OnShellRefused(const QString& uri, CFileUri::Kind why) override;
     // Whether a path from a shell request can be opened at all: a full path
     // within the system's limits. Otherwise says why and gives FALSE.
     BOOL CheckShellPath(const QString& path);

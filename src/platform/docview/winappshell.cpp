@@ -4,6 +4,7 @@
 
 #include "platform/docview/winapp.h"
 
+#include "platform/desktop/nativepath.h"
 #include "platform/desktop/settingsstore.h"
 #include "platform/desktop/shellopenserver.h"
 #include "platform/desktop/shellregistration.h"
@@ -48,6 +49,13 @@ QList<QImage> ShellIconImages(UINT nIDResource)
 // would be taken from whatever folder the program happens to run in.
 const char* const kRelativeShellPath =
     "%1 is not a full path. Files opened from the desktop must be named by their full path.";
+
+// What the desktop asked to open and is no file here.
+const char* const kOtherHostUri =
+    "%1 is a file on another computer. Only files on this computer can be opened.";
+const char* const kOtherSchemeUri =
+    "%1 is not a file on this computer. Only files on this computer can be opened.";
+const char* const kInvalidUri = "%1 does not name a file.";
 
 } // namespace
 
@@ -131,14 +139,13 @@ bool CWinApp::IsMainWindowEnabled()
 
 BOOL CWinApp::CheckShellPath(const QString& path)
 {
+    const QString shown = AfxElidePath(CNativePath::Display(path));
     if (!AfxIsPathWithinLimits(path)) {
-        AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, AfxElidePath(path)),
-                      MB_ICONEXCLAMATION);
+        AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, shown), MB_ICONEXCLAMATION);
         return FALSE;
     }
-    if (!QFileInfo(path).isAbsolute()) {
-        AfxMessageBox(QString::fromLatin1(kRelativeShellPath).arg(AfxElidePath(path)),
-                      MB_ICONEXCLAMATION);
+    if (!path.startsWith(QLatin1Char('/'))) {
+        AfxMessageBox(QString::fromLatin1(kRelativeShellPath).arg(shown), MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;
@@ -161,6 +168,16 @@ void CWinApp::OnShellOpen(const QString& path)
     mainWnd->ShowWindow(nCmdShow);
     mainWnd->SetForegroundWindow();
     OpenDocumentFile(path);
+}
+
+void CWinApp::OnShellRefused(const QString& uri, CFileUri::Kind why)
+{
+    if (!AfxGetMainWnd())
+        return;
+    const char* text = why == CFileUri::OtherHost     ? kOtherHostUri
+                       : why == CFileUri::OtherScheme ? kOtherSchemeUri
+                                                      : kInvalidUri;
+    AfxMessageBox(QString::fromLatin1(text).arg(AfxElidePath(uri)), MB_ICONEXCLAMATION);
 }
 
 void CWinApp::OnShellPrint(const QString& path)

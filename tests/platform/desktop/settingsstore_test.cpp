@@ -1,3 +1,4 @@
+#include "platform/desktop/nativepath.h"
 #include "platform/desktop/recentfilelist.h"
 #include "platform/desktop/settingsstore.h"
 #include "platform/docview/winapp.h"
@@ -218,6 +219,28 @@ TEST_F(SettingsStoreTest, LinkAtTheFileIsReplacedNotWrittenThrough)
             EXPECT_EQ(ReadAll(target), theirs);
         }
     }
+}
+
+TEST_F(SettingsStoreTest, NamesThatAreNoTextComeBackAsTheirBytes)
+{
+    const QString raw = CNativePath::FromNative(QByteArray("/t/\xff\xfe.zlv"));
+    const QStringList paths{raw, QStringLiteral("/t/tab\there.zlv"),
+                            QStringLiteral("/t/new\nline.zlv")};
+    {
+        auto store = OpenStore();
+        for (const QString& path : paths)
+            store->AddToRecentFileList(path);
+        store->SaveStdProfileSettings();
+    }
+    // The look-alike "/t/\uFFFD\uFFFD.zlv" must not be what comes back.
+    EXPECT_TRUE(ReadConf().contains("File3=@ByteArray(/t/\\xff\\xfe.zlv)"))
+        << ReadConf().constData();
+    auto again = OpenStore();
+    QStringList expected = paths;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(again->GetRecentFileList()->Names(), expected);
+    EXPECT_EQ(CNativePath::ToNative(again->GetRecentFileList()->Names().back()),
+              QByteArray("/t/\xff\xfe.zlv"));
 }
 
 TEST_F(SettingsStoreTest, PreviewPagesReadAndWrittenOnlyWhenNotZero)

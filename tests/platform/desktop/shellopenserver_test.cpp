@@ -65,7 +65,10 @@ const RequestCase kRequests[] = {
      Request::Open, "/a.zlv"},
     {"NoClosingBracket", R"([open("/a.zlv"))", Request::None},
     {"EmptyPath", R"([open("")])", Request::None},
-    {"ControlCharacter", "[open(\"/a\n.zlv\")]", Request::None},
+    // Names may hold them; the command line opens them too.
+    {"NewlineInPath", "[open(\"/a\n.zlv\")]", Request::Open, "/a\n.zlv"},
+    {"TabInPrintToPath", "[printto(\"/a\t.zlv\",\"P\t\",\"D\",\"O\")]", Request::PrintTo,
+     "/a\t.zlv", "P\t", "D", "O"},
     {"OtherCommand", R"([close("/a.zlv")])", Request::None},
     {"ShellLooking", R"x([open("$(rm -rf ~)")])x", Request::Open, R"x($(rm -rf ~))x"},
     {"Empty", "", Request::None},
@@ -90,6 +93,10 @@ public:
     void OnShellOpen(const QString& path) override { calls << QStringLiteral("open ") + path; }
     void OnShellPrint(const QString& path) override { calls << QStringLiteral("print ") + path; }
     void OnActivate() override { calls << QStringLiteral("activate"); }
+    void OnShellRefused(const QString& uri, CFileUri::Kind why) override
+    {
+        calls << QStringLiteral("refused %1 %2").arg(int(why)).arg(uri);
+    }
 
     bool enabled = true;
     QStringList calls;
@@ -158,15 +165,19 @@ TEST(ShellOpenServerDispatch, AnAcceptedRequestWaitsWhileABoxIsUp)
     EXPECT_EQ(handler.calls, QStringList({"print /a.zlv"}));
 }
 
-TEST(ShellOpenServerDispatch, OpenTakesLocalFileUrisOnly)
+TEST(ShellOpenServerDispatch, OpenTakesLocalFilesAndSaysWhyNotTheRest)
 {
     RecordingHandler handler;
     CShellOpenServer server(handler);
     server.Open({QStringLiteral("file:///home/u/My%20Stars.zlv"),
                  QStringLiteral("https://x.org/a.zlv"), QStringLiteral("/no/scheme.zlv"),
-                 QStringLiteral("file:///t/%C3%BC.zlv")});
-    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 2, 5000);
-    EXPECT_EQ(handler.calls, QStringList({"open /home/u/My Stars.zlv", "open /t/ü.zlv"}));
+                 QStringLiteral("file:///t/%C3%BC.zlv"), QStringLiteral("file:///t/a%09b.zlv"),
+                 QStringLiteral("file://otherhost/etc/x")});
+    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 6, 5000);
+    EXPECT_EQ(handler.calls,
+              QStringList({"open /home/u/My Stars.zlv", "refused 2 https://x.org/a.zlv",
+                           "refused 3 /no/scheme.zlv", "open /t/ü.zlv", "open /t/a\tb.zlv",
+                           "refused 1 file://otherhost/etc/x"}));
 }
 
 TEST(ShellOpenServerDispatch, NoSessionBusMeansNoServerAndNoNoise)
