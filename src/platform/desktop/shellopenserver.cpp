@@ -5,11 +5,15 @@
 #include "platform/desktop/shellopenhandler.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 // Whether a session bus can be reached without starting one: libdbus would
 // otherwise try to launch a private bus of its own.
@@ -101,8 +105,10 @@ CShellOpenServer::~CShellOpenServer()
 
 bool CShellOpenServer::Start(const QString& appId)
 {
-    if (!SessionBusConfigured())
+    if (!SessionBusConfigured()) {
+        qCWarning(lcDesktop) << "no session bus: the program serves no open requests";
         return false;
+    }
     return Start(appId, QDBusConnection::sessionBus());
 }
 
@@ -111,8 +117,17 @@ bool CShellOpenServer::Start(const QString& appId, const QDBusConnection& connec
     Stop();
     static const QRegularExpression validName(
         QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+$"));
-    if (appId.size() > 255 || !validName.match(appId).hasMatch() || !connection.isConnected())
+    if (appId.size() > 255 || !validName.match(appId).hasMatch()) {
+        qCWarning(lcDesktop).noquote()
+            << "no bus name:" << appId << "is no valid one; the program serves no open requests";
         return false;
+    }
+    if (!connection.isConnected()) {
+        qCWarning(lcDesktop).noquote()
+            << "no bus name: the session bus cannot be reached ("
+            << connection.lastError().message() << "); the program serves no open requests";
+        return false;
+    }
 
     m_connection = connection;
     m_strAppId = appId;
@@ -129,9 +144,27 @@ bool CShellOpenServer::Start(const QString& appId, const QDBusConnection& connec
                                                 QDBusConnection::ExportAdaptors) &&
                     m_connection.registerService(appId);
     m_bRunning = ok;
-    if (!ok)
+    if (!ok) {
+        LogStartFailure();
         Stop();
+    } else {
+        qCDebug(lcDesktop).noquote() << "serving the bus name" << appId;
+    }
     return ok;
+}
+
+void CShellOpenServer::LogStartFailure() const
+{
+    QDBusConnectionInterface* bus = m_connection.interface();
+    if (bus && bus->isServiceRegistered(m_strAppId))
+        qCWarning(lcDesktop).noquote()
+            << "another process holds the bus name" << m_strAppId << "(pid"
+            << bus->servicePid(m_strAppId).value()
+            << "): the program starts without it and serves no open requests";
+    else
+        qCWarning(lcDesktop).noquote()
+            << "no bus name" << m_strAppId << "(" << m_connection.lastError().message()
+            << "): the program serves no open requests";
 }
 
 void CShellOpenServer::Stop()
