@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -112,9 +114,10 @@ TEST(ShellOpenServerDispatch, CarriesOutOnlyWhileTheMainWindowIsEnabled)
     handler.enabled = false;
     server.Execute(R"([open("/dropped.zlv")])");
     server.Open({QStringLiteral("file:///dropped2.zlv")});
+    handler.enabled = true;
     // Carried out from the event loop, after the caller has its answer.
     EXPECT_TRUE(handler.calls.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 2; }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(handler.calls, QStringList({"open /a.zlv", "print /b.zlv"}));
 }
@@ -142,7 +145,7 @@ TEST(ShellOpenServerDispatch, RequestsThatCameTogetherRunOneAfterTheOther)
     server.Open({QStringLiteral("file:///b.zlv")});
     server.Execute(R"([open("/c.zlv")])");
     EXPECT_EQ(server.GetPendingCount(), 3u);
-    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 6, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 6; }, 10000));
     EXPECT_EQ(handler.calls, QStringList({"begin /a.zlv", "end /a.zlv", "begin /b.zlv",
                                           "end /b.zlv", "begin /c.zlv", "end /c.zlv"}));
     EXPECT_EQ(server.GetPendingCount(), 0u);
@@ -160,7 +163,7 @@ TEST(ShellOpenServerDispatch, AnAcceptedRequestWaitsWhileABoxIsUp)
     EXPECT_TRUE(handler.calls.isEmpty());
     server.Activate(); // arrives while the dialog is up: dropped
     handler.enabled = true;
-    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 1; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(handler.calls, QStringList({"print /a.zlv"}));
 }
@@ -173,7 +176,7 @@ TEST(ShellOpenServerDispatch, OpenTakesLocalFilesAndSaysWhyNotTheRest)
                  QStringLiteral("https://x.org/a.zlv"), QStringLiteral("/no/scheme.zlv"),
                  QStringLiteral("file:///t/%C3%BC.zlv"), QStringLiteral("file:///t/a%09b.zlv"),
                  QStringLiteral("file://otherhost/etc/x")});
-    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 6, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 6; }, 5000));
     EXPECT_EQ(handler.calls,
               QStringList({"open /home/u/My Stars.zlv", "refused 2 https://x.org/a.zlv",
                            "refused 3 /no/scheme.zlv", "open /t/ü.zlv", "open /t/a\tb.zlv",
@@ -204,8 +207,9 @@ protected:
         m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                 QStringLiteral("--print-address=1")});
         ASSERT_TRUE(m_daemon.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine() || m_daemon.state() != QProcess::Running,
-                                 10000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_daemon.canReadLine() || m_daemon.state() != QProcess::Running; },
+            10000));
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         ASSERT_FALSE(m_address.isEmpty());
         m_bus = std::make_unique<QDBusConnection>(
@@ -227,8 +231,13 @@ protected:
     }
     void StartServer()
     {
+        StartServer_NoAssert();
+        ASSERT_TRUE(m_server->IsRunning());
+    }
+    void StartServer_NoAssert()
+    {
         m_server = std::make_unique<CShellOpenServer>(m_handler);
-        ASSERT_TRUE(m_server->Start(kAppId, *m_bus));
+        m_server->Start(kAppId, *m_bus);
     }
     // Runs gdbus without blocking the event loop that serves the call.
     QByteArray Gdbus(const QStringList& args, int* exitCode = nullptr)
@@ -302,8 +311,56 @@ TEST_F(ShellOpenServerBus, FreedesktopApplicationOpensFileUris)
     EXPECT_EQ(code, 0);
     Call(kAppPath, "org.freedesktop.Application.ActivateAction", {"'quit'", "[]", "{}"}, &code);
     EXPECT_EQ(code, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_handler.calls.size(), 2, 5000);
-    EXPECT_EQ(m_handler.calls, QStringList({"open /tmp/a b.zlv", "activate"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_handler.calls.size() >= 3; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_handler.calls, QStringList({"open /tmp/a b.zlv",
+                                            "refused 2 https://example.org/x.zlv", "activate"}));
+}
+
+// What the program says on standard error, by logging category.
+class LogCapture
+{
+public:
+    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::Handle)) { s_lines.clear(); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList Lines(const char* category)
+    {
+        QStringList lines;
+        for (const auto& [cat, text] : s_lines)
+            if (cat == category)
+                lines << text;
+        return lines;
+    }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        s_lines.emplace_back(QByteArray(context.category), text);
+    }
+    static inline std::vector<std::pair<QByteArray, QString>> s_lines;
+    QtMessageHandler m_previous;
+};
+
+TEST_F(ShellOpenServerBus, ANameHeldElsewhereIsSaidOnceAndTheProgramGoesOn)
+{
+    {
+        // All well: nothing is said.
+        LogCapture log;
+        StartServer();
+        EXPECT_TRUE(LogCapture::Lines("zelvi.desktop").isEmpty());
+        m_server.reset();
+    }
+    // Another process holds the name: its own connection to the same bus.
+    QDBusConnection other = QDBusConnection::connectToBus(m_address, QStringLiteral("other"));
+    ASSERT_TRUE(other.registerService(kAppId));
+    LogCapture log;
+    StartServer_NoAssert();
+    EXPECT_FALSE(m_server->IsRunning());
+    const QStringList lines = LogCapture::Lines("zelvi.desktop");
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("another process holds the bus name " + kAppId))
+        << lines[0].toStdString();
+    QDBusConnection::disconnectFromBus(QStringLiteral("other"));
 }
 
 TEST_F(ShellOpenServerBus, IntrospectionShowsTheStandardSignatures)
@@ -333,7 +390,7 @@ TEST_F(ShellOpenServerBus, SecondInstanceDoesNotTakeTheName)
     int code = -1;
     Call(kTopicPath, "io.github.zelvi.Dde.Execute", {R"([print("/p.zlv")])"}, &code);
     EXPECT_EQ(code, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_handler.calls.size(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_handler.calls.size() >= 1; }, 5000));
     EXPECT_EQ(m_handler.calls, QStringList({"print /p.zlv"}));
     EXPECT_TRUE(handler.calls.isEmpty());
 }

@@ -436,6 +436,16 @@ TEST(ShellRegistrationNames, AppIdFollowsTheExecutable)
         EXPECT_TRUE(
             CShellRegistration::IsValidAppId(CShellRegistration::AppIdForExecutable(domain, exe)))
             << exe;
+    // A long executable name still gives a bus name and a desktop entry
+    // file name; two of them stay apart.
+    const QString longName = QStringLiteral("/x/") + QString(300, QLatin1Char('z'));
+    const QString longId = CShellRegistration::AppIdForExecutable(domain, longName);
+    EXPECT_TRUE(CShellRegistration::IsValidAppId(longId)) << longId.toStdString();
+    EXPECT_LE((longId + QStringLiteral(".desktop")).size(), 255);
+    EXPECT_NE(CShellRegistration::AppIdForExecutable(domain, longName + QStringLiteral("y")),
+              longId);
+    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, QString(240, QLatin1Char('a'))).size(),
+              247);
     EXPECT_FALSE(CShellRegistration::IsValidAppId("zelvi"));
     EXPECT_FALSE(CShellRegistration::IsValidAppId("io.9x.Zelvi"));
     EXPECT_EQ(CShellRegistration::MimeTypeForDocType("Zelvi.Document"),
