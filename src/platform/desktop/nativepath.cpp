@@ -160,8 +160,11 @@ QString CNativePath::Absolute(const QString& name)
         return QDir::cleanPath(name);
     // Qt's own idea of the working folder is decoded lossily.
     char buffer[PATH_MAX];
-    if (!::getcwd(buffer, sizeof buffer))
+    if (!::getcwd(buffer, sizeof buffer)) {
+        qCWarning(lcDesktop)
+            << "cannot read the working folder; relative names start in Qt's idea of it";
         return QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + name);
+    }
     return QDir::cleanPath(FromNative(QByteArray(buffer)) + QLatin1Char('/') + name);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/desktop/shellopenhandler.h"
 #include "platform/desktop/shellopenserver.h"
+#include "support/logcapture.h"
 #include "support/tempenvironment.h"
 
 #include <QCoreApplication>
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -316,30 +315,6 @@ TEST_F(ShellOpenServerBus, FreedesktopApplicationOpensFileUris)
     EXPECT_EQ(m_handler.calls, QStringList({"open /tmp/a b.zlv",
                                             "refused 2 https://example.org/x.zlv", "activate"}));
 }
-
-// What the program says on standard error, by logging category.
-class LogCapture
-{
-public:
-    LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::Handle)) { s_lines.clear(); }
-    ~LogCapture() { qInstallMessageHandler(m_previous); }
-    static QStringList Lines(const char* category)
-    {
-        QStringList lines;
-        for (const auto& [cat, text] : s_lines)
-            if (cat == category)
-                lines << text;
-        return lines;
-    }
-
-private:
-    static void Handle(QtMsgType, const QMessageLogContext& context, const QString& text)
-    {
-        s_lines.emplace_back(QByteArray(context.category), text);
-    }
-    static inline std::vector<std::pair<QByteArray, QString>> s_lines;
-    QtMessageHandler m_previous;
-};
 
 TEST_F(ShellOpenServerBus, ANameHeldElsewhereIsSaidOnceAndTheProgramGoesOn)
 {

@@ -1,5 +1,6 @@
 #include "platform/desktop/nativepath.h"
 #include "platform/desktop/shellregistration.h"
+#include "support/logcapture.h"
 #include "support/tempenvironment.h"
 
 #include <QCoreApplication>
@@ -300,7 +301,13 @@ TEST_F(ShellRegistrationTest, FailingWriteSkipsTheRest)
     // A file where the applications folder should be makes that write fail.
     WriteAll(m_env.DataHome() + QStringLiteral("/applications"), "not a folder");
     CShellRegistration reg = Registration();
+    LogCapture log;
     EXPECT_FALSE(reg.Register());
+    // Said once, naming what could not be written.
+    const QStringList lines = LogCapture::Lines("zelvi.desktop");
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(m_env.DataHome() + QStringLiteral("/applications")))
+        << lines[0].toStdString();
     EXPECT_TRUE(QFileInfo::exists(reg.MimePackagePath()));
     EXPECT_FALSE(QFileInfo::exists(reg.DBusServicePath()));
 }
@@ -598,7 +605,7 @@ TEST_P(ExecLineStarts, ExactlyThisProgram)
 INSTANTIATE_TEST_SUITE_P(Folders, ExecLineStarts,
                          ::testing::Values("plain", "My Apps", "it's", "a\\b", "say \"hi\"",
                                            "$HOME`id`", "100%", "tab\there", "new\nline",
-                                           "semi;amp&pipe|gt>", "#hash(paren)~*?",
+                                           "cr\rhere", "semi;amp&pipe|gt>", "#hash(paren)~*?",
                                            "\xc3\xbc \xe2\x9c\xa8", "\\s\\n"));
 
 TEST(ShellRegistrationNames, IconFileGivesAllItsPictures)
