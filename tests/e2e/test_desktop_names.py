@@ -8,10 +8,9 @@ import re
 import shutil
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import (start, APP_ID, APP_PATH, TOPIC_PATH, data_path, exit_program,
-                             is_dialog, menu, name_owned, settings_file,
-                             visible_windows, wait_for, wait_title)
+from zelvi_e2e import (APP_ID, APP_PATH, DDE_INTERFACE, TOPIC_PATH, Session, data_path,
+                       exit_program, is_dialog, menu, name_owned, settings_file, visible_windows,
+                       wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 RAW = b"\xff\xfe.zlv"
@@ -87,7 +86,7 @@ def dismiss(s):
 
 
 def start_dde(s):
-    start(s, "/dde")
+    s.start("/dde")
     wait_title(s, "Zelvi")
     wait_for(lambda: name_owned(s), what="the bus name")
 
@@ -99,14 +98,14 @@ class RawFileNames(unittest.TestCase):
                 path = make_doc(s, RAW)
                 if look_alike:
                     make_doc(s, LOOK_ALIKE)
-                start(s, path)
+                s.start(path)
                 # The title shows what can be shown; no box says "not found".
                 wait_title(s, "Zelvi - \ufffd\ufffd.zlv")
                 self.assertEqual(message_boxes(s), [])
                 self.assertEqual(exit_program(s), 0)
                 self.assertEqual(recent_bytes(s), [path])
                 # Read back and written again by the next run, still those bytes.
-                start(s)
+                s.start()
                 wait_title(s, "Zelvi - Zelvi1")
                 self.assertEqual(exit_program(s), 0)
                 self.assertEqual(recent_bytes(s), [path])
@@ -133,7 +132,7 @@ class RawFileNames(unittest.TestCase):
             newline = make_doc(s, b"new\nline.zlv")
             start_dde(s)
             s.run("gdbus", "call", "--session", "--dest", APP_ID, "--object-path", TOPIC_PATH,
-                  "--method", "io.github.zelvi.Dde.Execute", '[open("%s")]' % os.fsdecode(tab))
+                  "--method", DDE_INTERFACE + ".Execute", '[open("%s")]' % os.fsdecode(tab))
             wait_title(s, "Zelvi - tab\there.zlv")
             app_open(s, uri_of(newline))
             wait_title(s, "Zelvi - new\nline.zlv")
@@ -194,7 +193,7 @@ class Registration(unittest.TestCase):
         with Session(ZELVI) as s:
             program = copy_program(s, folder)
             s.zelvi = program
-            start(s)
+            s.start()
             wait_title(s, "Zelvi - Zelvi1")
             self.assertEqual(exit_program(s), 0)
             self.assertTrue(os.path.exists(data_path(s, "dbus-1", "services",
@@ -202,6 +201,7 @@ class Registration(unittest.TestCase):
             wait_for(lambda: not name_owned(s), what="the name to be free")
             s.app.stdout.close()
             s.app.stderr.close()
+            # The bus starts the next one: the harness has no handle on it.
             s.app = None
             # Activation runs the service's Exec line: this very copy starts.
             s.run("gdbus", "call", "--session", "--dest", APP_ID, "--object-path", APP_PATH,
@@ -223,7 +223,7 @@ class Registration(unittest.TestCase):
                 f.write("#!/bin/sh\ntouch '%s'\n" % marker)
             os.chmod(os.path.join(planted, b"zelvi"), 0o755)
             s.zelvi = program
-            start(s)
+            s.start()
             wait_title(s, "Zelvi - Zelvi1")
             self.assertEqual(exit_program(s), 0)
             err = s.app.stderr.read().decode(errors="replace")
@@ -244,7 +244,7 @@ class Registration(unittest.TestCase):
             program = os.path.join(target, b"z" * 245)
             shutil.copy2(os.fsencode(ZELVI), program)
             s.zelvi = program
-            start(s)
+            s.start()
             wait_title(s, "Zelvi - Zelvi1")
 
             def ours():
