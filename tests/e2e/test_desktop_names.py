@@ -72,9 +72,9 @@ def message_boxes(s):
 
 
 def box_text(s, pattern):
-    s.wait_until(lambda: message_boxes(s), timeout=60, what="a message box")
-    found = s.wait_until(lambda: s.find_accessible(name=pattern), timeout=60,
-                         what="a message matching %r" % pattern)
+    wait_for(lambda: message_boxes(s), what="a message box", session=s)
+    found = wait_for(lambda: s.find_accessible(name=pattern), what="a message matching %r"
+                     % pattern, session=s)
     return found[0]["name"]
 
 
