@@ -12,7 +12,8 @@
 class CNativePath
 {
 public:
-    // The bytes as a name; valid UTF-8 reads as QString::fromUtf8 would.
+    // The bytes as a name; valid UTF-8 reads as QString::fromUtf8 would,
+    // except that a leading byte-order mark stays part of the name.
     static QString FromNative(const QByteArray& bytes);
     // The bytes the name stands for; empty when no file can be so named
     // (a NUL, or a lone surrogate FromNative never makes).

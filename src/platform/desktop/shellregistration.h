@@ -42,7 +42,9 @@ public:
     bool ClaimedExtension() const { return m_bClaimedExtension; }
 
     // "<domain>." plus the executable's base name with a capital first
-    // letter, reduced to the characters a D-Bus name allows.
+    // letter, reduced to the characters a D-Bus name allows; a long one is
+    // cut and ends in a hash of the whole name, so that the id stays a bus
+    // name and "<id>.desktop" a file name.
     static QString AppIdForExecutable(const QString& domain, const QString& programPath);
     static bool IsValidAppId(const QString& appId);
     // "Zelvi.Document" -> "application/x-zelvi-document".
