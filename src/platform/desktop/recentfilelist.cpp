@@ -22,6 +22,9 @@ bool CRecentFileList::Add(const QString& pathName)
     if (pathName.isEmpty() || m_nSize == 0)
         return false;
     const QString path = NormalisedPath(pathName);
+    // A name no file can have (a NUL) would not come back from the settings.
+    if (CNativePath::ToNative(path).isEmpty())
+        return false;
     if (!m_arrNames.isEmpty() && m_arrNames.front() == path)
         return false;
     m_arrNames.removeAll(path);

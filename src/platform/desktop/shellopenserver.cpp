@@ -115,8 +115,8 @@ bool CShellOpenServer::Start(const QString& appId)
 bool CShellOpenServer::Start(const QString& appId, const QDBusConnection& connection)
 {
     Stop();
-    static const QRegularExpression validName(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+$"));
+    static const QRegularExpression validName(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+")));
     if (appId.size() > 255 || !validName.match(appId).hasMatch()) {
         qCWarning(lcDesktop).noquote()
             << "no bus name:" << appId << "is no valid one; the program serves no open requests";

@@ -240,8 +240,9 @@ QString CShellRegistration::AppIdForExecutable(const QString& domain, const QStr
 bool CShellRegistration::IsValidAppId(const QString& appId)
 {
     // A D-Bus well-known name whose elements also make an object path.
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+$"));
+    // Anchored whole: "$" would also match before a final newline.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+")));
     return appId.size() <= kMaxAppIdLength && pattern.match(appId).hasMatch();
 }
 
@@ -329,7 +330,8 @@ QString CShellRegistration::DesktopExecArgument(const QString& arg)
         return QString();
     QString escaped = arg;
     escaped.replace(QLatin1String("%"), QLatin1String("%%"));
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+,:./-]+$"));
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_@%+,:./-]+")));
     if (plain.match(arg).hasMatch())
         return escaped;
     QString quoted = QStringLiteral("\"");
@@ -349,7 +351,8 @@ QString CShellRegistration::DBusExecArgument(const QString& arg)
     // literal, and a quote is closed, escaped and opened again.
     if (arg.isEmpty() || !IsText(arg) || HasControlCharacters(arg, QStringLiteral("\t\n\r")))
         return QString();
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_@%+=:,./-]+")));
     if (plain.match(arg).hasMatch())
         return arg;
     QString quoted = arg;
@@ -491,7 +494,8 @@ QByteArray CShellRegistration::DBusServiceText() const
 
 QString CShellRegistration::Refusal() const
 {
-    static const QRegularExpression extension(QStringLiteral("^\\.[A-Za-z0-9_+-]+$"));
+    static const QRegularExpression extension(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.[A-Za-z0-9_+-]+")));
     if (!IsValidAppId(m_params.appId))
         return QStringLiteral("\"%1\" is no valid application id").arg(m_params.appId);
     if (m_params.appName.isEmpty() || m_params.docTypeId.isEmpty() ||

@@ -417,4 +417,12 @@ TEST(RecentFileList, KeepsAbsoluteCleanPathsAndIgnoresEmpty)
     EXPECT_EQ(list[5], QString());
 }
 
+TEST(RecentFileList, NamesNoFileCanHaveAreNotKept)
+{
+    CRecentFileList list(0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 3);
+    EXPECT_FALSE(list.Add(QStringLiteral("/a/x") + QChar(0) + QStringLiteral("/b.zlv")));
+    EXPECT_TRUE(list.Add(CNativePath::FromNative("/a/\xff.zlv")));
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
 } // namespace

@@ -454,6 +454,7 @@ TEST(ShellRegistrationNames, AppIdFollowsTheExecutable)
     EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, QString(240, QLatin1Char('a'))).size(),
               247);
     EXPECT_FALSE(CShellRegistration::IsValidAppId("zelvi"));
+    EXPECT_FALSE(CShellRegistration::IsValidAppId("io.github.Zelvi\n"));
     EXPECT_FALSE(CShellRegistration::IsValidAppId("io.9x.Zelvi"));
     EXPECT_EQ(CShellRegistration::MimeTypeForDocType("Zelvi.Document"),
               QStringLiteral("application/x-zelvi-document"));
@@ -474,6 +475,8 @@ TEST(ShellRegistrationNames, ExecArgumentsAreQuotedForTheirParsers)
         {"/opt/a\\b/zelvi", "\"/opt/a\\\\b/zelvi\"", "'/opt/a\\b/zelvi'"},
         {"/opt/new\nline/zelvi", "\"/opt/new\nline/zelvi\"", "'/opt/new\nline/zelvi'"},
         {"/opt/bell\a/zelvi", "", ""},
+        // A final newline is no plain character either.
+        {"/opt/zelvi\n", "\"/opt/zelvi\n\"", "'/opt/zelvi\n'"},
         {CNativePath::FromNative("/opt/\xff/zelvi"), "", ""},
     };
     for (const Case& c : cases) {
