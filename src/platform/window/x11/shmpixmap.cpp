@@ -1,10 +1,13 @@
 #include "platform/window/x11/shmpixmap.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QRegion>
 #include <QWidget>
 #include <QWindow>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -13,6 +16,23 @@
 #include <sys/shm.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPresent, "zelvi.present", QtInfoMsg)
+
+// Once a process: each window would otherwise say the same.
+void SayNoSharedMemory(const QByteArray& why, bool expected)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    if (expected)
+        qCDebug(lcPresent, "no shared-memory copy (%s): windows are copied through Qt",
+                why.constData());
+    else
+        qCWarning(lcPresent, "no shared-memory copy (%s): windows are copied through Qt, slower",
+                  why.constData());
+}
 
 Display* XDisplay()
 {
@@ -40,13 +60,22 @@ CShmPixmap::~CShmPixmap()
 bool CShmPixmap::Available()
 {
     static const bool available = [] {
-        if (qEnvironmentVariableIsSet("ZELVI_NO_XSHM"))
+        if (qEnvironmentVariableIsSet("ZELVI_NO_XSHM")) {
+            SayNoSharedMemory("ZELVI_NO_XSHM is set", true);
             return false;
+        }
         Display* d = XDisplay();
+        if (!d) {
+            SayNoSharedMemory("not on an X11 display", true);
+            return false;
+        }
         int major = 0, minor = 0;
         Bool pixmaps = False;
-        return d && XShmQueryVersion(d, &major, &minor, &pixmaps) && pixmaps &&
-               XShmPixmapFormat(d) == ZPixmap && DefaultDepth(d, DefaultScreen(d)) == 24;
+        const bool ok = XShmQueryVersion(d, &major, &minor, &pixmaps) && pixmaps &&
+                        XShmPixmapFormat(d) == ZPixmap && DefaultDepth(d, DefaultScreen(d)) == 24;
+        if (!ok)
+            SayNoSharedMemory("the X server offers no 24-bit shared-memory pixmaps", false);
+        return ok;
     }();
     return available;
 }
@@ -58,11 +87,15 @@ bool CShmPixmap::Create(int width, int height, std::size_t bytes)
         return false;
     Display* d = XDisplay();
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0)
+    if (id < 0) {
+        SayNoSharedMemory(QByteArray("shmget: ") + std::strerror(errno), false);
         return false;
+    }
     void* bits = shmat(id, nullptr, 0);
     if (bits == reinterpret_cast<void*>(-1)) {
+        const int err = errno;
         shmctl(id, IPC_RMID, nullptr);
+        SayNoSharedMemory(QByteArray("shmat: ") + std::strerror(err), false);
         return false;
     }
     XShmSegmentInfo info{};
@@ -99,6 +132,7 @@ bool CShmPixmap::Create(int width, int height, std::size_t bytes)
         XSync(d, False);
         XSetErrorHandler(previous);
         shmdt(bits);
+        SayNoSharedMemory("the X server cannot attach the segment", false);
         return false;
     }
     XSetErrorHandler(previous);
