@@ -34,6 +34,11 @@ bool CCopyCosts::PreferWhole(std::size_t rects, long long area, long long fullAr
     return whole;
 }
 
+double CCopyCosts::RectsCost(std::size_t rects, long long area) const
+{
+    return m_pixelNs * double(area) + m_rectNs * double(rects);
+}
+
 bool CCopyCosts::MeasureCopy(bool whole) const
 {
     return (whole ? m_nWholeSamples : m_nRectSamples) < kFirstSamples ||

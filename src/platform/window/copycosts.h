@@ -16,6 +16,9 @@ public:
 
     // Whether showing the whole view costs less here than the rectangles.
     virtual bool PreferWhole(std::size_t rects, long long area, long long fullArea);
+    // What a copy of rects rectangles over area pixels is expected to cost,
+    // in nanoseconds; nothing while neither cost is known.
+    virtual double RectsCost(std::size_t rects, long long area) const;
     // Whether the copy just chosen is timed: timing waits for the display
     // server, a round trip that only some copies pay once the costs are known.
     virtual bool MeasureCopy(bool whole) const;
