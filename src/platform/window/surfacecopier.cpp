@@ -66,8 +66,11 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
     const bool whole = !built.complete || m_pCosts->PreferWhole(built.count, built.area, fullArea);
     const bool measure = m_pCosts->MeasureCopy(whole);
     QElapsedTimer copy;
-    if (measure)
+    if (measure) {
+        // What the server still has to do of earlier copies is not this one's cost.
+        CDisplayServer::Get().WaitForServer();
         copy.start();
+    }
     const QRegion region = Choose(view, built, whole);
     if (!CopyShared(view, region, staleInStore)) {
         if (whole)
@@ -90,6 +93,7 @@ TileRegion CSurfaceCopier::BuildCheapest(DeviceContextState& state)
     best.complete = false;
     int bestCoarse = -1, lastBuilt = -1;
     double bestCost = 0;
+    const bool finest = m_pCosts->WantsFinest();
     for (int coarse = 0; coarse <= kCoarsestCells; ++coarse) {
         const TileRegion built =
             BuildCoarseTileRegion(state, coarse, m_bands.data(), m_bands.size());
@@ -103,7 +107,7 @@ TileRegion CSurfaceCopier::BuildCheapest(DeviceContextState& state)
             bestCost = cost;
         }
         // Coarser cells cover at least these pixels: none can cost less.
-        if (bestCost <= m_pCosts->RectsCost(1, built.area))
+        if (finest || bestCost <= m_pCosts->RectsCost(1, built.area))
             break;
     }
     if (bestCoarse >= 0 && bestCoarse != lastBuilt)
