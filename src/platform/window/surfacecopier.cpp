@@ -10,11 +10,14 @@
 
 #include <QBackingStore>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCopies, "zelvi.present", QtWarningMsg)
 
 // The rectangle list never grows during a frame. Past this many rectangles
 // a coarser list is taken; only past it at the coarsest cells is the whole
@@ -110,7 +113,10 @@ TileRegion CSurfaceCopier::BuildCheapest(DeviceContextState& state)
         if (finest || bestCost <= m_pCosts->RectsCost(1, built.area))
             break;
     }
-    if (bestCoarse >= 0 && bestCoarse != lastBuilt)
+    if (bestCoarse < 0)
+        qCInfo(lcCopies) << "no cell size lists the changes of a" << state.width << "x"
+                         << state.height << "view: it is copied whole";
+    else if (bestCoarse != lastBuilt)
         BuildCoarseTileRegion(state, bestCoarse, m_bands.data(), m_bands.size());
     ClearDirtyTiles(state);
     return best;
