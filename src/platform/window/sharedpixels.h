@@ -15,4 +15,7 @@ public:
     // window of widget's top level, at the widget's place in it; false
     // when the server could not be asked.
     virtual bool CopyTo(const QWidget* widget, const QRegion& region) = 0;
+    // Returns once the server has read the pixels the last CopyTo asked
+    // for: until then, writing them could show parts of two frames at once.
+    virtual void WaitUntilRead() = 0;
 };

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -40,6 +42,14 @@ Display* XDisplay()
         return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->display() : nullptr;
+}
+
+xcb_connection_t* XcbConnection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }
 
 bool g_bAttachFailed = false;
@@ -150,6 +160,7 @@ void CShmPixmap::Release()
 {
     if (!m_pBits)
         return;
+    WaitUntilRead();
     if (Display* d = XDisplay()) {
         XFreeGC(d, static_cast<GC>(m_pGC));
         XFreePixmap(d, m_nPixmap);
@@ -186,5 +197,25 @@ bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region)
     XCopyArea(d, m_nPixmap, Window(window->winId()), gc, 0, 0, unsigned(m_nWidth),
               unsigned(m_nHeight), at.x(), at.y());
     XFlush(d);
+    // Answered only after the copy: the server reads the pixels while it
+    // copies, so once the answer is in, they may be written again.
+    if (xcb_connection_t* c = XcbConnection()) {
+        // The answer for an earlier copy is not needed: this one's comes later.
+        if (m_bReading)
+            xcb_discard_reply(c, m_nReadSequence);
+        m_nReadSequence = xcb_get_input_focus(c).sequence;
+        m_bReading = true;
+        xcb_flush(c);
+    }
     return true;
+}
+
+void CShmPixmap::WaitUntilRead()
+{
+    if (!m_bReading)
+        return;
+    m_bReading = false;
+    if (xcb_connection_t* c = XcbConnection())
+        std::free(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{m_nReadSequence}, nullptr));
 }

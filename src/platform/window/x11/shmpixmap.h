@@ -30,6 +30,7 @@ public:
     // Copies the rectangles of region (surface coordinates) to the native
     // window of widget's top level, at the widget's place in it.
     bool CopyTo(const QWidget* widget, const QRegion& region) override;
+    void WaitUntilRead() override;
 
 private:
     void* m_pBits = nullptr;
@@ -38,4 +39,7 @@ private:
     unsigned long m_nPixmap = 0;
     void* m_pGC = nullptr;
     int m_nWidth = 0, m_nHeight = 0;
+    // A request sent after the last copy, whose reply says the copy is done.
+    unsigned int m_nReadSequence = 0;
+    bool m_bReading = false;
 };
