@@ -170,7 +170,9 @@ void CShellOpenServer::LogStartFailure() const
 void CShellOpenServer::Stop()
 {
     if (m_pAppObject || m_pTopicObject) {
-        if (m_bRunning)
+        // Qt's unregisterService assumes the bus's own interface is still
+        // there, which it is not once the connection has been torn down.
+        if (m_bRunning && m_connection.interface())
             m_connection.unregisterService(m_strAppId);
         m_connection.unregisterObject(TopicPathForAppId(m_strAppId));
         m_connection.unregisterObject(ObjectPathForAppId(m_strAppId));
