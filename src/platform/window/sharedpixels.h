@@ -3,6 +3,7 @@
 // them to a window is a request to the server, not a write into Qt's copy
 // of the window. Made by the display server that can share memory.
 
+class QPoint;
 class QRegion;
 class QWidget;
 
@@ -11,8 +12,10 @@ class CSharedPixels
 public:
     virtual ~CSharedPixels() = default;
     virtual void* Bits() const = 0;
-    // Copies the rectangles of region (surface coordinates) to the native
-    // window of widget's top level, at the widget's place in it; false
+    // Copies the rectangles of region (device pixels from the view's origin)
+    // to the native window of widget's top level, the view's origin at
+    // origin there, each surface pixel as block x block device pixels; false
     // when the server could not be asked.
-    virtual bool CopyTo(const QWidget* widget, const QRegion& region) = 0;
+    virtual bool CopyTo(const QWidget* widget, const QRegion& region, const QPoint& origin,
+                        int block) = 0;
 };

@@ -34,7 +34,7 @@ public:
 
 private:
     QRegion Choose(CPresentable* view, const TileRegion& built, bool whole);
-    static bool CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore);
+    bool CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore);
 
     CCopyCosts* m_pCosts;
     // Made once: copying a frame allocates nothing here.

@@ -1,0 +1,3 @@
+#include "platform/window/presentlog.h"
+
+Q_LOGGING_CATEGORY(lcPresent, "zelvi.present", QtWarningMsg)
