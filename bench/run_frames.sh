@@ -5,7 +5,10 @@
 #   bench/run_frames.sh [bench binary[,another]] [seconds per case] [case]
 #
 # Several binaries, comma-separated (say a build of the previous version and
-# this one), run one after the other on the same display servers.
+# this one), run one after the other on the same display servers. Under X
+# the real program of each build (src/zelvi beside bench/) follows, as a
+# user runs it: 1000 stars at 1 ms, maximised in its main window, with a
+# star area of 640 x 480 like the bare view's (case "program" runs only it).
 # Wayland needs Debian's weston and qt6-wayland; without them that run is
 # left out. The figures are reports: nothing here fails on a slow machine.
 set -uo pipefail
@@ -19,10 +22,25 @@ for b in "${benches[@]}"; do
     exit 1
   fi
 done
+here="$(cd "$(dirname "$0")" && pwd)"
 run_all() {
+  [ "$only" = program ] && return
   for b in "${benches[@]}"; do
     echo "-- $b"
     "$b" "$seconds" $only
+  done
+}
+run_program() {
+  [ -n "$only" ] && [ "$only" != program ] && return
+  for b in "${benches[@]}"; do
+    local zelvi
+    zelvi="$(dirname "$(dirname "$b")")/src/zelvi"
+    if [ ! -x "$zelvi" ]; then
+      echo "(no real program at $zelvi)"
+      continue
+    fi
+    echo "-- $zelvi (columns as above; step: the program's own median step time)"
+    python3 "$here/frames/real_program.py" "$zelvi" "$seconds" 640x480 1000 1
   done
 }
 
@@ -55,6 +73,7 @@ if command -v openbox >/dev/null; then
 fi
 echo "== X11 (Xvfb at 24 bits, openbox)"
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid run_all
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid run_program
 
 # A 4K screen at the scales of high-density desktops: the shared-memory copy
 # should serve every one of them as it serves 1.

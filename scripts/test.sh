@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: once in
-# a normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# a normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer;
+# then runs each fuzz target of fuzz/ for a short while (ZELVI_FUZZ_SECONDS,
+# 20 by default), replaying its seed corpus first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
-jobs="$(nproc)"
+# ZELVI_JOBS caps the parallel jobs on a shared machine.
+jobs="${ZELVI_JOBS:-$(nproc)}"
 status=0
 
 run_suite() {
@@ -21,4 +24,21 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/tests/asan.supp
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZELVI_SANITIZE=ON -DZELVI_BUILD_BENCH=OFF
+echo "== Fuzz targets (libFuzzer, ${ZELVI_FUZZ_SECONDS:-20} s each) =="
+# libFuzzer comes with clang's run-time; without either the stage is skipped.
+fuzz_probe="$(mktemp -d)"
+if command -v clang++ >/dev/null 2>&1 &&
+   echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+     clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o "$fuzz_probe/probe" 2>/dev/null; then
+  # The targets run side by side, one core each; more than five is no use.
+  fuzz_jobs=$(( jobs < 5 ? jobs : 5 ))
+  cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVI_BUILD_FUZZ=ON -DZELVI_BUILD_TESTS=OFF \
+    -DZELVI_BUILD_BENCH=OFF -DZELVI_FUZZ_SECONDS="${ZELVI_FUZZ_SECONDS:-20}" >/dev/null
+  cmake --build "$root/build-fuzz" -j"$jobs" --target zelvi_fuzzers
+  (cd "$root/build-fuzz" && ctest --output-on-failure -j"$fuzz_jobs" --timeout 300) || status=1
+else
+  echo "Skipping the fuzz targets: clang++ with libFuzzer is not installed (scripts/deps.sh installs clang and libclang-rt-14-dev)."
+fi
+rm -rf "$fuzz_probe"
 exit $status

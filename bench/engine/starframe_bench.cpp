@@ -11,11 +11,13 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,11 +51,7 @@ struct Field
     }
     ~Field() { ResetStarfield(); }
 
-    void Frame()
-    {
-        for (CStar& star : stars)
-            star.Update(&dc, rect);
-    }
+    void Frame() { CStar::UpdateAll(stars.data(), stars.size(), &dc, rect); }
 };
 
 void RunFrames(benchmark::State& state, bool smooth)
@@ -80,6 +78,22 @@ void StarFrameSmooth(benchmark::State& state)
     RunFrames(state, true);
 }
 
+// As the running program steps: the thread sleeps a millisecond between two
+// frames (its timer period) and the core meanwhile does other work, so each
+// frame starts with whatever the caches and the branch predictors kept.
+void StarFrameSmoothAfterSleep(benchmark::State& state)
+{
+    Field field(int(state.range(0)), true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state.ResumeTiming();
+        field.Frame();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // A frame and the banded rectangle list a view builds from its dirty tiles
 // to hand to the screen.
 void StarFramePresent(benchmark::State& state)
@@ -103,32 +117,64 @@ void StarFramePresent(benchmark::State& state)
     state.counters["rects/frame"] = double(count) / double(state.iterations());
 }
 
-// The erase and paint places of every star over a run of recorded frames.
+// The erase and paint places of every star over a run of recorded frames,
+// and the dirty-tile flags each of them sets.
 struct StarPixels
 {
     std::int32_t eraseX, eraseY, paintX, paintY;
     int erasePixels, paintPixels;
+    std::uint16_t eraseTiles[4], paintTiles[4];
 };
 
+int ReachOf(std::uint32_t speed)
+{
+    return (PixelsOf(speed) / 4 + 1) / 2;
+}
+
+// What a frame cannot do without: the stores of every erased and painted
+// pixel and of the tile flags that tell the view what to show, at the places
+// the engine's own frames put them, with nothing computed. A frame must also
+// flag the tiles: a bound of the pixels alone would hold the engine to less
+// than its work.
 void StoreBound(benchmark::State& state)
 {
     constexpr int kFrames = 64;
     constexpr int kPad = 8; // rings reach 5 beyond a centre that may lie on the far line
+    constexpr int kTileShift = DeviceContextState::kTileShift;
+    constexpr int kTileColumns = (kWidth + 2 * kPad + 15) >> kTileShift;
     const int count = int(state.range(0));
     std::vector<StarPixels> recorded;
     recorded.reserve(std::size_t(count) * kFrames);
+    // The four corner tiles of the square a pattern reaches, on the padded
+    // surface below.
+    auto cornerTiles = [](std::int32_t x, std::int32_t y, std::uint32_t speed,
+                          std::uint16_t* tiles) {
+        const int reach = ReachOf(speed);
+        const int left = (x + kPad - reach) >> kTileShift, right = (x + kPad + reach) >> kTileShift;
+        const int top = (y + kPad - reach) >> kTileShift, bottom = (y + kPad + reach) >> kTileShift;
+        tiles[0] = std::uint16_t(top * kTileColumns + left);
+        tiles[1] = std::uint16_t(top * kTileColumns + right);
+        tiles[2] = std::uint16_t(bottom * kTileColumns + left);
+        tiles[3] = std::uint16_t(bottom * kTileColumns + right);
+    };
     {
         Field field(count, false);
         for (int f = 0; f < kFrames; ++f)
             for (CStar& star : field.stars) {
-                StarPixels p{star.m_x, star.m_y, 0, 0, PixelsOf(star.m_nSpeed), 0};
+                StarPixels p{star.m_x, star.m_y, 0, 0, PixelsOf(star.m_nSpeed), 0, {}, {}};
+                cornerTiles(star.m_x, star.m_y, star.m_nSpeed, p.eraseTiles);
                 star.Update(&field.dc, field.rect);
                 p.paintX = star.m_x;
                 p.paintY = star.m_y;
                 p.paintPixels = PixelsOf(star.m_nSpeed);
+                cornerTiles(star.m_x, star.m_y, star.m_nSpeed, p.paintTiles);
                 recorded.push_back(p);
             }
     }
+    std::vector<std::uint16_t> tiles(std::size_t(kTileColumns) *
+                                     std::size_t((kHeight + 1 + 2 * kPad + 15) >> kTileShift));
+    std::uint16_t* const tileFlags = tiles.data();
+    benchmark::DoNotOptimize(tileFlags);
 
     CMemorySurface padded(kWidth + 2 * kPad, kHeight + 1 + 2 * kPad);
     const std::ptrdiff_t stride = padded.Stride();
@@ -155,6 +201,8 @@ void StoreBound(benchmark::State& state)
             std::uint32_t* paint = bits + p->paintY * stride + p->paintX;
             for (int i = 0; i < p->paintPixels; ++i)
                 paint[offsets[i]] = colour;
+            for (int i = 0; i < 4; ++i)
+                tileFlags[p->eraseTiles[i]] = tileFlags[p->paintTiles[i]] = 1;
             pixels += p->erasePixels + p->paintPixels;
         }
         benchmark::ClobberMemory();
@@ -168,6 +216,7 @@ void StoreBound(benchmark::State& state)
 BENCHMARK(StarFrame)->Arg(1000);
 BENCHMARK(StoreBound)->Arg(1000);
 BENCHMARK(StarFrameSmooth)->Arg(1000);
+BENCHMARK(StarFrameSmoothAfterSleep)->Arg(1000)->Iterations(2000);
 BENCHMARK(StarFramePresent)->Arg(40)->Arg(1000);
 
 // Prints the engine's cost over the store bound after the usual table.
@@ -186,8 +235,13 @@ public:
         ConsoleReporter::Finalize();
         const auto frame = m_times.find("StarFrame"), bound = m_times.find("StoreBound");
         if (frame != m_times.end() && bound != m_times.end() && bound->second > 0)
-            std::printf("StarFrame/1000 over StoreBound/1000: %.2fx (target 1.5x or less)\n",
+            std::printf("StarFrame/1000 over StoreBound/1000: %.2fx (target 1.2x or less)\n",
                         frame->second / bound->second);
+        const auto smooth = m_times.find("StarFrameSmooth"),
+                   slept = m_times.find("StarFrameSmoothAfterSleep");
+        if (smooth != m_times.end() && slept != m_times.end() && smooth->second > 0)
+            std::printf("StarFrameSmoothAfterSleep/1000 over StarFrameSmooth/1000: %.2fx\n",
+                        slept->second / smooth->second);
     }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "starfield/random.h"
 
+#include <array>
+
 // Positions are 32-bit signed and nothing bounds them, so all position
 // arithmetic is done in unsigned 32-bit and read back as signed: a run long
 // enough to pass INT32_MAX wraps around (two's complement) instead of being
@@ -71,19 +73,30 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
         red, green, blue, bDraw);
 }
 
+// The colour constants of a uniform paint: the switched-on channels forced
+// to full, the grey level spread over the others, the fade of one ring.
+struct UniformColours
+{
+    std::uint32_t forced, spread, fade;
+
+    static UniformColours Of(bool bDraw)
+    {
+        const bool r = bDraw && g_bRed, g = bDraw && g_bGreen, b = bDraw && g_bBlue;
+        return {0xFF000000u | (r ? 0xFF0000u : 0u) | (g ? 0x00FF00u : 0u) | (b ? 0x0000FFu : 0u),
+                (r ? 0u : 0x10000u) | (g ? 0u : 0x100u) | (b ? 0u : 1u),
+                bDraw ? CStar::kFadePerRing : 0};
+    }
+};
+
 // The two paints of a frame give all three channels the same value: each
 // ring is then one grey level, with the switched-on channels at full. The
 // pixels of a pattern are all different, so their order cannot be seen and
 // the rings are stored outside in, falling through to the centre.
 [[gnu::always_inline]] inline void PaintUniform(std::uint32_t* c, std::ptrdiff_t s,
                                                 std::uint32_t rings, std::uint32_t value,
-                                                bool bDraw)
+                                                const UniformColours& colours)
 {
-    const bool r = bDraw && g_bRed, g = bDraw && g_bGreen, b = bDraw && g_bBlue;
-    const std::uint32_t forced =
-        0xFF000000u | (r ? 0xFF0000u : 0u) | (g ? 0x00FF00u : 0u) | (b ? 0x0000FFu : 0u);
-    const std::uint32_t spread = (r ? 0u : 0x10000u) | (g ? 0u : 0x100u) | (b ? 0u : 1u);
-    const std::uint32_t fade = bDraw ? CStar::kFadePerRing : 0;
+    const std::uint32_t forced = colours.forced, spread = colours.spread, fade = colours.fade;
     auto pixel = [=](std::uint32_t k) { return forced | (((value - fade * k) & 0xFFu) * spread); };
     std::uint32_t p;
     switch (rings) {
@@ -128,16 +141,40 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
     }
 }
 
+// The rings of a star and how far they reach from its centre, by speed.
+struct PatternShape
+{
+    std::uint8_t rings, reach;
+};
+
+// The slowest star with every ring; all faster ones have the same pattern.
+constexpr std::uint32_t kFullSpeed = CStar::kSpeedPerRing * CStar::kRings + 1;
+
+constexpr std::array<PatternShape, kFullSpeed + 1> kShapes = [] {
+    std::array<PatternShape, kFullSpeed + 1> shapes{};
+    for (std::uint32_t speed = 0; speed <= kFullSpeed; ++speed) {
+        std::uint32_t rings = 0;
+        while (rings < CStar::kRings && speed > CStar::kSpeedPerRing * (rings + 1))
+            ++rings;
+        shapes[speed] = {std::uint8_t(rings), std::uint8_t((rings + 1) / 2)};
+    }
+    return shapes;
+}();
+
+[[gnu::always_inline]] inline PatternShape ShapeOf(std::uint32_t speed)
+{
+    return kShapes[speed < kFullSpeed ? speed : kFullSpeed];
+}
+
 // Inlined into both paints of Update, the hot loop of every frame.
 [[gnu::always_inline]] inline void PaintOn(const CStar& star, HDC hdc, UINT red, UINT green,
-                                           UINT blue, bool bDraw)
+                                           UINT blue, bool bDraw, const UniformColours& colours)
 {
     // The pattern reaches `reach` pixels from the centre on each axis, and
     // it touches every 16 x 16 tile of that square.
-    const std::uint32_t speed = star.m_nSpeed;
-    const std::uint32_t rings =
-        speed > CStar::kSpeedPerRing ? (speed - 1) / CStar::kSpeedPerRing : 0;
-    const std::ptrdiff_t reach = rings >= CStar::kRings ? (CStar::kRings + 1) / 2 : (rings + 1) / 2;
+    const PatternShape shape = ShapeOf(star.m_nSpeed);
+    const std::uint32_t rings = shape.rings;
+    const std::ptrdiff_t reach = shape.reach;
     const std::ptrdiff_t x = star.m_x, y = star.m_y;
     if (x - reach < hdc->clipLeft || x + reach >= hdc->clipRight || y - reach < hdc->clipTop ||
         y + reach >= hdc->clipBottom) {
@@ -149,7 +186,7 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
     const std::ptrdiff_t stride = hdc->stride;
     std::uint32_t* const centre = hdc->bits + y * stride + x;
     if (red == green && green == blue) {
-        PaintUniform(centre, stride, rings < CStar::kRings ? rings : CStar::kRings, red, bDraw);
+        PaintUniform(centre, stride, rings, red, colours);
     } else {
         star.PaintPixels(
             [centre, stride](int dx, int dy, COLORREF colour) {
@@ -167,7 +204,78 @@ bool MoveAndWrap(std::int32_t& pos, std::uint32_t step, std::int32_t extent, boo
     }
 }
 
+// Those of an erase, UniformColours::Of(false), as constants: every pixel of
+// an erase is then one constant black.
+constexpr UniformColours kEraseColours{0xFF000000u, 0x10101u, 0};
+
+// What one frame of every star reads besides the star itself. Nothing
+// writes the switches or the device while a view's stars are updated, so
+// reading them once per frame is reading them at every star.
+struct FrameState
+{
+    CDC* pDC;
+    HDC hdc; // null: stars move, nothing is painted
+    std::int32_t width, height;
+    bool smooth, reverse, vertical;
+    UniformColours paint;
+
+    FrameState(CDC* dc, const RECT& rect)
+        : pDC(dc), hdc(dc->m_hDC), width(Minus(rect.right, rect.left)),
+          height(Minus(rect.bottom, rect.top)), smooth(g_bSmooth), reverse(g_bReverse),
+          vertical(g_bVertical), paint(UniformColours::Of(true))
+    {
+    }
+};
+
+// One frame of one star: place (first time) or erase, step, wrap, paint.
+[[gnu::always_inline]] inline void Step(CStar& star, const FrameState& f)
+{
+    // A placed star is erased where it was (below, once it has moved).
+    const bool erase = !star.m_bFresh && f.hdc;
+    if (star.m_bFresh) {
+        // A surface that cannot blit never gets stars, and costs no draws.
+        if (!(f.pDC->GetDeviceCaps(RASTERCAPS) & RC_BITBLT))
+            return;
+        star.m_x = RandomCoordinate(f.width);
+        star.m_y = RandomCoordinate(f.height);
+        star.m_bFresh = false;
+    }
+    const CStar before = star;
+
+    const std::uint32_t step = f.smooth ? SmoothStep(star.m_nSpeed) : star.m_nSpeed;
+    if (!f.vertical) {
+        if (MoveAndWrap(star.m_x, step, f.width, f.reverse)) {
+            star.m_y = RandomCoordinate(f.height);
+            star.m_nSpeed = RandomSpeed();
+        }
+    } else {
+        if (MoveAndWrap(star.m_y, step, f.height, f.reverse)) {
+            star.m_x = RandomCoordinate(f.width);
+            star.m_nSpeed = RandomSpeed();
+        }
+    }
+
+    if (!f.hdc)
+        return;
+    // The erase, then the paint at the new place. A star that stayed where it
+    // was at the same speed (a smooth step of 0) paints exactly the pixels
+    // its erase would have cleared, so the erase would change nothing there.
+    if (erase &&
+        (star.m_x != before.m_x || star.m_y != before.m_y || star.m_nSpeed != before.m_nSpeed))
+        PaintOn(before, f.hdc, 0, 0, 0, false, kEraseColours);
+    PaintOn(star, f.hdc, star.m_nSpeed, star.m_nSpeed, star.m_nSpeed, true, f.paint);
+}
+
 } // namespace
+
+void CStar::UpdateAll(CStar* stars, std::size_t count, CDC* pDC, const RECT& rect)
+{
+    if (!pDC)
+        return;
+    const FrameState f(pDC, rect);
+    for (std::size_t i = 0; i < count; ++i)
+        Step(stars[i], f);
+}
 
 CStar::CStar() : m_x(0), m_y(0), m_nSpeed(0), m_bFresh(true)
 {
@@ -192,50 +300,12 @@ void CStar::RestartVertical()
 
 void CStar::Update(CDC* pDC, const RECT& rect)
 {
-    if (!pDC)
-        return;
-    const HDC hdc = pDC->m_hDC;
-    const std::int32_t width = Minus(rect.right, rect.left);
-    const std::int32_t height = Minus(rect.bottom, rect.top);
-
-    // A placed star is erased where it was (below, once it has moved).
-    const bool erase = !m_bFresh && hdc;
-    if (m_bFresh) {
-        // A surface that cannot blit never gets stars, and costs no draws.
-        if (!(pDC->GetDeviceCaps(RASTERCAPS) & RC_BITBLT))
-            return;
-        m_x = RandomCoordinate(width);
-        m_y = RandomCoordinate(height);
-        m_bFresh = false;
-    }
-    const CStar before = *this;
-
-    const std::uint32_t step = g_bSmooth ? SmoothStep(m_nSpeed) : m_nSpeed;
-    const bool reverse = g_bReverse;
-    if (!g_bVertical) {
-        if (MoveAndWrap(m_x, step, width, reverse)) {
-            m_y = RandomCoordinate(height);
-            m_nSpeed = RandomSpeed();
-        }
-    } else {
-        if (MoveAndWrap(m_y, step, height, reverse)) {
-            m_x = RandomCoordinate(width);
-            m_nSpeed = RandomSpeed();
-        }
-    }
-
-    if (!hdc)
-        return;
-    // The erase, then the paint at the new place. A star that stayed where it
-    // was at the same speed (a smooth step of 0) paints exactly the pixels
-    // its erase would have cleared, so the erase would change nothing there.
-    if (erase && (m_x != before.m_x || m_y != before.m_y || m_nSpeed != before.m_nSpeed))
-        PaintOn(before, hdc, 0, 0, 0, false);
-    PaintOn(*this, hdc, m_nSpeed, m_nSpeed, m_nSpeed, true);
+    if (pDC)
+        Step(*this, FrameState(pDC, rect));
 }
 
 void CStar::Paint(CDC* pDC, UINT red, UINT green, UINT blue, bool bDraw) const
 {
     if (pDC && pDC->m_hDC)
-        PaintOn(*this, pDC->m_hDC, red, green, blue, bDraw);
+        PaintOn(*this, pDC->m_hDC, red, green, blue, bDraw, UniformColours::Of(bDraw));
 }

@@ -5,6 +5,7 @@
 #include "platform/gdi/dc.h"
 #include "starfield/switches.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CStar
@@ -18,6 +19,9 @@ public:
     void RestartVertical();
     // One frame: place (first time) or erase, step, wrap, paint.
     void Update(CDC* pDC, const RECT& rect);
+    // One frame of a field: Update of stars[0] to stars[count - 1], in that
+    // order, with what every star reads of the frame read once.
+    static void UpdateAll(CStar* stars, std::size_t count, CDC* pDC, const RECT& rect);
     // Writes the star's pixels to the output device of pDC.
     void Paint(CDC* pDC, UINT red, UINT green, UINT blue, bool bDraw) const;
 

@@ -5,9 +5,19 @@
 #include "view/densitydialog.h"
 #include "view/velocitydialog.h"
 
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
 #include <new>
 
 namespace {
+
+// QT_LOGGING_RULES="zelvi.view.timing.debug=true" prints, every two seconds,
+// how long the steps of each view took inside the running program.
+Q_LOGGING_CATEGORY(lcViewTiming, "zelvi.view.timing", QtInfoMsg)
 
 CStar* AllocateStars(UINT count)
 {
@@ -15,6 +25,15 @@ CStar* AllocateStars(UINT count)
 }
 
 } // namespace
+
+struct CZelviView::DrawTiming
+{
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t kSamples = 8192;
+    Clock::time_point start = Clock::now();
+    std::size_t count = 0;
+    std::array<std::uint32_t, kSamples> nanoseconds{};
+};
 
 CStar* (*CZelviView::s_pfnAllocateStars)(UINT) = AllocateStars;
 
@@ -112,8 +131,43 @@ void CZelviView::OnDraw(CDC* pDC)
 {
     CRect rect;
     GetClientRect(&rect);
-    for (UINT i = 0; i < m_nStars; ++i)
-        m_pStars[i].Update(pDC, rect);
+    if (lcViewTiming().isDebugEnabled()) {
+        TimedDraw(pDC, rect);
+        return;
+    }
+    CStar::UpdateAll(m_pStars, m_nStars, pDC, rect);
+}
+
+void CZelviView::TimedDraw(CDC* pDC, const CRect& rect)
+{
+    using Clock = DrawTiming::Clock;
+    if (!m_pDrawTiming) {
+        m_pDrawTiming.reset(new (std::nothrow) DrawTiming);
+        if (!m_pDrawTiming) {
+            qCDebug(lcViewTiming, "no memory for the step times: this paint is not timed");
+            CStar::UpdateAll(m_pStars, m_nStars, pDC, rect);
+            return;
+        }
+    }
+    DrawTiming& t = *m_pDrawTiming;
+    const Clock::time_point before = Clock::now();
+    CStar::UpdateAll(m_pStars, m_nStars, pDC, rect);
+    const Clock::time_point after = Clock::now();
+    if (t.count < t.nanoseconds.size())
+        t.nanoseconds[t.count++] = std::uint32_t(std::min<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(after - before).count(),
+            INT32_MAX));
+    if (after - t.start < std::chrono::seconds(2) && t.count < t.nanoseconds.size())
+        return;
+    std::uint32_t* const first = t.nanoseconds.data();
+    std::uint32_t* const last = first + t.count;
+    std::sort(first, last);
+    qCDebug(lcViewTiming,
+            "view %dx%d, %u stars: %zu steps, step median %.1f us, range %.1f-%.1f us",
+            rect.Width(), rect.Height(), m_nStars, t.count, first[t.count / 2] * 1e-3,
+            first[0] * 1e-3, last[-1] * 1e-3);
+    t.count = 0;
+    t.start = after;
 }
 
 void CZelviView::ReplaceStars()

@@ -6,6 +6,8 @@
 #include "platform/window/view.h"
 #include "starfield/star.h"
 
+#include <memory>
+
 constexpr UINT STAR_TIMER_ID = 1;
 constexpr LPARAM HINT_DOC_CLOSING = 100000;
 
@@ -64,8 +66,14 @@ protected:
     void OnRButtonDblClk(UINT nFlags, CPoint point);
 
 private:
+    struct DrawTiming;
+
     void Repaint() { InvalidateRect(nullptr, TRUE); }
     void SetOnlyColor(bool red, bool green, bool blue);
+    void TimedDraw(CDC* pDC, const CRect& rect);
+
+    // Step times, kept only while the zelvi.view.timing debug messages are on.
+    std::unique_ptr<DrawTiming> m_pDrawTiming;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -4,7 +4,7 @@ and the screen show them."""
 
 import re
 
-from zelvi_e2e import star_field_box
+from zelvi_e2e import wait_for, star_field_box
 
 CLIENT_ROLE = "layered pane"
 
@@ -68,8 +68,8 @@ def caption(s, wid):
 
 
 def wait_caption(s, wid, text, timeout=60):
-    s.wait_until(lambda: caption(s, wid) == text, timeout=timeout,
-                 what="the caption %r (now %r)" % (text, caption(s, wid)))
+    wait_for(lambda: caption(s, wid) == text, timeout=timeout,
+                 what="the caption %r (now %r)" % (text, caption(s, wid)), session=s)
 
 
 def active_name(s, wid):
@@ -84,7 +84,7 @@ def start(s, *args):
     s.start(*args)
     main = s.wait_window("^Zelvi - Zelvi1$")
     s.activate(main)
-    s.wait_until(lambda: child(s, "Zelvi1"), what="the first star window")
+    wait_for(lambda: child(s, "Zelvi1"), what="the first star window", session=s)
     return main
 
 
@@ -98,16 +98,16 @@ def new_windows(s, main, last):
 def window_command(s, name, key):
     """A command of the Window menu by its access key, once the menu is up."""
     s.key("alt+w")
-    s.wait_until(lambda: menu_item(s, "^%s$" % name), what="Window > " + name)
+    wait_for(lambda: menu_item(s, "^%s$" % name), what="Window > " + name, session=s)
     s.key(key)
 
 
 def open_window_menu(s, main):
     """Alt+- and the active star window's menu is up (a window of its own)."""
     s.key("alt+minus")
-    s.wait_until(lambda: [w for w in s.run("xdotool", "search", "--onlyvisible", "--pid",
+    wait_for(lambda: [w for w in s.run("xdotool", "search", "--onlyvisible", "--pid",
                                            str(s.app.pid), check=False).stdout.split()
-                          if w != main], timeout=60, what="the window menu")
+                          if w != main], timeout=60, what="the window menu", session=s)
 
 
 def overlap(a, b):

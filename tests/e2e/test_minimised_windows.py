@@ -6,7 +6,7 @@ activation to the next window that is not minimised."""
 import os
 import unittest
 
-from zelvi_e2e import Session, pixels
+from zelvi_e2e import wait_for, Session, pixels
 from mdi_support import (active_name, child, children, client_area, inside, new_windows,
                          open_window_menu, overlap, start, window_command)
 
@@ -22,11 +22,11 @@ class MinimisedWindows(unittest.TestCase):
         name = active_name(s, main)
         open_window_menu(s, main)
         s.key("n")
-        s.wait_until(lambda: any(c["name"] == name and c["view"] is None for c in children(s)),
-                     what="%s minimised" % name)
-        s.wait_until(lambda: active_name(s, main) == expected_active, timeout=60,
+        wait_for(lambda: any(c["name"] == name and c["view"] is None for c in children(s)),
+                     what="%s minimised" % name, session=s)
+        wait_for(lambda: active_name(s, main) == expected_active, timeout=60,
                      what="%s active after %s was minimised (active: %s)" %
-                     (expected_active, name, active_name(s, main)))
+                     (expected_active, name, active_name(s, main)), session=s)
 
     def icons_in_bottom_row(self, s, area, names):
         """The layout once the icons named lie side by side along the bottom of
@@ -71,13 +71,13 @@ class MinimisedWindows(unittest.TestCase):
             for name in ("Zelvi4", "Zelvi3"):
                 x, y, w, _ = child(s, name)["box"]
                 s.click(x + w - MINIMISE, y + 10)
-                s.wait_until(lambda: child(s, name)["view"] is None, what=name + " minimised")
+                wait_for(lambda: child(s, name)["view"] is None, what=name + " minimised", session=s)
 
             for command, key in (("Tile", "t"), ("Cascade", "c"), ("Arrange Icons", "a")):
                 with self.subTest(command=command):
                     window_command(s, command, key)
-                    layout = s.wait_until(lambda: self.icons_in_bottom_row(s, area, icons),
-                                          timeout=60, what="the icons in the bottom row")
+                    layout = wait_for(lambda: self.icons_in_bottom_row(s, area, icons),
+                                          timeout=60, what="the icons in the bottom row", session=s)
                     windows = self.assert_icons_free(s, area, layout, command)
                     self.assertEqual(sorted(w["name"] for w in windows), ["Zelvi1", "Zelvi2"])
                     if command == "Tile":
@@ -102,9 +102,9 @@ class MinimisedWindows(unittest.TestCase):
             # All four are icons now, in their row, and Tile leaves them there.
             area = client_area(s)
             window_command(s, "Tile", "t")
-            s.wait_until(lambda: self.icons_in_bottom_row(s, area, ["Zelvi%d" % n
+            wait_for(lambda: self.icons_in_bottom_row(s, area, ["Zelvi%d" % n
                                                                     for n in range(1, 5)]),
-                         what="four icons in the bottom row")
+                         what="four icons in the bottom row", session=s)
             self.assertIsNone(s.app.poll())
 
 

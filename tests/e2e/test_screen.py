@@ -182,8 +182,8 @@ class Screen(unittest.TestCase):
                         time.sleep(0.05)
                 finally:
                     s.run("xdotool", "mouseup", "1")
-            s.wait_until(lambda: [v["frame"] for v in self.snapshot(s)[2]["views"]] != before,
-                         timeout=60, what="the star windows scrolled")
+            wait_for(lambda: [v["frame"] for v in self.snapshot(s)[2]["views"]] != before,
+                         timeout=60, what="the star windows scrolled", session=s)
         return act
 
     def active_view(self, layout):

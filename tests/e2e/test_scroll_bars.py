@@ -6,7 +6,7 @@ import os
 import time
 import unittest
 
-from zelvi_e2e import Session
+from zelvi_e2e import wait_for, Session
 from mdi_support import (caption, child, children, client_area, field_shown, inside, new_windows,
                          open_window_menu, start, wait_caption)
 
@@ -55,10 +55,10 @@ class ScrollBars(unittest.TestCase):
         return scroll_bars_on_screen(s.screenshot(), area)
 
     def wait_bars(self, s, area, which, what):
-        return s.wait_until(lambda: (lambda b: set(b) == set(which) and b)(self.bars(s, area))
+        return wait_for(lambda: (lambda b: set(b) == set(which) and b)(self.bars(s, area))
                             or (not which and not self.bars(s, area) and {"none": True}),
                             timeout=60, what="%s (scroll bars now: %s)" %
-                            (what, sorted(self.bars(s, area))))
+                            (what, sorted(self.bars(s, area))), session=s)
 
     def seen(self, area, bars):
         """What can be seen of the client area: without its scroll bars."""
@@ -89,10 +89,10 @@ class ScrollBars(unittest.TestCase):
                 self.drag(s, x + w // 2, y + w + 6, x + w // 2, y + h + 200)
 
     def assert_in_sight(self, s, name, seen):
-        win = s.wait_until(lambda: (lambda c: c and inside(c["box"], seen) and c)(child(s, name)),
-                           timeout=60, what="%s inside %s (at %s)" % (name, seen, child(s, name)))
-        s.wait_until(lambda: field_shown(s, win["view"]), timeout=60,
-                     what="the stars of %s on the screen" % name)
+        win = wait_for(lambda: (lambda c: c and inside(c["box"], seen) and c)(child(s, name)),
+                           timeout=60, what="%s inside %s (at %s)" % (name, seen, child(s, name)), session=s)
+        wait_for(lambda: field_shown(s, win["view"]), timeout=60,
+                     what="the stars of %s on the screen" % name, session=s)
 
     def test_scroll_bars_bring_windows_back_into_sight(self):
         with Session(ZELVI, accessibility=True) as s:
@@ -120,17 +120,17 @@ class ScrollBars(unittest.TestCase):
             # The main window made small leaves both windows reaching past
             # the client area.
             s.run("xdotool", "windowsize", "--sync", main, "380", "300", check=False)
-            area = s.wait_until(lambda: (lambda a: a[2] < 400 and a)(client_area(s)),
-                                what="the client area smaller")
+            area = wait_for(lambda: (lambda a: a[2] < 400 and a)(client_area(s)),
+                                what="the client area smaller", session=s)
             bars = self.wait_bars(s, area, ["horizontal", "vertical"],
                                   "both scroll bars in a small main window")
             self.scroll_to_the_end(s, bars)
             seen = self.seen(area, bars)
             # The window's far corner is in sight now.
-            s.wait_until(lambda: (lambda c: c["box"][0] + c["box"][2] <= seen[0] + seen[2] and
+            wait_for(lambda: (lambda c: c["box"][0] + c["box"][2] <= seen[0] + seen[2] and
                                   c["box"][1] + c["box"][3] <= seen[1] + seen[3])(
                                       child(s, "Zelvi2")), timeout=60,
-                         what="the far corner of Zelvi2 in sight")
+                         what="the far corner of Zelvi2 in sight", session=s)
 
             # Maximised, a star window fills what can be seen: no scroll bars;
             # restored, they come back.
@@ -140,8 +140,8 @@ class ScrollBars(unittest.TestCase):
             self.wait_bars(s, area, [], "no scroll bars with a maximised window")
             self.assertEqual(child(s, "Zelvi2")["view"], area)
             s.key("alt+w")
-            s.wait_until(lambda: s.find_accessible(role="menu item", name="^Cascade$"),
-                         what="the Window menu")
+            wait_for(lambda: s.find_accessible(role="menu item", name="^Cascade$"),
+                         what="the Window menu", session=s)
             s.key("c")
             wait_caption(s, main, "Zelvi - Zelvi2")
             # Cascaded in the small area, every window fits again.

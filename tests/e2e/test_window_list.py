@@ -6,8 +6,8 @@ import os
 import re
 import unittest
 
-from zelvi_e2e import Session
-from desktop_support import execute, make_docs
+from zelvi_e2e import wait_for, Session
+from zelvi_e2e import execute, make_docs
 from mdi_support import active_name, caption, new_windows, start, wait_caption
 from test_requests import pending_requests
 
@@ -43,11 +43,11 @@ class WindowList(unittest.TestCase):
             after = [n for n in after if n["name"] != "Help"]
             menus = [n for n in nodes if n["role"] == "popup menu" and "showing" in n["states"]]
             return [(n["name"], "checked" in n["states"]) for n in after], menus[0]["box"]
-        return s.wait_until(entries, what="the Window menu")
+        return wait_for(entries, what="the Window menu", session=s)
 
     def close_menu(self, s):
         s.key("Escape", "Escape")
-        s.wait_until(lambda: not s.find_accessible(role="popup menu"), what="the menu closed")
+        wait_for(lambda: not s.find_accessible(role="popup menu"), what="the menu closed", session=s)
 
     def select_window_dialog(self, s):
         """More Windows... from the Window menu: the dialog's id and its list as
@@ -59,7 +59,7 @@ class WindowList(unittest.TestCase):
         def listed():
             items = s.find_accessible(role="list item")
             return items and [(n["name"], "selected" in n["states"], n["box"]) for n in items]
-        return wid, s.wait_until(listed, what="the Select Window list")
+        return wid, wait_for(listed, what="the Select Window list", session=s)
 
     def test_more_windows_reaches_every_window(self):
         with Session(ZELVI, accessibility=True) as s:
@@ -104,8 +104,8 @@ class WindowList(unittest.TestCase):
                         execute(s, '[open("%s")]' % doc)
                         self.assertEqual(pending_requests(s), 0)
                     act(s, items)
-                    s.wait_until(lambda: not s.window_ids("^Select Window$"), timeout=60,
-                                 what="the dialog to close")
+                    wait_for(lambda: not s.window_ids("^Select Window$"), timeout=60,
+                                 what="the dialog to close", session=s)
                     after = chosen or before
                     wait_caption(s, main, "Zelvi - " + after)
                     entries, _ = self.window_menu(s)

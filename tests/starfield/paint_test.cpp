@@ -286,3 +286,29 @@ TEST_F(PaintTest, MarksTheSameTilesAndPixelsAsOneSetPixelVPerPixel)
         }
     }
 }
+
+// Every speed a star can be given, the public member set by hand included:
+// the pattern follows the literal rule, ring k only while the speed is above
+// 25 k, and the surface changes in exactly those pixels.
+TEST_F(PaintTest, EverySpeedPaintsTheRingsOfTheRule)
+{
+    for (std::uint32_t speed = 0; speed <= 400; ++speed) {
+        std::size_t rings = 0;
+        while (rings < 9 && speed > 25 * (rings + 1))
+            ++rings;
+        const CStar star = PlacedStar(kX, kY, speed);
+        for (bool bDraw : {true, false}) {
+            const UINT value = bDraw ? speed : 0;
+            CMemorySurface surface(64, 64);
+            surface.Clear(kBackground);
+            CDC dc;
+            surface.AttachDC(dc);
+            star.Paint(&dc, value, value, value, bDraw);
+            const std::vector<RecordedPixel> expected =
+                SortedByRow(RecordPaint(star, value, value, value, bDraw));
+            ASSERT_EQ(expected.size(), 1 + 4 * rings) << "speed " << speed;
+            ASSERT_EQ(ChangedPixels(surface, kBackground), expected)
+                << "speed " << speed << (bDraw ? " paint" : " erase");
+        }
+    }
+}

@@ -311,8 +311,10 @@ TEST_P(FieldFrameTest, EveryFrameEqualsEraseMovePaintStarByStar)
 }
 
 const FieldCase kFieldCases[] = {
-    {"Smooth", true, false, false},          {"NotSmooth", false, false, false},
-    {"SmoothVertical", true, true, false},   {"SmoothReverse", true, false, true},
+    {"Smooth", true, false, false},
+    {"NotSmooth", false, false, false},
+    {"SmoothVertical", true, true, false},
+    {"SmoothReverse", true, false, true},
     {"NotSmoothVerticalReverse", false, true, true},
 };
 
@@ -504,3 +506,69 @@ TEST(StarLayoutTest, FourPlainFieldsInOrder)
     EXPECT_EQ(offsetof(CStar, m_bFresh), 12u);
     EXPECT_EQ(sizeof(CStar), 16u);
 }
+
+namespace {
+
+// The field's frame against the rule taken literally: Update of each star in
+// array order, from the same point of the random sequence. Crowded, so that
+// stars overlap each other and the edges; every few frames some stars are
+// made afresh, and a frame goes to a device without a surface.
+class FieldUpdateAllTest : public StarfieldParamTest<FieldCase>
+{
+};
+
+std::vector<bool> Tiles(const CMemorySurface& surface)
+{
+    std::vector<bool> tiles;
+    for (int row = 0; row < surface.TileRows(); ++row)
+        for (int column = 0; column < surface.TileColumns(); ++column)
+            tiles.push_back(surface.IsTileDirty(column, row));
+    return tiles;
+}
+
+TEST_P(FieldUpdateAllTest, EqualsUpdateOfEveryStarInOrder)
+{
+    const FieldCase& c = GetParam();
+    g_bSmooth = c.smooth;
+    g_bVertical = c.vertical;
+    g_bReverse = c.reverse;
+    const RECT rect{0, 0, 96, 64};
+    CMemorySurface field(96, 64, true), literal(96, 64, true);
+    CDC fieldDc, literalDc, noSurface;
+    field.AttachDC(fieldDc);
+    literal.AttachDC(literalDc);
+    std::vector<CStar> stars(300);
+    std::vector<CStar> model = stars;
+    for (int frame = 0; frame < 80; ++frame) {
+        if (frame % 10 == 5)
+            for (std::size_t i = frame % 7; i < stars.size(); i += 13)
+                stars[i] = model[i] = CStar(); // fresh in both, one draw each
+        CDC* const dc = frame % 10 == 7 ? &noSurface : &fieldDc;
+        CDC* const modelDc = frame % 10 == 7 ? &noSurface : &literalDc;
+        const std::uint32_t state = GetStarRandState();
+        CStar::UpdateAll(stars.data(), stars.size(), dc, rect);
+        const std::uint32_t after = GetStarRandState();
+        SetStarRandState(state);
+        for (CStar& star : model)
+            star.Update(modelDc, rect);
+        ASSERT_EQ(GetStarRandState(), after) << "frame " << frame;
+        for (std::size_t i = 0; i < stars.size(); ++i)
+            ASSERT_TRUE(stars[i].m_x == model[i].m_x && stars[i].m_y == model[i].m_y &&
+                        stars[i].m_nSpeed == model[i].m_nSpeed &&
+                        stars[i].m_bFresh == model[i].m_bFresh)
+                << "star " << i << ", frame " << frame;
+        ASSERT_TRUE(std::equal(field.Bits(), field.Bits() + 96 * 64, literal.Bits()))
+            << "frame " << frame;
+        ASSERT_EQ(Tiles(field), Tiles(literal)) << "frame " << frame;
+    }
+    // A null device and an empty field change nothing and draw nothing.
+    const std::uint32_t state = GetStarRandState();
+    CStar::UpdateAll(stars.data(), stars.size(), nullptr, rect);
+    CStar::UpdateAll(nullptr, 0, &fieldDc, rect);
+    EXPECT_EQ(GetStarRandState(), state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Star, FieldUpdateAllTest, ::testing::ValuesIn(kFieldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QRegion>
 #include <QTest>
 #include <QWidget>
@@ -77,6 +78,38 @@ TEST_F(ZelviViewTest, NewViewStartsWith500StarsAt200msRunning)
         const unsigned r = unsigned(StarRand());
         EXPECT_EQ(view->m_pStars[i].m_nSpeed, 1 + r * 255 / 32767) << "star " << i;
     }
+}
+
+// With the step times logged, a tick still steps every star by the rule, in
+// array order from the shared random sequence.
+TEST_F(ZelviViewTest, TimedTickStepsEveryStarAsUntimed)
+{
+    ViewPtr view = MakeView();
+    Flush();
+    ASSERT_GT(view->m_nStars, 0u);
+    ASSERT_FALSE(view->m_pStars[0].m_bFresh) << "placed by the first paint";
+    QLoggingCategory::setFilterRules(QStringLiteral("zelvi.view.timing.debug=true"));
+    g_bSmooth = false; // every star moves
+    CRect rect;
+    view->GetClientRect(&rect);
+    std::vector<CStar> model(view->m_pStars, view->m_pStars + view->m_nStars);
+    const std::uint32_t state = GetStarRandState();
+
+    view->SendMessage(WM_TIMER, STAR_TIMER_ID);
+    Flush();
+    QLoggingCategory::setFilterRules(QString());
+
+    const std::uint32_t after = GetStarRandState();
+    SetStarRandState(state);
+    CDC moveOnly; // no surface: moves the stars, paints nothing
+    for (CStar& star : model)
+        star.Update(&moveOnly, rect);
+    EXPECT_EQ(GetStarRandState(), after);
+    for (UINT i = 0; i < view->m_nStars; ++i)
+        ASSERT_TRUE(view->m_pStars[i].m_x == model[i].m_x &&
+                    view->m_pStars[i].m_y == model[i].m_y &&
+                    view->m_pStars[i].m_nSpeed == model[i].m_nSpeed)
+            << "star " << i;
 }
 
 TEST_F(ZelviViewTest, TickPaintsWithoutErasingAndMovesEveryStarOneStep)

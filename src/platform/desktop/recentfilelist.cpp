@@ -19,15 +19,18 @@ CRecentFileList::CRecentFileList(unsigned nStart, const QString& section,
 {
 }
 
-void CRecentFileList::Add(const QString& pathName)
+bool CRecentFileList::Add(const QString& pathName)
 {
     if (pathName.isEmpty() || m_nSize == 0)
-        return;
+        return false;
     const QString path = NormalisedPath(pathName);
+    if (!m_arrNames.isEmpty() && m_arrNames.front() == path)
+        return false;
     m_arrNames.removeAll(path);
     m_arrNames.prepend(path);
     while (m_arrNames.size() > m_nSize)
         m_arrNames.removeLast();
+    return true;
 }
 
 void CRecentFileList::Remove(int nIndex)
@@ -59,11 +62,13 @@ void CRecentFileList::ReadList(const CSettingsStore& store)
     }
 }
 
-void CRecentFileList::WriteList(CSettingsStore& store) const
+bool CRecentFileList::WriteList(CSettingsStore& store) const
 {
-    store.DeleteSection(m_strSectionName);
+    QList<QPair<QString, QString>> entries;
     for (int i = 0; i < m_arrNames.size(); ++i) {
         if (!m_arrNames[i].isEmpty())
-            store.WriteProfileString(m_strSectionName, EntryName(i), m_arrNames[i]);
+            entries.append({EntryName(i), m_arrNames[i]});
     }
+    // One write: a crash leaves the old list or the new one, never a part.
+    return store.WriteSection(m_strSectionName, entries);
 }

@@ -16,7 +16,8 @@ public:
 
     // Puts the path first; one already in the list moves to the front and the
     // oldest falls out when the list is full. Empty paths are not kept.
-    void Add(const QString& pathName);
+    // Returns whether the list changed.
+    bool Add(const QString& pathName);
     void Remove(int nIndex);
     unsigned GetStart() const { return m_nStart; }
     int GetSize() const { return m_nSize; }
@@ -25,8 +26,8 @@ public:
     const QStringList& Names() const { return m_arrNames; }
 
     void ReadList(const CSettingsStore& store);
-    // Replaces the whole section: empty places are not written.
-    void WriteList(CSettingsStore& store) const;
+    // Replaces the whole section at once: empty places are not written.
+    bool WriteList(CSettingsStore& store) const;
 
     QString EntryName(int nIndex) const;
 

@@ -1,11 +1,19 @@
 #pragma once
-// The per-user settings store: sections of named values, kept by QSettings
-// in $XDG_CONFIG_HOME/<organisation>/<application>.conf. Every failure is
-// silent: reads give their defaults and the program goes on.
+// The per-user settings store: sections of named values, kept in the format
+// of QSettings in $XDG_CONFIG_HOME/<organisation>/<application>.conf. Every
+// write is one atomic replace of the whole file, so a crash leaves the old
+// content or the new, whole, and no lock. Reads give their defaults on any
+// failure; a failed write says so once on zelvi.desktop and the program
+// goes on.
 
+#include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
-#include <memory>
+#include <functional>
+#include <optional>
 
 class QSettings;
 
@@ -29,6 +37,8 @@ public:
     bool WriteProfileInt(const QString& section, const QString& entry, int nValue);
     bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
     bool DeleteSection(const QString& section);
+    // The section's entries become exactly these, in one replace of the file.
+    bool WriteSection(const QString& section, const QList<QPair<QString, QString>>& entries);
 
     // Deletes this program's settings file, and the organisation folder once
     // it is empty. Nothing is written back afterwards.
@@ -42,12 +52,20 @@ public:
     bool IsUsable() const;
 
 private:
-    QSettings* Settings() const;
+    using Values = QMap<QString, QVariant>;
+    // The file's values, read once (and kept up to date by each write).
+    const Values* Loaded() const;
+    void Forget();
+    // Applies change to a copy of the file and renames the copy onto it.
+    bool Commit(const std::function<void(QSettings&)>& change);
+    bool CommitTo(const QString& fileName, const std::function<void(QSettings&)>& change,
+                  QString& error);
 
     QString m_strAppName;
     QString m_strRegistryKey;
-    mutable std::unique_ptr<QSettings> m_pSettings;
-    mutable bool m_bChecked = false;
-    mutable bool m_bUsable = false;
+    // Empty once loading found the file unusable.
+    mutable std::optional<Values> m_values;
+    mutable bool m_bLoaded = false;
     bool m_bDeleted = false;
+    bool m_bWarned = false;
 };

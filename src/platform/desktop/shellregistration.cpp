@@ -1,15 +1,17 @@
 #include "platform/desktop/shellregistration.h"
 
+#include "platform/desktop/filereplace.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
@@ -17,22 +19,28 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcRegistration, "zelvi.desktop")
+
 enum class WriteResult { Unchanged, Written, Failed };
 
 // Rewrites a file only when its content changes, so that a start-up with
-// everything in place touches nothing and runs no database tool.
+// everything in place touches nothing and runs no database tool. A link at
+// the name is not ours: it is replaced by the file, never written through.
 WriteResult WriteFileIfChanged(const QString& path, const QByteArray& content)
 {
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.size() == content.size() &&
-        existing.readAll() == content)
-        return WriteResult::Unchanged;
-    existing.close();
+    if (!QFileInfo(path).isSymLink()) {
+        QFile existing(path);
+        if (existing.open(QIODevice::ReadOnly) && existing.size() == content.size() &&
+            existing.readAll() == content)
+            return WriteResult::Unchanged;
+    }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return WriteResult::Failed;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    QString error;
+    if (!AfxReplaceFile(path, content, 0644, &error)) {
+        qCWarning(lcRegistration, "file type registration stopped: %s", qUtf8Printable(error));
         return WriteResult::Failed;
+    }
     return WriteResult::Written;
 }
 
@@ -469,12 +477,13 @@ bool CShellRegistration::Register()
     if (WriteFileIfChanged(DBusServicePath(), DBusServiceText()) == WriteResult::Failed)
         return false;
 
-    // The empty new document, only where the extension is ours. A file of
-    // that name the user filled is left alone.
+    // The empty new document, only where the extension is ours. Whatever
+    // is at that name already, a link too, is the user's and left alone.
     const QString templatePath = TemplatePath();
     if (m_bClaimedExtension && !templatePath.isEmpty() && QFileInfo(templatePath).dir().exists()) {
         const QFileInfo info(templatePath);
-        if (!info.exists() && WriteFileIfChanged(templatePath, QByteArray()) == WriteResult::Failed)
+        if (!info.exists() && !info.isSymLink() &&
+            WriteFileIfChanged(templatePath, QByteArray()) == WriteResult::Failed)
             return false;
     }
     return true;

@@ -183,8 +183,9 @@ void CWinApp::SaveStdProfileSettings()
 
 void CWinApp::AddToRecentFileList(const QString& path)
 {
-    if (m_pRecentFileList)
-        m_pRecentFileList->Add(path);
+    // Stored at once, so that a crash later in the session keeps it.
+    if (m_pRecentFileList && m_pRecentFileList->Add(path) && !m_pSettings->IsDeleted())
+        m_pRecentFileList->WriteList(*m_pSettings);
 }
 
 BOOL CWinApp::OnOpenRecentFile(UINT)

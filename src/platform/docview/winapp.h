@@ -63,6 +63,8 @@ public:
     void RegisterShellFileTypes(BOOL bCompat = FALSE);
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    // Puts the path first in the recent-file list and stores the list when
+    // that changed it.
     virtual void AddToRecentFileList(const QString& path);
     // Writes the recent-file list (and PreviewPages when not 0) back, unless
     // the settings were deleted meanwhile.

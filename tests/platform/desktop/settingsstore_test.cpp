@@ -3,12 +3,61 @@
 #include "platform/docview/winapp.h"
 #include "support/tempenvironment.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
+
+// What happened to the names of one folder, as inotify saw it.
+class FolderWatch
+{
+public:
+    explicit FolderWatch(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_GE(inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                    IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE),
+                  0);
+    }
+    ~FolderWatch() { ::close(m_fd); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // (mask, name) of every event since the last call.
+    QList<QPair<uint32_t, QString>> Take()
+    {
+        QList<QPair<uint32_t, QString>> events;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return events;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                events.append(
+                    {event->mask, event->len ? QFile::decodeName(event->name) : QString()});
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+int Count(const QList<QPair<uint32_t, QString>>& events, uint32_t mask, const QString& name)
+{
+    int n = 0;
+    for (const auto& [m, eventName] : events)
+        n += (m & mask) && eventName == name;
+    return n;
+}
 
 const QString kOrganisation = QStringLiteral("Local AppWizard-Generated Applications");
 const QString kApp = QStringLiteral("Zelvi");
@@ -33,13 +82,18 @@ protected:
     void WriteConf(const QByteArray& bytes) const
     {
         QDir().mkpath(QFileInfo(ConfFile()).absolutePath());
-        QFile file(ConfFile());
+        WriteAll(ConfFile(), bytes);
+    }
+    static void WriteAll(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    QByteArray ReadConf() const
+    QByteArray ReadConf() const { return ReadAll(ConfFile()); }
+    static QByteArray ReadAll(const QString& path)
     {
-        QFile file(ConfFile());
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
@@ -108,6 +162,64 @@ TEST_F(SettingsStoreTest, AwkwardPathsComeBackUnchanged)
     EXPECT_EQ(again->GetRecentFileList()->Names(), expected);
 }
 
+TEST_F(SettingsStoreTest, ListIsStoredWhenItChangesInOneReplaceWithoutALock)
+{
+    auto store = OpenStore();
+    for (const char* path : {"/d/1.zlv", "/d/2.zlv", "/d/3.zlv", "/d/4.zlv", "/d/5.zlv"})
+        store->AddToRecentFileList(QString::fromUtf8(path));
+    ASSERT_TRUE(QFileInfo::exists(ConfFile())) << "stored before any exit";
+    FolderWatch watch(QFileInfo(ConfFile()).absolutePath());
+    store->AddToRecentFileList(QStringLiteral("/d/6.zlv"));
+    auto events = watch.Take();
+    // The file gets its new content by one rename; it is never opened for
+    // writing in place, and no lock file is made beside it.
+    EXPECT_EQ(Count(events, IN_MOVED_TO, "Zelvi.conf"), 1);
+    EXPECT_EQ(Count(events, IN_CREATE | IN_CLOSE_WRITE, "Zelvi.conf"), 0);
+    EXPECT_EQ(Count(events, IN_CREATE, "Zelvi.conf.lock"), 0);
+    EXPECT_EQ(ReadConf(), QByteArray("[Recent%20File%20List]\n"
+                                     "File1=/d/6.zlv\n"
+                                     "File2=/d/5.zlv\n"
+                                     "File3=/d/4.zlv\n"
+                                     "File4=/d/3.zlv\n"
+                                     "File5=/d/2.zlv\n"));
+    EXPECT_EQ(QDir(QFileInfo(ConfFile()).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Zelvi.conf"});
+
+    // The path that is first already changes nothing; the exit writes once.
+    store->AddToRecentFileList(QStringLiteral("/d/6.zlv"));
+    EXPECT_TRUE(watch.Take().isEmpty());
+    store->SaveStdProfileSettings();
+    events = watch.Take();
+    EXPECT_EQ(Count(events, IN_MOVED_TO, "Zelvi.conf"), 1);
+    EXPECT_EQ(Count(events, IN_CREATE, "Zelvi.conf.lock"), 0);
+}
+
+TEST_F(SettingsStoreTest, LinkAtTheFileIsReplacedNotWrittenThrough)
+{
+    const QString target = m_env.Home() + QStringLiteral("/elsewhere.conf");
+    QDir().mkpath(m_env.Home());
+    QDir().mkpath(QFileInfo(ConfFile()).absolutePath());
+    for (bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling" : "to a file");
+        QFile::remove(ConfFile());
+        QFile::remove(target);
+        const QByteArray theirs("[Recent%20File%20List]\nFile1=/theirs.zlv\n");
+        if (!dangling)
+            WriteAll(target, theirs);
+        ASSERT_TRUE(QFile::link(target, ConfFile()));
+        auto store = OpenStore();
+        store->AddToRecentFileList(QStringLiteral("/ours.zlv"));
+        store->SaveStdProfileSettings();
+        EXPECT_FALSE(QFileInfo(ConfFile()).isSymLink());
+        EXPECT_TRUE(ReadConf().contains("File1=/ours.zlv\n")) << ReadConf().constData();
+        EXPECT_EQ(QFileInfo::exists(target), !dangling);
+        if (!dangling) {
+            EXPECT_EQ(ReadAll(target), theirs);
+        }
+    }
+}
+
 TEST_F(SettingsStoreTest, PreviewPagesReadAndWrittenOnlyWhenNotZero)
 {
     {
@@ -172,6 +284,54 @@ INSTANTIATE_TEST_SUITE_P(
                                   QByteArray("[Recent%20File%20List\nFile1=/x\n")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SettingsStoreTest, FileChangedDuringTheProcessIsReadAfresh)
+{
+    // Something else replaces the file between two stores of one process,
+    // with as many bytes and within the same moment: the second store must
+    // judge what is there now, not what QSettings parsed of that name before.
+    const QDateTime moment = QDateTime::currentDateTimeUtc().addSecs(-60);
+    auto put = [&](const QByteArray& bytes) {
+        WriteConf(bytes);
+        QFile file(ConfFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(moment, QFileDevice::FileModificationTime));
+    };
+    const QByteArray before("[Recent%20File%20List]\nFile1=/before.zlv\n");
+    const QByteArray damaged("[Recent%20File%20List\nFile1=/before.zlvv\n");
+    const QByteArray after("[Recent%20File%20List]\nFile1=/after.zlv\n\n");
+    ASSERT_EQ(before.size(), damaged.size());
+    ASSERT_EQ(before.size(), after.size());
+    put(before);
+    EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList{"/before.zlv"});
+    put(damaged);
+    {
+        auto store = OpenStore();
+        EXPECT_FALSE(store->GetSettingsStore().IsUsable());
+        EXPECT_EQ(store->GetRecentFileList()->GetCount(), 0);
+        store->AddToRecentFileList(QStringLiteral("/x.zlv"));
+        store->SaveStdProfileSettings();
+    }
+    EXPECT_EQ(ReadConf(), damaged);
+    put(after);
+    EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList{"/after.zlv"});
+}
+
+TEST_F(SettingsStoreTest, FileQSettingsWouldWriteUnreadablyStaysAsItIs)
+{
+    // Read without complaint, but written back with a key QSettings cannot
+    // parse again: the next start would find the list gone for good.
+    const QByteArray odd("[Recent%20File%20List]\nFile3=/kept.zlv\n[/S][Other]\nKey/=1\n");
+    WriteConf(odd);
+    {
+        auto store = OpenStore();
+        EXPECT_EQ(store->GetRecentFileList()->Names(), QStringList{"/kept.zlv"});
+        store->AddToRecentFileList(QStringLiteral("/new.zlv"));
+        store->SaveStdProfileSettings();
+    }
+    EXPECT_EQ(ReadConf(), odd);
+    EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList{"/kept.zlv"});
+}
+
 TEST_F(SettingsStoreTest, UnreadablePlaceGivesDefaults)
 {
     // A folder where the file should be cannot be read or written.
@@ -193,6 +353,18 @@ TEST_F(SettingsStoreTest, DeletingRemovesFileAndEmptyOrganisationAndStopsWriting
     store->SaveStdProfileSettings();
     EXPECT_FALSE(QFileInfo::exists(ConfFile()));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(ConfFile()).absolutePath()));
+}
+
+TEST_F(SettingsStoreTest, DeletingTakesTheCopiesAKilledInstanceLeft)
+{
+    auto store = OpenStore();
+    store->AddToRecentFileList(QStringLiteral("/a.zlv"));
+    const QString folder = QFileInfo(ConfFile()).absolutePath();
+    for (const char* name :
+         {"/.Zelvi.conf.Ab12Cd", "/.Zelvi.conf.Ab12Cd.lock", "/.zelvi-settings-x1Y2z3"})
+        WriteAll(folder + QString::fromUtf8(name), "[S]\nK=1\n");
+    EXPECT_TRUE(store->GetSettingsStore().DeleteAllSettings());
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(SettingsStoreTest, DeletingKeepsAnotherProgramsSettings)

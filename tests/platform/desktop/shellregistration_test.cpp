@@ -252,6 +252,45 @@ TEST_F(ShellRegistrationTest, FilledTemplateOfTheSameNameIsLeftAlone)
     EXPECT_EQ(ReadAll(templ), QByteArray("the user's own"));
 }
 
+TEST_F(ShellRegistrationTest, LinksAtOurPathsAreReplacedNotWrittenThrough)
+{
+    ConfigureTemplates();
+    const CShellRegistration reg = Registration();
+    struct Planted
+    {
+        QString path;
+        bool dangling;
+    };
+    const QList<Planted> planted{{reg.MimePackagePath(), false}, {reg.DesktopEntryPath(), true},
+                                 {reg.DBusServicePath(), false}, {reg.AppIconPath(32), true},
+                                 {reg.AppIconPath(16), false},   {reg.DocIconPath(16), true}};
+    const QString victims = m_env.Home() + QStringLiteral("/victims/");
+    QDir().mkpath(victims);
+    auto targetOf = [&](int i) { return victims + QString::number(i); };
+    for (int i = 0; i < planted.size(); ++i) {
+        if (!planted[i].dangling)
+            WriteAll(targetOf(i), "someone else's");
+        QDir().mkpath(QFileInfo(planted[i].path).absolutePath());
+        ASSERT_TRUE(QFile::link(targetOf(i), planted[i].path));
+    }
+    // The template's name is the user's: a link there is left alone.
+    ASSERT_TRUE(QFile::link(victims + QStringLiteral("template"), reg.TemplatePath()));
+
+    ASSERT_TRUE(RunInChild("register", m_env));
+    for (int i = 0; i < planted.size(); ++i) {
+        SCOPED_TRACE(planted[i].path.toStdString());
+        EXPECT_FALSE(QFileInfo(planted[i].path).isSymLink());
+        EXPECT_TRUE(QFileInfo(planted[i].path).isFile());
+        EXPECT_EQ(QFileInfo::exists(targetOf(i)), !planted[i].dangling);
+        if (!planted[i].dangling) {
+            EXPECT_EQ(ReadAll(targetOf(i)), QByteArray("someone else's"));
+        }
+    }
+    EXPECT_TRUE(ReadAll(reg.DesktopEntryPath()).startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(QFileInfo(reg.TemplatePath()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(victims + QStringLiteral("template")));
+}
+
 TEST_F(ShellRegistrationTest, FailingWriteSkipsTheRest)
 {
     // A file where the applications folder should be makes that write fail.

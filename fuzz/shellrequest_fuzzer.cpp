@@ -1,0 +1,91 @@
+// The shell's requests: Execute strings and the URI lists of Open, as the
+// bus hands them over. The first byte chooses which; the rest is the text
+// (for Open: URIs one a line).
+
+#include "fuzzinput.h"
+
+#include "platform/desktop/shellopenhandler.h"
+#include "platform/desktop/shellopenserver.h"
+
+namespace {
+
+bool HasControl(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+class Handler : public IShellOpenHandler
+{
+public:
+    bool IsMainWindowEnabled() override { return true; }
+    void OnShellOpen(const QString& path) override { opened.append(path); }
+    void OnShellPrint(const QString& path) override { printed.append(path); }
+    void OnActivate() override {}
+    QStringList opened;
+    QStringList printed;
+};
+
+// A request read back must be what the input began with, field for field.
+void CheckRequest(const QString& text)
+{
+    const CShellOpenServer::Request r = CShellOpenServer::ParseRequest(text);
+    if (r.kind == CShellOpenServer::Request::None)
+        return;
+    FUZZ_CHECK(!r.path.isEmpty() && !HasControl(r.path));
+    const QLatin1String q("\",\"");
+    QString rebuilt;
+    switch (r.kind) {
+    case CShellOpenServer::Request::Open:
+        rebuilt = QStringLiteral("[open(\"") + r.path;
+        break;
+    case CShellOpenServer::Request::Print:
+        rebuilt = QStringLiteral("[print(\"") + r.path;
+        break;
+    default:
+        FUZZ_CHECK(!HasControl(r.printer + r.driver + r.port));
+        rebuilt =
+            QStringLiteral("[printto(\"") + r.path + q + r.printer + q + r.driver + q + r.port;
+        // The last three fields hold no separator of their own.
+        FUZZ_CHECK(!r.printer.contains(q) && !r.driver.contains(q) && !r.port.contains(q));
+        break;
+    }
+    rebuilt += QStringLiteral("\")]");
+    FUZZ_CHECK(text.startsWith(rebuilt));
+    // The command ends at the first closing after its opening.
+    FUZZ_CHECK(!r.path.contains(QLatin1String("\")]")));
+}
+
+void CheckOpen(const QStringList& uris)
+{
+    static Handler handler;
+    static CShellOpenServer server(handler);
+    handler.opened.clear();
+    server.Open(uris);
+    for (int i = 0; i < 100000 && server.GetPendingCount() > 0; ++i)
+        QCoreApplication::processEvents();
+    FUZZ_CHECK(server.GetPendingCount() == 0);
+    FUZZ_CHECK(handler.opened.size() <= uris.size());
+    // Only names without control characters reach the program, which
+    // checks the rest itself.
+    for (const QString& path : handler.opened)
+        FUZZ_CHECK(!path.isEmpty() && !HasControl(path));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    fuzz::EnsureApplication();
+    const QByteArray rest = fuzz::Bytes(data + 1, size - 1);
+    if (data[0] & 1)
+        CheckOpen(QString::fromUtf8(rest).split(QLatin1Char('\n')));
+    else
+        CheckRequest(QString::fromUtf8(rest));
+    return 0;
+}
