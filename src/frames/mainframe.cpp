@@ -46,6 +46,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         !m_wndStatusBar.SetIndicators(indicators, int(sizeof(indicators) / sizeof(UINT))))
         return -1;
 
+    // The names that a floating toolbar's small frame shows, as the View menu calls them.
+    m_wndToolBar.SetWindowText(QStringLiteral("Toolbar"));
+    m_wndToolBar2.SetWindowText(QStringLiteral("Toolbar II"));
+
     m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY |
                              CBRS_SIZE_DYNAMIC);
     m_wndToolBar2.SetBarStyle(m_wndToolBar2.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY |

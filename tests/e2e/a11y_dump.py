@@ -2,7 +2,8 @@
 
 Run with the session's environment (its D-Bus bus and display) under the
 system python3, which has the AT-SPI bindings. One line per object: its path
-of child indices, role, name, screen extents and state names."""
+of child indices, role, name, screen extents and state names, and with
+"describe" after the depth its description."""
 
 import json
 import sys
@@ -12,6 +13,8 @@ import pyatspi
 
 def main():
     max_depth = int(sys.argv[1]) if len(sys.argv) > 1 else 12
+    # Descriptions (a tool tip, for instance) cost one more round trip each.
+    describe = len(sys.argv) > 2 and sys.argv[2] == "describe"
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
         if app is None or app.name != "Zelvi":
@@ -28,8 +31,11 @@ def main():
                 states = [pyatspi.stateToString(s) for s in node.getState().getStates()]
             except Exception:
                 states = []
-            print(json.dumps({"path": path, "role": node.getRoleName(), "name": node.name,
-                              "box": box, "states": states}))
+            record = {"path": path, "role": node.getRoleName(), "name": node.name,
+                      "box": box, "states": states}
+            if describe:
+                record["description"] = node.description
+            print(json.dumps(record))
             if len(path) >= max_depth:
                 continue
             for i in reversed(range(node.childCount)):

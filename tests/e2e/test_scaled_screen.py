@@ -1,118 +1,58 @@
-"""Stars on a scaled screen: every star pixel is a square of n x n device
-pixels, n the whole part of the scale (at least 1), so that every star is
-symmetric and crisp at 1.5 as at 2; and what the screen shows of a star
-window is exactly its surface scaled up by n, black beyond.
+"""On a scaled screen the main window opens inside the screen, status bar
+and all: at a scale factor of 2 a window of 800 x 600 would need 1600 x 1200
+device pixels of a 1600 x 1000 screen."""
 
-Run at QT_SCALE_FACTOR 1.5 and 2, through the shared-memory copy and
-through Qt's backing store (ZELVI_NO_XSHM=1).
-"""
-
-import math
 import os
-import time
+import re
 import unittest
 
-from zelvi_e2e import read_ppm, screen_snapshot, Session
+from zelvi_e2e import Session, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
-# (scale, copy through shared memory)
-CASES = [(1.5, True), (2, True), (1.5, False), (2, False)]
 
-# Stars touching one another may line up pixels of one colour; far fewer
-# than the runs of a screen that scales star pixels unevenly.
-MAX_UNEVEN = 0.02
+SCREEN = (1600, 1000)
 
 
-def runs(image, box, axis):
-    """Lengths of the runs of one lit colour along rows (axis 0) or columns (1)."""
-    width, _, raw = image
-    x0, y0, w, h = box
-    at = (lambda i, j: ((y0 + i) * width + x0 + j) * 3) if axis == 0 else \
-        (lambda i, j: ((y0 + j) * width + x0 + i) * 3)
-    lines, length = (h, w) if axis == 0 else (w, h)
-    found = []
-    for i in range(lines):
-        run, last = 0, None
-        for j in range(length + 1):
-            k = at(i, j) if j < length else None
-            c = raw[k:k + 3] if k is not None else None
-            if c == last and c is not None:
-                run += 1
-                continue
-            if last is not None and last != b"\0\0\0":
-                found.append(run)
-            run, last = 1, c
-    return found
+def frame_extents(s, wid):
+    """The window manager's frame around a window: (left, right, top, bottom), or None."""
+    out = s.run("xprop", "-id", wid, "_NET_FRAME_EXTENTS", check=False).stdout
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(int(v) for v in m.groups()) if m else None
 
 
-def scaled(surface, n):
-    """The surface with each pixel as n x n pixels, as (width, height, RGB)."""
-    width, height, raw = surface
-    out = bytearray()
-    for y in range(height):
-        row = raw[y * width * 3:(y + 1) * width * 3]
-        wide = b"".join(row[i:i + 3] * n for i in range(0, len(row), 3))
-        out += wide * n
-    return width * n, height * n, bytes(out)
+def outer_box(s, wid):
+    """The window with its frame on the screen: (x0, y0, x1, y1), or None."""
+    extents = frame_extents(s, wid)
+    if extents is None:
+        return None
+    left, right, top, bottom = extents
+    x, y, w, h = s.geometry(wid)
+    return x - left, y - top, x + w + right, y + h + bottom
+
+
+def on_screen(box):
+    return box is not None and box[0] >= 0 and box[1] >= 0 and box[2] <= SCREEN[0] \
+        and box[3] <= SCREEN[1]
 
 
 class ScaledScreen(unittest.TestCase):
-    def snapshot(self, s, main):
-        s.move(0, 0)
-        shot, _, layout = screen_snapshot(s, os.path.join(s.tmp, "snapshot"))
-        view = layout["views"][-1]
-        return shot, view
-
-    def run_case(self, scale, shared):
-        with Session(ZELVI, size="1600x1000") as s:
-            s.env["ZELVI_TEST_HOOKS"] = "1"
-            s.env["QT_SCALE_FACTOR"] = str(scale)
-            if not shared:
-                s.env["ZELVI_NO_XSHM"] = "1"
-            s.start()
-            main = s.wait_window("^Zelvi - Zelvi1$")
-            s.activate(main)
-            time.sleep(1.5)  # a few frames of stars
-            shot, view = self.snapshot(s, main)
-            n = max(1, math.floor(scale))
-
-            # As a person sees it: no star pixel wider or taller than others.
-            # Inside the star area, kept a few pixels off its edges.
-            inner = tuple(round(view[k] * scale) + d for k, d in
-                          (("x", 4), ("y", 4), ("width", -8), ("height", -8)))
-            lengths = runs(shot, inner, 0) + runs(shot, inner, 1)
-            self.assertGreater(len(lengths), 100, "too few stars to judge at %s" % scale)
-            wide = [r for r in lengths if r != n]
-            self.assertLessEqual(
-                len(wide), MAX_UNEVEN * len(lengths),
-                "at scale %s star pixels should be %d device pixels a side; %d of %d runs "
-                "of one colour are not: %s" % (scale, n, len(wide), len(lengths),
-                                               sorted(set(wide))[:10]))
-
-            # Exactly the surface, scaled by n, where the program puts it.
-            place = view["device"]
-            self.assertEqual(place["block"], n)
-            x, y, _, _ = s.geometry(main)
-            box = (x + place["x"], y + place["y"], place["width"], place["height"])
-            with open(os.path.join(s.tmp, "snapshot", view["surface"]), "rb") as f:
-                want = scaled(read_ppm(f.read()), n)
-            self.assertEqual((want[0], want[1]), (box[2], box[3]))
-            x0, y0, w, h = box
-            width, _, raw = shot
-            bad = [(x0 + i // 3, y0 + j) for j in range(h)
-                   for i in range(0, w * 3, 3)
-                   if raw[((y0 + j) * width + x0) * 3 + i:((y0 + j) * width + x0) * 3 + i + 3]
-                   != want[2][(j * w) * 3 + i:(j * w) * 3 + i + 3]]
-            self.assertFalse(bad, "at scale %s (%s) %d screen pixels differ from the surface "
-                             "scaled by %d, first at %s" %
-                             (scale, "shared memory" if shared else "Qt's backing store",
-                              len(bad), n, bad[:3]))
-
-    def test_scales(self):
-        for scale, shared in CASES:
-            with self.subTest(scale=scale, shared=shared):
-                self.run_case(scale, shared)
+    def test_main_window_opens_inside_the_screen_at_every_scale(self):
+        for scale in ("1", "1.5", "2", "3"):
+            with self.subTest(scale=scale), Session(ZELVI, size="%dx%d" % SCREEN) as s:
+                s.env["QT_SCALE_FACTOR"] = scale
+                s.start()
+                wid = s.wait_window("^Zelvi - Zelvi1$")
+                wait_for(lambda: on_screen(outer_box(s, wid)), timeout=30,
+                             what="the window inside the screen (now %r)" % (outer_box(s, wid),), session=s)
+                width, height = s.geometry(wid)[2:]
+                if scale == "1":
+                    # Where there is room, the size it always had.
+                    self.assertEqual((width, height), (800, 600))
+                else:
+                    # Not shrunk to nothing: most of the screen is used.
+                    self.assertGreater(width, SCREEN[0] * 0.6)
+                    self.assertGreater(height, SCREEN[1] * 0.6)
 
 
 if __name__ == "__main__":

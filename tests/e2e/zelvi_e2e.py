@@ -135,10 +135,10 @@ class Session:
 
     # The program
 
-    def start(self, *args):
+    def start(self, *args, cwd=None):
         """Starts the program; the pipes of a run before it are closed."""
         self._close_pipes()
-        self.app = subprocess.Popen([self.zelvi, *args], env=self.env,
+        self.app = subprocess.Popen([self.zelvi, *args], env=self.env, cwd=cwd,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         return self.app
 
@@ -211,13 +211,15 @@ class Session:
         time.sleep(0.1)
         self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
 
-    def accessible(self, depth=12):
+    def accessible(self, depth=12, describe=False):
         """The program's accessibility tree (after enable_accessibility()): a list
-        of dicts with path, role, name, box (screen x, y, w, h) and states.
+        of dicts with path, role, name, box (screen x, y, w, h) and states, and
+        with describe its description.
 
         Only down to depth: each object costs several bus round trips, which
         add up to seconds on a loaded machine."""
-        r = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "a11y_dump.py"), str(depth)],
+        r = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "a11y_dump.py"), str(depth)]
+                           + (["describe"] if describe else []),
                            env=self.env, capture_output=True, text=True, timeout=120)
         return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
 

@@ -305,23 +305,28 @@ TEST_F(FramesTest, PromptsGoToPaneZero)
     EXPECT_EQ(Pane0(), "Ready");
 
     // The star window's own menu: Restore, Move, Size, Minimize, Maximize,
-    // Stay on Top (no prompt), Close.
+    // Close, Next.
     auto* sub = qobject_cast<QMdiSubWindow*>(m_pFrame->GetChildFrames().front()->GetSafeWidget());
     ASSERT_NE(sub, nullptr);
     QMenu* system = sub->systemMenu();
     ASSERT_NE(system, nullptr);
     QStringList prompts;
+    QStringList texts;
     for (QAction* a : system->actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         if (a->isSeparator())
             continue;
         emit system->hovered(a);
         prompts << Pane0();
     }
+    EXPECT_EQ(texts, (QStringList{"&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "-",
+                                  "&Close\tCtrl+F4", "-", "Nex&t\tCtrl+F6"}));
     EXPECT_EQ(prompts,
               (QStringList{"Restore the window to normal size", "Change the window position",
                            "Change the window size", "Reduce the window to an icon",
-                           "Enlarge the window to full size", "",
-                           "Close the active window and prompts to save the documents"}));
+                           "Enlarge the window to full size",
+                           "Close the active window and prompts to save the documents",
+                           "Switch to the next document window"}));
     emit system->aboutToHide();
     EXPECT_EQ(Pane0(), "Ready");
 }

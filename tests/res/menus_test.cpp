@@ -159,4 +159,20 @@ TEST_F(Menus, EveryOfferedCommandHasAPromptButToolbarII)
     }
 }
 
+// What a screen reader says for a toolbar button without a tool tip.
+TEST_F(Menus, CommandMenuTextReadsAsShown)
+{
+    const struct
+    {
+        UINT id;
+        const char* text;
+    } cases[] = {{ID_STARS_SMOOTH, "Smooth"},
+                 {ID_FILE_NEW, "New"}, // "&New\tCtrl+N"
+                 {ID_STARS_DENSITY, "Density..."},
+                 {ID_VIEW_TOOLBAR2, "Toolbar II"},
+                 {ID_STARS_EXPLODE, ""}}; // in no menu
+    for (const auto& c : cases)
+        EXPECT_EQ(AfxGetCommandMenuText(c.id), QString(c.text)) << c.id;
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/winapp.h"
 #include "platform/resources/resources.h"
+#include "platform/window/screenfit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -35,6 +36,17 @@ QStringList LocalFiles(const QMimeData* data)
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     return paths;
+}
+
+// A view has nothing of its own for a screen reader to say: it is named
+// after the window it fills, and renamed with it.
+void NameViewAfterFrame(QWidget* view, QWidget* frame)
+{
+    if (!view || !frame)
+        return;
+    view->setAccessibleName(frame->windowTitle());
+    QObject::connect(frame, &QWidget::windowTitleChanged, view,
+                     [view](const QString& title) { view->setAccessibleName(title); });
 }
 
 } // namespace
@@ -175,7 +187,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     const QString iconPath = AfxFindIconPath(nIDResource);
     if (!iconPath.isEmpty())
         mainWindow->setWindowIcon(QIcon(iconPath));
-    mainWindow->resize(800, 600);
+    ScreenFit::Apply(mainWindow, QSize(800, 600));
     m_pIdleHook = new FrameIdleHook(this, mainWindow);
 
     if (!CreateFrameWidget(mainWindow, cs))
@@ -217,6 +229,7 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
     }
     if (!view->Create(this, nID, pContext))
         return nullptr; // the view deleted itself with its window
+    NameViewAfterFrame(view->GetSafeWidget(), GetSafeWidget());
     if (QMainWindow* mw = GetMainWindowWidget())
         mw->setCentralWidget(view->GetSafeWidget());
     else if (auto* sub = qobject_cast<QMdiSubWindow*>(GetSafeWidget()))

@@ -7,6 +7,7 @@
 
 #include "platform/desktop/lockkeys.h"
 #include "platform/docview/controlbar.h"
+#include "platform/docview/toolbar.h"
 #include "platform/resources/resources.h"
 
 #include <QLayout>
@@ -221,6 +222,9 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL)
     if (!pBar || !pBar->GetSafeWidget())
         return;
     pBar->GetSafeWidget()->setVisible(bShow);
+    // A floating bar's small frame goes and comes with it.
+    if (auto* toolBar = DYNAMIC_DOWNCAST(CToolBar, pBar))
+        toolBar->ShowFloatingFrame(bShow);
     RecalcLayout();
 }
 

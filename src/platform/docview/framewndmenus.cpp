@@ -6,11 +6,13 @@
 #include "platform/docview/framewnd.h"
 
 #include "platform/docview/controlbar.h"
+#include "platform/docview/menubarstyle.h"
 #include "platform/resources/resources.h"
 #include "platform/window/actioncmdui.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,6 +50,38 @@ QKeySequence KeyOfAccelerator(const AccelDef& accel)
     if (accel.fVirt & FALT)
         modifiers |= Qt::AltModifier;
     return QKeySequence(key | modifiers);
+}
+
+// Puts the menu bar into its keyboard mode, or takes it out, as a lone Alt
+// does: the bar watches its window for an Alt override and the release
+// that follows. The press carries no modifier, as a real one arrives (Qt
+// reports a modifier key's own flag flipped).
+void ToggleMenuBarKeyboardMode(QMainWindow* mainWindow)
+{
+    QMenuBar* bar = mainWindow->menuBar();
+    if (!bar || !bar->isVisible() || bar->actions().isEmpty())
+        return;
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(mainWindow, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(mainWindow, &release);
+}
+
+// F10 and a lone Alt select the first menu title, highlighted; Down opens it.
+void InstallMenuBarKeys(QMainWindow* mainWindow, QObject* context)
+{
+    QMenuBar* bar = mainWindow->menuBar();
+    auto* style = new CMenuBarStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), mainWindow);
+    f10->setContext(Qt::ApplicationShortcut);
+    f10->setAutoRepeat(false);
+    QObject::connect(f10, &QShortcut::activated, context, [mainWindow] {
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return;
+        ToggleMenuBarKeyboardMode(mainWindow);
+    });
 }
 
 } // namespace
@@ -159,7 +193,8 @@ void CFrameWnd::LoadAccelerators(UINT nIDResource)
     QMainWindow* mainWindow = GetMainWindowWidget();
     if (!mainWindow)
         return;
-    // a modal dialog is up.
+    InstallMenuBarKeys(mainWindow, ConnectionContext());
+    // The keys do nothing while a modal dialog is up.
     if (const AcceleratorTableDef* table = AfxFindAccelerators(nIDResource)) {
         for (const AccelDef& accel : table->entries) {
             const QKeySequence key = KeyOfAccelerator(accel);

@@ -2,6 +2,7 @@
 
 #include "platform/docview/document.h"
 #include "platform/docview/mdiframewnd.h"
+#include "platform/docview/mdisystemmenu.h"
 #include "platform/docview/winapp.h"
 #include "platform/resources/resources.h"
 
@@ -14,7 +15,6 @@
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -95,22 +95,14 @@ void CMDIChildWnd::ConnectSystemMenuPrompts(QMdiSubWindow* sub)
     QMenu* menu = sub->systemMenu();
     if (!menu)
         return;
-    // Qt's window menu holds Restore, Move, Size, Minimize, Maximize, Stay on
-    // Top and Close, in this order; each but Stay on Top has the platform's prompt.
-    static constexpr UINT kPrompts[] = {AFX_IDS_SCRESTORE,  AFX_IDS_SCMOVE,     AFX_IDS_SCSIZE,
-                                        AFX_IDS_SCMINIMIZE, AFX_IDS_SCMAXIMIZE, 0,
-                                        AFX_IDS_SCCLOSE};
-    int index = 0;
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator())
-            continue;
-        if (index < int(std::size(kPrompts)))
-            action->setProperty("zelviPrompt", kPrompts[index]);
-        ++index;
-    }
+    new CMDISystemMenu(sub, [sub = QPointer<QMdiSubWindow>(sub)] {
+        auto* child = DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromWidget(sub));
+        if (CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr)
+            frame->MDINext(FALSE);
+    });
     QObject::connect(menu, &QMenu::hovered, ConnectionContext(), [this](QAction* action) {
         if (CMDIFrameWnd* frame = GetMDIFrame())
-            frame->SetMessageText(action->property("zelviPrompt").toUInt());
+            frame->SetMessageText(CMDISystemMenu::PromptOf(action));
     });
     QObject::connect(menu, &QMenu::aboutToHide, ConnectionContext(), [this] {
         if (CMDIFrameWnd* frame = GetMDIFrame())

@@ -119,6 +119,7 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
             if (auto* sub = qobject_cast<QMdiSubWindow*>(child->GetSafeWidget()))
                 sub->showSystemMenu();
     });
+    InstallMDINextKeys(mw);
     return TRUE;
 }
 

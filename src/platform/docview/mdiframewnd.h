@@ -8,6 +8,7 @@
 
 class CMDIChildWnd;
 class QAction;
+class QMainWindow;
 class QMenu;
 class QMdiSubWindow;
 
@@ -23,6 +24,9 @@ public:
     void MDICascade();
     void MDITile();
     void MDIIconArrange();
+    // Ctrl+F6 and Ctrl+Shift+F6: the next star window comes to the front and the
+    // active one goes to the back, or the backmost one comes to the front.
+    void MDINext(BOOL bPrevious = FALSE);
     std::vector<CMDIChildWnd*> GetChildFrames() const;
 
     CFrameWnd* GetActiveFrame() override;
@@ -63,6 +67,8 @@ protected:
     void OnWindowNew();
     void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
     BOOL OnMDIWindowCmd(UINT nID);
+    // The MDI client's keys for the next and the previous window.
+    void InstallMDINextKeys(QMainWindow* mainWindow);
 
     QPointer<QMdiArea> m_pMDIArea;
     std::vector<QAction*> m_windowListActions;                // the separator, then the entries

@@ -1,6 +1,7 @@
 #include "platform/docview/toolbar.h"
 
 #include "platform/docview/framewnd.h"
+#include "platform/docview/minidockframe.h"
 #include "platform/resources/resources.h"
 #include "platform/window/actioncmdui.h"
 
@@ -26,6 +27,13 @@ public:
 
 constexpr int kButtonExtra = 7; // buttons are 7 px wider and higher than their pictures
 
+// The tool tip's text, or for a command without one its menu item's.
+QString AccessibleNameOf(UINT id)
+{
+    const QString tip = AfxGetCommandToolTip(id);
+    return tip.isEmpty() ? AfxGetCommandMenuText(id) : tip;
+}
+
 } // namespace
 
 // Watches the buttons for the pointer (fly-by prompts) and for tool tips
@@ -36,6 +44,9 @@ public:
     explicit ToolButtonWatcher(CToolBar* bar) : m_pBar(bar) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A press on the bar itself may start a drag off its dock.
+        if (watched == m_pBar->GetToolBarCtrl() && event->type() == QEvent::MouseButtonPress)
+            m_pBar->RememberDockedPlace();
         auto* button = qobject_cast<QToolButton*>(watched);
         if (!button || !button->defaultAction())
             return false;
@@ -68,6 +79,8 @@ CToolBar::CToolBar() = default;
 
 CToolBar::~CToolBar()
 {
+    if (m_pMiniFrame)
+        m_pMiniFrame->m_onDockBack = nullptr;
     delete m_pWatcher;
 }
 
@@ -92,6 +105,7 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     m_pWatcher = new ToolButtonWatcher(this);
     AttachToFrame(pParentWnd, toolBar, dwStyle, nID);
+    WatchFloating();
     // Until it is docked the bar stands in a row of its own on its side.
     frame->PlaceNewControlBar(this);
     return TRUE;
@@ -149,6 +163,8 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
         });
         toolBar->addAction(action);
         if (QWidget* button = toolBar->widgetForAction(action)) {
+            // A screen reader names the button even where no tip is shown.
+            button->setAccessibleName(AccessibleNameOf(id));
             button->setFixedSize(imageWidth + kButtonExtra, imageHeight + kButtonExtra);
             button->installEventFilter(m_pWatcher);
         }

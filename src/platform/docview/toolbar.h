@@ -4,8 +4,12 @@
 
 #include "platform/docview/controlbar.h"
 
+#include <QPointer>
+#include <QRect>
+
 #include <vector>
 
+class CMiniDockFrame;
 class QAction;
 class QToolBar;
 class QToolButton;
@@ -35,6 +39,11 @@ public:
     QToolButton* GetItemButton(int nIndex) const;
     QToolBar* GetToolBarCtrl() const;
 
+    // Whether the bar floats in its own small frame.
+    BOOL IsFloating() const;
+    // Shows or hides the small frame of a floating bar (not the bar itself).
+    void ShowFloatingFrame(BOOL bShow);
+
     // Test support: what hovering the button at nIndex shows, as the
     // pointer entering and leaving it would.
     void SimulateHover(int nIndex, bool bEnter);
@@ -52,4 +61,17 @@ private:
     };
     std::vector<Item> m_items;
     QObject* m_pWatcher = nullptr;
+
+    // Floating, in toolbarfloating.cpp: Qt floats the bar when it is
+    // dragged off its dock; once dropped it moves into a small frame of
+    // ours, and a double-click on that frame's caption docks it again
+    // where it was before the drag.
+    void WatchFloating();
+    void RememberDockedPlace();
+    void AdoptWhenDropped();
+    void Adopt();
+    void DockBack();
+    QPointer<CMiniDockFrame> m_pMiniFrame;
+    QRect m_rectDocked;
+    UINT m_nDockBarDocked = 0;
 };

@@ -11,6 +11,7 @@
 #include "platform/docview/document.h"
 #include "platform/docview/framewnd.h"
 #include "platform/resources/resources.h"
+#include "platform/window/filenamedialog.h"
 #include "platform/window/messagebox.h"
 #include "platform/window/view.h"
 
@@ -266,8 +267,8 @@ BOOL CWinApp::DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFile
     if (!pTemplate && !m_templates.empty())
         pTemplate = m_templates.front();
 
-    QFileDialog dialog(m_pMainWnd ? m_pMainWnd->GetSafeWidget() : nullptr,
-                       AfxLoadString(nIDSTitle));
+    FileNameDialog dialog(m_pMainWnd ? m_pMainWnd->GetSafeWidget() : nullptr,
+                          AfxLoadString(nIDSTitle));
     QStringList filters;
     QString defaultSuffix;
     if (pTemplate) {
@@ -294,18 +295,17 @@ BOOL CWinApp::DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFile
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
     }
-    if (!fileName.isEmpty()) {
-        const QFileInfo proposed(fileName);
-        if (proposed.isAbsolute())
-            dialog.setDirectory(proposed.absolutePath());
-        dialog.selectFile(proposed.fileName());
-    }
+    if (!fileName.isEmpty())
+        dialog.ProposeFile(fileName);
 
     QString chosen;
     const int result =
         s_fileDialogRunner ? s_fileDialogRunner(dialog, chosen) : dialog.exec();
     if (result != QDialog::Accepted)
         return FALSE;
+    // Qt's list of selected files reads quotes in a name as a list of names.
+    if (chosen.isEmpty())
+        chosen = dialog.ChosenFile();
     if (chosen.isEmpty())
         chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty())

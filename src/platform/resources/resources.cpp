@@ -140,3 +140,23 @@ QString AfxGetCommandToolTip(UINT nID)
     tip.truncate(79);
     return tip;
 }
+
+QString AfxGetCommandMenuText(UINT nID)
+{
+    for (const MenuDef& menu : Table(&ResourceTables::menus)) {
+        for (const MenuItemDef& item : menu.items) {
+            if (item.kind != MenuItemDef::Command || item.id != nID || !item.text)
+                continue;
+            const QString raw = QString::fromUtf8(item.text);
+            QString text;
+            // "&&" stands for one ampersand; a single one marks the access key.
+            for (qsizetype i = 0; i < raw.size() && raw[i] != u'\t'; ++i) {
+                if (raw[i] == u'&' && (++i >= raw.size() || raw[i] == u'\t'))
+                    break;
+                text += raw[i];
+            }
+            return text;
+        }
+    }
+    return QString();
+}

@@ -29,3 +29,6 @@ QString AfxFormatString2(UINT id, const QString& arg1, const QString& arg2);
 // characters). Both empty when the command has no string.
 QString AfxGetCommandPrompt(UINT nID);
 QString AfxGetCommandToolTip(UINT nID);
+// The text of the first menu item that sends the command, as it reads: no
+// access-key marks, no shortcut after a tab. Empty when no menu has it.
+QString AfxGetCommandMenuText(UINT nID);

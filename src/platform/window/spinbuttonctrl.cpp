@@ -40,10 +40,12 @@ private:
     CSpinButtonCtrl* m_spin;
 };
 
-QToolButton* MakeArrow(QWidget* parent, Qt::ArrowType type)
+QToolButton* MakeArrow(QWidget* parent, Qt::ArrowType type, const QString& name)
 {
     auto* button = new QToolButton(parent);
     button->setArrowType(type);
+    // An arrow has no text for a screen reader to say.
+    button->setAccessibleName(name);
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRepeat(true);
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -82,8 +84,10 @@ BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // Up (or right) increases; in a horizontal control the left arrow comes first.
-    QToolButton* up = MakeArrow(widget, horizontal ? Qt::RightArrow : Qt::UpArrow);
-    QToolButton* down = MakeArrow(widget, horizontal ? Qt::LeftArrow : Qt::DownArrow);
+    QToolButton* up =
+        MakeArrow(widget, horizontal ? Qt::RightArrow : Qt::UpArrow, QStringLiteral("Increase"));
+    QToolButton* down =
+        MakeArrow(widget, horizontal ? Qt::LeftArrow : Qt::DownArrow, QStringLiteral("Decrease"));
     if (horizontal) {
         layout->addWidget(down);
         layout->addWidget(up);

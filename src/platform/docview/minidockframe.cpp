@@ -1,0 +1,332 @@
+#include "platform/docview/minidockframe.h"
+
+#include "platform/core/windefs.h"
+#include "platform/resources/resources.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
+#include <qdrawutil.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBorder = 3;   // the sizing frame around the caption and the buttons
+constexpr int kCaption = 15; // a small caption, as tool windows have
+constexpr int kGrip = 5;     // how far into the frame an edge can be taken
+
+bool IsGap(const QWidget* item)
+{
+    return !qobject_cast<const QToolButton*>(item);
+}
+
+} // namespace
+
+CMiniDockFrame::CMiniDockFrame(QWidget* mainWindow, QToolBar* bar)
+    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      m_pBar(bar)
+{
+    // A tool window of the main window that the window manager keeps above
+    // it and never activates: the main window keeps the focus and its
+    // active title while the user works with the bar.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setObjectName(QStringLiteral("minidockframe"));
+}
+
+void CMiniDockFrame::Float(const QPoint& topLeft)
+{
+    if (!m_pBar)
+        return;
+    const bool shown = !m_pBar->isHidden();
+    m_bHolding = true;
+    m_pBar->setParent(this);
+    m_pBar->setOrientation(Qt::Horizontal);
+    m_pBar->installEventFilter(this);
+    // The bar's own layout keeps one line and hides what does not fit;
+    // here the frame lays the buttons out in rows instead.
+    if (QLayout* layout = m_pBar->layout())
+        layout->setEnabled(false);
+    if (auto* extension = m_pBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        extension->hide();
+    setWindowTitle(m_pBar->windowTitle());
+    const int width = OneRowWidth() + 2 * kBorder;
+    setGeometry(topLeft.x() - kBorder, topLeft.y() - kBorder - kCaption, width,
+                HeightForWidthOfFrame(width));
+    m_pBar->setVisible(shown);
+    ApplyLayout();
+    setVisible(shown);
+}
+
+void CMiniDockFrame::Release()
+{
+    m_bHolding = false;
+    if (m_pBar) {
+        m_pBar->removeEventFilter(this);
+        if (QLayout* layout = m_pBar->layout())
+            layout->setEnabled(true);
+    }
+    hide();
+}
+
+QRect CMiniDockFrame::CaptionRect() const
+{
+    return QRect(kBorder, kBorder, width() - 2 * kBorder, kCaption);
+}
+
+QRect CMiniDockFrame::CloseBoxRect() const
+{
+    const QRect caption = CaptionRect();
+    const int side = kCaption - 4;
+    return QRect(caption.right() - side - 1, caption.top() + 2, side, side);
+}
+
+int CMiniDockFrame::EdgesAt(const QPoint& pos) const
+{
+    int edges = None;
+    if (pos.x() < kGrip)
+        edges |= Left;
+    else if (pos.x() >= width() - kGrip)
+        edges |= Right;
+    if (pos.y() < kBorder)
+        edges |= Top;
+    else if (pos.y() >= height() - kGrip)
+        edges |= Bottom;
+    return edges;
+}
+
+QSize CMiniDockFrame::Reflow(int clientWidth, bool apply) const
+{
+    if (!m_pBar)
+        return QSize();
+    int x = 0;
+    int y = 0;
+    int rowHeight = 0;
+    int widest = 0;
+    for (QAction* action : m_pBar->actions()) {
+        QWidget* item = m_pBar->widgetForAction(action);
+        if (!item)
+            continue;
+        const QSize size = item->size().expandedTo(item->minimumSize());
+        const bool gap = IsGap(item);
+        if (!gap && x > 0 && x + size.width() > clientWidth) {
+            y += rowHeight;
+            x = 0;
+            rowHeight = 0;
+        }
+        // A gap at either end of a row is left out.
+        if (gap && (x == 0 || x + size.width() > clientWidth)) {
+            if (apply)
+                item->hide();
+            continue;
+        }
+        if (apply) {
+            item->move(x, y);
+            item->show();
+        }
+        x += size.width();
+        rowHeight = std::max(rowHeight, gap ? 0 : size.height());
+        widest = std::max(widest, x);
+    }
+    return QSize(widest, y + rowHeight);
+}
+
+int CMiniDockFrame::OneRowWidth() const
+{
+    return Reflow(1 << 20, false).width();
+}
+
+int CMiniDockFrame::HeightForWidthOfFrame(int width) const
+{
+    return Reflow(width - 2 * kBorder, false).height() + 2 * kBorder + kCaption;
+}
+
+void CMiniDockFrame::ApplyLayout()
+{
+    if (!m_pBar || !m_bHolding)
+        return;
+    const QRect client(kBorder, kBorder + kCaption, width() - 2 * kBorder,
+                       height() - 2 * kBorder - kCaption);
+    m_pBar->setGeometry(client);
+    Reflow(client.width(), true);
+    update();
+}
+
+void CMiniDockFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    ApplyLayout();
+}
+
+bool CMiniDockFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pBar && m_bHolding) {
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+            // Shown again after the close box hid it: the frame comes back too.
+            if (isHidden())
+                show();
+            ApplyLayout();
+            break;
+        case QEvent::LayoutRequest:
+            ApplyLayout();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CMiniDockFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    qDrawWinPanel(&painter, rect(), palette(), false);
+    const QRect caption = CaptionRect();
+    painter.fillRect(caption, palette().highlight());
+    QFont font = painter.font();
+    font.setPixelSize(kCaption - 4);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(palette().highlightedText().color());
+    painter.drawText(caption.adjusted(3, 0, -kCaption, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     windowTitle());
+    // The close box: a small raised button with a cross.
+    const QRect box = CloseBoxRect();
+    qDrawWinButton(&painter, box, palette(), m_bClosePressed, &palette().button());
+    painter.setPen(QPen(palette().buttonText().color(), 1.5));
+    const QRect cross =
+        box.adjusted(3, 3, -3, -3).translated(m_bClosePressed ? 1 : 0, m_bClosePressed ? 1 : 0);
+    painter.drawLine(cross.topLeft(), cross.bottomRight());
+    painter.drawLine(cross.topRight(), cross.bottomLeft());
+}
+
+void CMiniDockFrame::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    m_ptPress = event->globalPosition().toPoint();
+    m_rectPress = geometry();
+    if (event->button() == Qt::RightButton) {
+        if (CaptionRect().contains(pos))
+            ShowSystemMenu(m_ptPress);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (CloseBoxRect().contains(pos)) {
+        m_bClosePressed = true;
+        update();
+    } else if (const int edges = EdgesAt(pos)) {
+        m_nSizingEdges = edges;
+    } else if (CaptionRect().contains(pos)) {
+        m_bMoving = true;
+    }
+}
+
+void CMiniDockFrame::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    if (m_bMoving) {
+        move(m_rectPress.topLeft() + global - m_ptPress);
+        return;
+    }
+    if (m_nSizingEdges) {
+        SizeFromEdges(global);
+        return;
+    }
+    if (m_bClosePressed)
+        return;
+    const int edges = EdgesAt(event->position().toPoint());
+    if ((edges & (Left | Right)) && (edges & (Top | Bottom)))
+        setCursor((edges == (Left | Top) || edges == (Right | Bottom)) ? Qt::SizeFDiagCursor
+                                                                       : Qt::SizeBDiagCursor);
+    else if (edges & (Left | Right))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges)
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
+void CMiniDockFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_bClosePressed) {
+        m_bClosePressed = false;
+        update();
+        if (CloseBoxRect().contains(event->position().toPoint()))
+            Hide();
+    }
+    m_bMoving = false;
+    m_nSizingEdges = None;
+}
+
+void CMiniDockFrame::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && CaptionRect().contains(pos) &&
+        !CloseBoxRect().contains(pos)) {
+        m_bMoving = false;
+        if (m_onDockBack)
+            m_onDockBack();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void CMiniDockFrame::SizeFromEdges(const QPoint& global)
+{
+    // The frame follows the edge as far as whole buttons allow: a width
+    // gives the rows the buttons need, a height the widest width with
+    // that many rows, and the frame takes the size the buttons fill.
+    const QPoint delta = global - m_ptPress;
+    const int oneRow = OneRowWidth();
+    int narrowest = 0;
+    for (QAction* action : m_pBar ? m_pBar->actions() : QList<QAction*>())
+        if (QWidget* item = m_pBar->widgetForAction(action))
+            narrowest = std::max(narrowest, item->width());
+    int clientWidth = m_rectPress.width() - 2 * kBorder;
+    if (m_nSizingEdges & (Left | Right)) {
+        clientWidth += (m_nSizingEdges & Left) ? -delta.x() : delta.x();
+    } else {
+        const int wanted = m_rectPress.height() + ((m_nSizingEdges & Top) ? -delta.y() : delta.y());
+        const int contentHeight = wanted - 2 * kBorder - kCaption;
+        clientWidth = narrowest;
+        for (int w = oneRow; w >= narrowest; --w) {
+            if (Reflow(w, false).height() >= contentHeight) {
+                clientWidth = w;
+                break;
+            }
+        }
+    }
+    clientWidth = std::clamp(clientWidth, narrowest, std::max(narrowest, oneRow));
+    const QSize content = Reflow(clientWidth, false);
+    const int w = content.width() + 2 * kBorder;
+    const int h = content.height() + 2 * kBorder + kCaption;
+    const int x = (m_nSizingEdges & Left) ? m_rectPress.right() + 1 - w : m_rectPress.x();
+    const int y = (m_nSizingEdges & Top) ? m_rectPress.bottom() + 1 - h : m_rectPress.y();
+    setGeometry(x, y, w, h);
+}
+
+void CMiniDockFrame::ShowSystemMenu(const QPoint& globalPos)
+{
+    // A floating bar's system menu: its Close is Hide.
+    QMenu menu(this);
+    QAction* hide = menu.addAction(AfxLoadString(AFX_IDS_HIDE));
+    if (menu.exec(globalPos) == hide)
+        Hide();
+}
+
+void CMiniDockFrame::Hide()
+{
+    // The bar is hidden as the View menu hides it; the frame goes with it.
+    if (m_pBar)
+        m_pBar->hide();
+    hide();
+}

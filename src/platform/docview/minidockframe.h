@@ -1,0 +1,67 @@
+#pragma once
+// The small frame of a floating toolbar: a short caption with the bar's
+// name and a close box, a frame whose edges reflow the buttons into rows,
+// and a system menu (right-click on the caption) whose only item is Hide.
+// It never takes the keyboard focus: the main window stays active while
+// the user clicks, drags or sizes it. A double-click on the caption docks
+// the bar back where it was.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QToolBar;
+
+class CMiniDockFrame : public QWidget
+{
+public:
+    // A frame for bar, a tool window of mainWindow; not yet shown.
+    CMiniDockFrame(QWidget* mainWindow, QToolBar* bar);
+
+    // The bar moves in; the frame appears with its client at topLeft
+    // (global) in one row of buttons, unless the bar is hidden.
+    void Float(const QPoint& topLeft);
+    // The bar moves out again (its owner docks it); the frame hides.
+    void Release();
+    bool IsHolding() const { return m_bHolding; }
+
+    std::function<void()> m_onDockBack;
+
+    // The height of the frame for a width: caption, border and the rows
+    // that the buttons need at that width.
+    int HeightForWidthOfFrame(int width) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum Edge { None = 0, Left = 1, Right = 2, Top = 4, Bottom = 8 };
+    QRect CaptionRect() const;
+    QRect CloseBoxRect() const;
+    int EdgesAt(const QPoint& pos) const;
+    // Lays the bar's items out in rows of at most this client width; the
+    // size they take.
+    QSize Reflow(int clientWidth, bool apply) const;
+    int OneRowWidth() const;
+    void ApplyLayout();
+    void ShowSystemMenu(const QPoint& globalPos);
+    void Hide();
+    void SizeFromEdges(const QPoint& globalPos);
+
+    QPointer<QToolBar> m_pBar;
+    bool m_bHolding = false;
+    // What a press on the frame started: a move, a sizing by some edges,
+    // the close box, or nothing.
+    int m_nSizingEdges = None;
+    bool m_bMoving = false;
+    bool m_bClosePressed = false;
+    QPoint m_ptPress;
+    QRect m_rectPress;
+};

@@ -1,0 +1,220 @@
+"""A toolbar dragged off its dock floats in a small frame of its own: a
+caption with its name, a close box, a system menu with Hide, edges that
+reflow the buttons into rows, a double-click that docks it back; and the
+main window keeps the focus and its active title all the while."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from zelvi_e2e import Session, pixels, wait_for
+
+ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
+
+
+def wait(s, condition, **kwargs):
+    """Polls condition() until it gives a true value, while the program runs."""
+    return wait_for(condition, session=s, **kwargs)
+
+
+class FloatingToolbar(unittest.TestCase):
+    def toolbar2(self, s, member="Red"):
+        """The second toolbar's box (x, y, w, h) and its buttons' boxes by name;
+        the first toolbar's with member="New"."""
+        nodes = s.accessible()
+        for bar in nodes:
+            if bar["role"] != "tool bar" or "showing" not in bar["states"]:
+                continue
+            buttons = {n["name"]: tuple(n["box"]) for n in nodes
+                       if n["path"][:len(bar["path"])] == bar["path"] and
+                       n["role"] in ("push button", "check box") and "showing" in n["states"]}
+            if member in buttons:
+                return tuple(bar["box"]), buttons
+        return None
+
+    def frame_window(self, s, name="Toolbar II"):
+        """The small frame's X window and its box, or None. Taller than a bar:
+        while Qt's drag lasts the bar is a window of its own, of the same name."""
+        for wid in s.window_ids("^%s$" % name):
+            try:
+                box = s.geometry(wid)
+            except subprocess.CalledProcessError:
+                continue  # gone since the search: Qt's strip at the end of the drag
+            if box[3] > 40:
+                return wid, box
+        return None
+
+    def main_active(self, s, main):
+        active = s.run("xdotool", "getactivewindow", check=False).stdout.strip()
+        return active == main and s.focused() == main
+
+    def title_colour(self, s, main):
+        """The colour of the main window's title bar, left of its caption text."""
+        x, y, w, _ = s.geometry(main)
+        shot = s.screenshot()
+        row = [rgb for _, _, rgb in pixels(shot, (x + 30, y - 10, 40, 1))]
+        return max(set(row), key=row.count)
+
+    def drag(self, s, start, end, steps=5):
+        """A drag by hand: press, a few moves a moment apart, release."""
+        s.move(*start)
+        time.sleep(0.1)
+        s.run("xdotool", "mousedown", "1")
+        time.sleep(0.1)
+        (x0, y0), (x1, y1) = start, end
+        for i in range(1, steps + 1):
+            s.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+            time.sleep(0.05)
+        s.run("xdotool", "mouseup", "1")
+
+    def view_menu_check(self, s):
+        """Whether View > Toolbar II carries its check mark (the menu opened and closed)."""
+        s.key("alt+v")
+        item = wait(s, lambda: [n for n in s.find_accessible(role="menu item",
+                                                                  name="^Toolbar II$")],
+                            what="View > Toolbar II")[0]
+        checked = "checked" in item["states"]
+        s.key("Escape", "Escape")
+        return checked
+
+    def toolbar2_command(self, s):
+        """View > Toolbar II by the keyboard: the menu opens on its first item."""
+        s.key("alt+v")
+        wait(s, lambda: s.find_accessible(role="menu item", name="^Toolbar II$"),
+                     what="View")
+        s.key("Down", "Return")
+
+    def test_a_dragged_toolbar_floats_in_a_small_frame(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.start()
+            main = s.wait_window("^Zelvi - Zelvi1$")
+            s.activate(main)
+            docked, buttons = wait(s, lambda: self.toolbar2(s), what="the second toolbar")
+            active_title = self.title_colour(s, main)
+
+            # Dragged by its handle (left of its first button) into the
+            # middle of the star window.
+            bx, by, bw, bh = docked
+            first = min(b[0] for b in buttons.values())
+            self.drag(s, ((bx + first) // 2 + 1, by + bh // 2), (bx + 200, by + 250))
+            win, box = wait(s, lambda: self.frame_window(s), what="the small frame")
+            fx, fy, fw, fh = box
+            self.assertTrue(wait(s, lambda: self.main_active(s, main), timeout=10,
+                                         what="the main window active"))
+            self.assertEqual(self.title_colour(s, main), active_title)
+            # A caption above the buttons: the frame is one row of buttons
+            # and a caption high, all twelve buttons inside it.
+            def inside():
+                found = self.toolbar2(s)
+                return found and len(found[1]) == 12 and all(
+                    fx <= x and x + w <= fx + fw and fy + 12 <= y and y + h <= fy + fh
+                    for (x, y, w, h) in found[1].values()) and found
+            floating, buttons = wait(s, inside, timeout=30, what="the buttons in the frame")
+            one_row = {y for (_, y, _, _) in buttons.values()}
+            self.assertEqual(len(one_row), 1)
+
+            # Clicking a button and dragging the caption keep the main
+            # window active; the frame follows the caption.
+            x, y, w, h = buttons["Pause"]
+            s.click(x + w // 2, y + h // 2)
+            self.drag(s, (fx + 30, fy + 8), (fx + 30 - 100, fy + 8 + 60))
+            wait(s, lambda: s.geometry(win)[:2] == (fx - 100, fy + 60), timeout=30,
+                         what="the frame moved (now %s)" % (s.geometry(win),))
+            self.assertTrue(self.main_active(s, main))
+            self.assertEqual(self.title_colour(s, main), active_title)
+
+            # The right edge dragged to the left: the buttons reflow into rows.
+            fx, fy, fw, fh = s.geometry(win)
+            self.drag(s, (fx + fw - 2, fy + fh // 2), (fx + fw // 3, fy + fh // 2))
+            wait(s, lambda: s.geometry(win)[2] < fw * 2 // 3 and s.geometry(win)[3] > fh,
+                         timeout=30, what="a narrower, taller frame (%s)" % (s.geometry(win),))
+            _, buttons = wait(s, lambda: self.toolbar2(s), what="the bar in rows")
+            rows = {y for (_, y, _, _) in buttons.values()}
+            self.assertGreaterEqual(len(rows), 2, buttons)
+            fx, fy, fw, fh = s.geometry(win)
+            for name, (x, y, w, h) in buttons.items():
+                self.assertTrue(fx <= x and x + w <= fx + fw and y + h <= fy + fh, name)
+            self.assertTrue(self.main_active(s, main))
+
+            # The close box hides the bar; the View menu's check follows, and
+            # the menu brings the frame back where it was.
+            placed = s.geometry(win)
+            s.click(fx + fw - 8, fy + 9)
+            wait(s, lambda: not self.frame_window(s), what="the frame closed")
+            self.assertFalse(self.view_menu_check(s))
+            self.toolbar2_command(s)
+            win, box = wait(s, lambda: self.frame_window(s), what="the frame again")
+            self.assertEqual(box, placed)
+            self.assertTrue(self.view_menu_check(s))
+
+            # Toolbar II acts on the bar alone: the frame and its caption stay.
+            self.toolbar2_command(s)
+            wait(s, lambda: self.toolbar2(s) is None, what="the bar hidden")
+            self.assertTrue(self.frame_window(s))
+            self.assertFalse(self.view_menu_check(s))
+            self.toolbar2_command(s)
+            wait(s, lambda: self.toolbar2(s), what="the bar shown again")
+
+            # The system menu on the caption: its Close is Hide.
+            fx, fy, fw, fh = s.geometry(win)
+            s.click(fx + 20, fy + 8, button=3)
+            wait(s, lambda: len(s.run("xdotool", "search", "--onlyvisible", "--pid",
+                                           str(s.app.pid)).stdout.split()) >= 3,
+                         what="the system menu")
+            s.key("h")
+            wait(s, lambda: not self.frame_window(s), what="the frame hidden")
+            self.assertFalse(self.view_menu_check(s))
+            self.toolbar2_command(s)
+            win, box = wait(s, lambda: self.frame_window(s), what="the frame again")
+
+            # A double-click on the caption docks the bar back where it was.
+            fx, fy, fw, fh = box
+            s.click(fx + 20, fy + 8, repeat=2)
+            wait(s, lambda: not self.frame_window(s), what="the frame gone")
+            wait(s, lambda: (self.toolbar2(s) or (None,))[0] == docked, timeout=30,
+                         what="the bar docked where it was (%s)" % (self.toolbar2(s),))
+            self.assertTrue(self.main_active(s, main))
+            self.assertIsNone(s.app.poll())
+
+    def test_the_first_toolbar_floats_and_answers_to_the_view_menu(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.start()
+            main = s.wait_window("^Zelvi - Zelvi1$")
+            s.activate(main)
+            docked, buttons = wait(s, lambda: self.toolbar2(s, "New"),
+                                           what="the first toolbar")
+            bx, by, bw, bh = docked
+            first = min(b[0] for b in buttons.values())
+            self.drag(s, ((bx + first) // 2 + 1, by + bh // 2), (bx + 300, by + 300))
+            win, box = wait(s, lambda: self.frame_window(s, "Toolbar"),
+                                    what="the small frame")
+            self.assertTrue(wait(s, lambda: self.main_active(s, main), timeout=10,
+                                         what="the main window active"))
+            # View > Toolbar (the menu opens on it) hides the bar and its
+            # frame, and shows both again in the same place.
+            for shown in (False, True):
+                s.key("alt+v")
+                wait(s, lambda: s.find_accessible(role="menu item", name="^Toolbar$"),
+                             what="View")
+                s.key("Return")
+                if shown:
+                    self.assertEqual(wait(s, lambda: self.frame_window(s, "Toolbar"),
+                                                  what="the frame again")[1], box)
+                else:
+                    wait(s, lambda: not self.frame_window(s, "Toolbar"),
+                                 what="the frame hidden")
+            # Docked back by a double-click: first in the top row again, the
+            # second toolbar beside it.
+            fx, fy, fw, fh = box
+            s.click(fx + 20, fy + 8, repeat=2)
+            wait(s, lambda: (self.toolbar2(s, "New") or (None,))[0] == docked, timeout=30,
+                         what="the first toolbar docked where it was (%s)"
+                         % (self.toolbar2(s, "New"),))
+            second = self.toolbar2(s)[0]
+            self.assertEqual((second[0], second[1]), (bx + bw, by))
+            self.assertTrue(self.main_active(s, main))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,252 @@
+"""The keyboard of the multiple-document window: the menu bar by F10 and Alt,
+the next and the previous star window, and a star window's own menu with
+its prompts, its states and its keyboard move and size."""
+
+import os
+import re
+import unittest
+
+from zelvi_e2e import Session, pixels, wait_for
+
+ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
+
+
+def wait(s, condition, **kwargs):
+    """Polls condition() until it gives a true value, while the program runs."""
+    return wait_for(condition, session=s, **kwargs)
+
+# The enabled items of a star window's own menu, in order, as their prompts
+# show them while Down walks through it.
+RESTORE = "Restore the window to normal size"
+MOVE = "Change the window position"
+SIZE = "Change the window size"
+MINIMIZE = "Reduce the window to an icon"
+MAXIMIZE = "Enlarge the window to full size"
+CLOSE = "Close the active window and prompts to save the documents"
+NEXT = "Switch to the next document window"
+
+
+class Keyboard(unittest.TestCase):
+    # What the screen and the accessibility tree show
+
+    def status_text(self, s):
+        nodes = s.accessible()
+        bars = [n for n in nodes if n["role"] == "status bar"]
+        if not bars:
+            return None
+        path = bars[0]["path"]
+        labels = [n for n in nodes if n["path"][:len(path)] == path and n["role"] == "label"]
+        return min(labels, key=lambda n: n["box"][0])["name"] if labels else None
+
+    def wait_status(self, s, text):
+        wait(s, lambda: self.status_text(s) == text, timeout=60,
+                     what="the prompt %r (now %r)" % (text, self.status_text(s)))
+
+    def title(self, s, name):
+        """A menu bar title: its box and states."""
+        found = [n for n in s.accessible(depth=3)
+                 if n["role"] == "menu item" and len(n["path"]) == 3 and n["name"] == name]
+        return found[0] if found else None
+
+    def highlighted(self, s, box):
+        """Whether a menu title is drawn highlighted: most of it in a colour,
+        where a plain title is grey with dark letters."""
+        inside = [rgb for _, _, rgb in pixels(s.screenshot(), box)]
+        coloured = sum(1 for rgb in inside if max(rgb) - min(rgb) > 60)
+        return coloured >= 0.5 * len(inside)
+
+    def caption(self, s, wid):
+        return s.run("xdotool", "getwindowname", wid).stdout.strip()
+
+    def wait_caption(self, s, wid, text):
+        wait(s, lambda: self.caption(s, wid) == text, timeout=60,
+                     what="the caption %r (now %r)" % (text, self.caption(s, wid)))
+
+    def children(self, s):
+        """The star windows' frames on the screen: {name: (x, y, w, h)}."""
+        return {n["name"]: tuple(n["box"]) for n in s.accessible(depth=3)
+                if n["role"] == "frame" and len(n["path"]) == 3 and "showing" in n["states"]}
+
+    def start(self, s, windows=1):
+        s.start()
+        main = s.wait_window("^Zelvi - Zelvi1$")
+        s.activate(main)
+        for n in range(2, windows + 1):
+            s.key("ctrl+n")
+            self.wait_caption(s, main, "Zelvi - Zelvi%d" % n)
+        self.wait_status(s, "Ready")
+        return main
+
+    def open_window_menu(self, s):
+        s.key("alt+minus")
+        wait(s, lambda: self.menu_up(s), timeout=60, what="the window menu")
+
+    def menu_up(self, s):
+        """Whether a popup menu of the program is on the screen."""
+        r = s.run("xdotool", "search", "--onlyvisible", "--pid", str(s.app.pid), check=False)
+        return len(r.stdout.split()) >= 2
+
+    # 1. F10 and Alt
+
+    def test_f10_and_alt_highlight_the_first_title_and_down_opens_it(self):
+        with Session(ZELVI, accessibility=True) as s:
+            self.start(s)
+            box = tuple(self.title(s, "File")["box"])
+            self.assertFalse(self.highlighted(s, box))
+            for key in ("F10", "alt"):
+                with self.subTest(key=key):
+                    s.key(key)
+                    wait(s, lambda: "focused" in self.title(s, "File")["states"],
+                                 timeout=60, what="File selected by " + key)
+                    wait(s, lambda: self.highlighted(s, box), timeout=30,
+                                 what="File highlighted by " + key)
+                    # Down opens the menu at its first item.
+                    s.key("Down")
+                    self.wait_status(s, "Create a new document")
+                    s.key("Escape", "Escape")
+                    self.wait_status(s, "Ready")
+                    wait(s, lambda: "focused" not in self.title(s, "File")["states"],
+                                 timeout=60, what="the menu bar left")
+                    wait(s, lambda: not self.highlighted(s, box), timeout=30,
+                                 what="File plain again")
+            # F10 again leaves the menu bar, as it entered it.
+            s.key("F10")
+            wait(s, lambda: "focused" in self.title(s, "File")["states"], timeout=60,
+                         what="File selected")
+            s.key("F10")
+            wait(s, lambda: "focused" not in self.title(s, "File")["states"], timeout=60,
+                         what="the menu bar left by F10")
+            wait(s, lambda: not self.highlighted(s, box), timeout=30, what="File plain")
+            # The keys still reach the star window: Ctrl+N opens another.
+            s.key("ctrl+n")
+            wait(s, lambda: "Zelvi2" in self.children(s), what="Zelvi2")
+
+    # 2. Ctrl+F6 and Ctrl+Shift+F6
+
+    def test_ctrl_f6_visits_every_window_and_shift_goes_back(self):
+        for maximised in (False, True):
+            with self.subTest(maximised=maximised), Session(ZELVI, accessibility=True) as s:
+                main = self.start(s, windows=3)
+                shown = ("Zelvi - [%s]" if maximised else "Zelvi - %s")
+                if maximised:
+                    self.open_window_menu(s)
+                    s.key("x")
+                    self.wait_caption(s, main, shown % "Zelvi3")
+                # From the front: the one behind comes forward, the front
+                # one goes to the back; backwards the backmost comes forward.
+                for key, order in (("ctrl+F6", ["Zelvi2", "Zelvi1", "Zelvi3"]),
+                                   ("ctrl+shift+F6", ["Zelvi1", "Zelvi2", "Zelvi3"])):
+                    for name in order:
+                        s.key(key)
+                        self.wait_caption(s, main, shown % name)
+                # One undoes the other.
+                s.key("ctrl+F6")
+                self.wait_caption(s, main, shown % "Zelvi2")
+                s.key("ctrl+shift+F6")
+                self.wait_caption(s, main, shown % "Zelvi3")
+
+    # 3. The window menu
+
+    def test_window_menu_items_follow_the_state_of_the_window(self):
+        # state, the enabled items in order, once round
+        cases = [("normal", [MOVE, SIZE, MINIMIZE, MAXIMIZE, CLOSE, NEXT]),
+                 ("maximised", [RESTORE, MINIMIZE, CLOSE, NEXT]),
+                 ("minimised", [RESTORE, MOVE, MAXIMIZE, CLOSE, NEXT])]
+        with Session(ZELVI, accessibility=True) as s:
+            main = self.start(s, windows=2)
+            for state, items in cases:
+                with self.subTest(state=state):
+                    if state != "normal":
+                        self.open_window_menu(s)
+                        s.key("x" if state == "maximised" else "n")
+                        if state == "maximised":
+                            self.wait_caption(s, main, "Zelvi - [Zelvi2]")
+                        else:
+                            wait(s, lambda: self.children(s).get("Zelvi2", (0,) * 4)[3] < 60,
+                                         what="Zelvi2 minimised")
+                    if state == "minimised":
+                        # Another window came forward; Ctrl+F6 makes the
+                        # icon the active one again.
+                        for _ in range(3):
+                            if self.caption(s, main) == "Zelvi - Zelvi2":
+                                break
+                            s.key("ctrl+F6")
+                            wait(s, lambda: self.caption(s, main) != "Zelvi - Zelvi1",
+                                         timeout=30, what="another window")
+                        self.wait_caption(s, main, "Zelvi - Zelvi2")
+                    self.open_window_menu(s)
+                    seen = []
+                    for _ in range(len(items) + 1):
+                        s.key("Down")
+                        want = (items + items[:1])[len(seen)]
+                        self.wait_status(s, want)
+                        seen.append(want)
+                    s.key("Escape")
+                    self.wait_status(s, "Ready")
+                    if state == "maximised":
+                        self.open_window_menu(s)
+                        s.key("r")
+                        self.wait_caption(s, main, "Zelvi - Zelvi2")
+
+    def test_window_menu_next_close_and_keyboard_move_and_size(self):
+        with Session(ZELVI, accessibility=True) as s:
+            main = self.start(s, windows=3)
+            # The icon in the title bar opens the same menu.
+            x, y, w, h = self.children(s)["Zelvi3"]
+            s.click(x + 12, y + 10)
+            wait(s, lambda: self.menu_up(s), timeout=60, what="the menu of the icon")
+            s.key("Down")
+            self.wait_status(s, MOVE)
+            s.key("Escape")
+            self.wait_status(s, "Ready")
+            # Next (its access key t) as Ctrl+F6.
+            self.open_window_menu(s)
+            s.key("t")
+            self.wait_caption(s, main, "Zelvi - Zelvi2")
+            before = self.children(s)["Zelvi2"]
+            x, y, w, h = before
+            # Move: arrows move the window, Enter keeps the place; Esc takes
+            # a second move back.
+            for keys, end, where in (
+                    (["Right"] * 5 + ["Down"] * 3, "Return", lambda b: b[0] > x and b[1] > y),
+                    (["Right"] * 5, "Escape", None)):
+                start = self.children(s)["Zelvi2"]
+                self.open_window_menu(s)
+                s.key("m")
+                s.key(*keys)
+                wait(s, lambda: self.children(s)["Zelvi2"][:2] != start[:2], timeout=30,
+                             what="Zelvi2 moving")
+                s.key(end)
+                if where:
+                    wait(s, lambda: where(self.children(s)["Zelvi2"]), timeout=30,
+                                 what="Zelvi2 moved")
+                    moved = self.children(s)["Zelvi2"]
+                    self.assertEqual(moved[2:], (w, h), "moving keeps the size")
+                else:
+                    wait(s, lambda: self.children(s)["Zelvi2"] == start, timeout=30,
+                                 what="Zelvi2 back where it was (%s, now %s)"
+                                 % (start, self.children(s)["Zelvi2"]))
+            # Size: the arrows move the lower right corner.
+            start = self.children(s)["Zelvi2"]
+            self.open_window_menu(s)
+            s.key("s")
+            s.key("Left", "Left", "Left", "Up", "Up")
+            s.key("Return")
+            wait(s, lambda: self.children(s)["Zelvi2"][2] < start[2] and
+                         self.children(s)["Zelvi2"][3] < start[3], timeout=30,
+                         what="Zelvi2 smaller")
+            self.assertEqual(self.children(s)["Zelvi2"][:2], start[:2], "sizing keeps the corner")
+            # Close (its access key c) closes only this window; Ctrl+W another.
+            self.open_window_menu(s)
+            s.key("c")
+            wait(s, lambda: sorted(self.children(s)) == ["Zelvi1", "Zelvi3"],
+                         what="Zelvi2 closed")
+            active = re.sub(r"^Zelvi - ", "", self.caption(s, main))
+            s.key("ctrl+w")
+            wait(s, lambda: len(self.children(s)) == 1 and active not in self.children(s),
+                         what="Ctrl+W closing " + active)
+            self.assertIsNone(s.app.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()

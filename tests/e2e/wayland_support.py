@@ -1,0 +1,178 @@
+"""Runs the built zelvi under a private headless weston and reads back where
+the compositor put its windows.
+
+Wayland gives a client no global coordinates, so positions come from
+weston's own scene graph (weston started with --debug, read with
+weston-debug). Input goes through the accessibility bus: weston's headless
+backend has no input device to drive.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+
+from zelvi_e2e import Session, wait_for
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+
+def weston_available():
+    return bool(shutil.which("weston") and shutil.which("weston-debug"))
+
+
+class WestonSession(Session):
+    """A Session whose display server is a headless weston."""
+
+    def __init__(self, zelvi, size="1280x800"):  # pylint: disable=super-init-not-called
+        self.zelvi = zelvi
+        self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-wl-")
+        self.procs = []
+        self.app = None
+        self.bus_pid = None
+        self.log = self.proto_log = None
+        try:
+            self._start_weston(size)
+            self._start_bus()
+            self.enable_accessibility()
+        except BaseException:
+            # Nobody gets the session to close: what did start goes now.
+            self.close()
+            raise
+
+    def _start_weston(self, size):
+        for sub in ("home", "config", "data", "cache", "runtime"):
+            os.makedirs(os.path.join(self.tmp, sub), mode=0o700)
+        self.env = dict(os.environ)
+        for key in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"):
+            self.env.pop(key, None)
+        width, height = size.split("x")
+        self.env.update({
+            "WAYLAND_DISPLAY": "zelvi-e2e",
+            "QT_QPA_PLATFORM": "wayland",
+            "HOME": os.path.join(self.tmp, "home"),
+            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+            "XDG_DATA_HOME": os.path.join(self.tmp, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.tmp, "cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
+            "ASAN_OPTIONS": "detect_leaks=0",
+        })
+        self.log = open(os.path.join(self.tmp, "weston.log"), "wb")
+        # --debug offers the scene graph and the protocol log to weston-debug.
+        self.procs.append(subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + width,
+             "--height=" + height, "--idle-time=0", "--socket=zelvi-e2e", "--debug"],
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT))
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "zelvi-e2e")
+        wait_for(lambda: os.path.exists(socket), timeout=30, what="weston's socket")
+        wait_for(lambda: "Output 0" in self.scene_graph(), timeout=30,
+                 what="weston's scene graph")
+
+    def _start_bus(self):
+        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                              "--print-pid=1"], env=self.env, capture_output=True, text=True,
+                             timeout=20)
+        lines = bus.stdout.split()
+        if bus.returncode == 0 and len(lines) >= 2:
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
+            self.bus_pid = int(lines[1])
+
+    def record_protocol(self):
+        """Starts keeping weston's log of every request and event; call before start()."""
+        self.proto_path = os.path.join(self.tmp, "proto.log")
+        self.proto_log = open(self.proto_path, "wb")
+        self.procs.append(subprocess.Popen(["weston-debug", "proto"], env=self.env,
+                                           stdout=self.proto_log, stderr=subprocess.STDOUT))
+
+    def toplevels(self):
+        """The top-level windows made so far, in order: dicts with n (the
+        place in that order), title and parent (the n of the window set as
+        its parent, or None)."""
+        with open(self.proto_path, errors="replace") as f:
+            text = f.read()
+        live = {}  # object id -> record; ids are reused once destroyed
+        made = []
+        for line in text.splitlines():
+            m = re.search(r"get_toplevel\(new id xdg_toplevel@(\d+)\)", line)
+            if m:
+                live[m.group(1)] = {"n": len(made), "title": None, "parent": None}
+                made.append(live[m.group(1)])
+                continue
+            m = re.search(r"xdg_toplevel@(\d+)\.set_parent\((?:xdg_toplevel@(\d+)|nil)\)", line)
+            if m and m.group(1) in live:
+                parent = live.get(m.group(2)) if m.group(2) else None
+                live[m.group(1)]["parent"] = parent["n"] if parent else None
+                continue
+            m = re.search(r'xdg_toplevel@(\d+)\.set_title\("(.*)"\)', line)
+            if m and m.group(1) in live:
+                live[m.group(1)]["title"] = m.group(2)
+                continue
+            m = re.search(r"xdg_toplevel@(\d+)\.destroy\(\)", line)
+            if m:
+                live.pop(m.group(1), None)
+        return made
+
+    def scene_graph(self):
+        try:
+            return subprocess.run(["weston-debug", "scene-graph"], env=self.env,
+                                  capture_output=True, text=True, timeout=20).stdout
+        except subprocess.TimeoutExpired:
+            return ""
+
+    def views(self):
+        """Weston's mapped views: dicts with role, title and box (x, y, w, h),
+        in stacking order, topmost first."""
+        views = []
+        for m in re.finditer(r"View \d+ \(role ([^,]+), [^\n]*?(?:window '(.*)' of [^\n]*)?\):"
+                             r"\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)",
+                             self.scene_graph()):
+            role, title = m.group(1), m.group(2)
+            x0, y0, x1, y1 = (int(m.group(i)) for i in range(3, 7))
+            views.append({"role": None if role == "(null)" else role, "title": title,
+                          "box": (x0, y0, x1 - x0, y1 - y0)})
+        return views
+
+    def window(self, title):
+        """The box of the top-level window with this title (a regex), or None."""
+        for v in self.views():
+            if v["role"] == "xdg_toplevel" and v["title"] and re.search(title, v["title"]):
+                return v["box"]
+        return None
+
+    def wait_window(self, name, timeout=60):
+        return wait_for(lambda: self.window(name), timeout=timeout,
+                               what="a window named %r" % name, session=self)
+
+    def act(self, role, name, action=None, text=None, window=None, timeout=60):
+        """Does an accessible action on the first showing object with this role
+        and name (a regex), or replaces its text; waits until it is there.
+        With window (a regex), only in the top-level window of that name."""
+        args = ["/usr/bin/python3", os.path.join(HERE, "a11y_act.py"), role, name]
+        args += ["--text", text] if text is not None else ["--action", action or ""]
+        args += [window] if window else []
+
+        def attempt():
+            r = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=120)
+            return r.returncode == 0
+        wait_for(attempt, timeout=timeout, interval=0.3,
+                        what="%s %r to act on" % (role, name), session=self)
+
+    def close(self):
+        super().close()
+        for log in (self.log, self.proto_log):
+            if log:
+                log.close()
+
+
+def centre(box):
+    x, y, w, h = box
+    return x + w / 2, y + h / 2
+
+
+def off_centre(inner, outer):
+    """How far the middle of inner lies from the middle of outer: (dx, dy)."""
+    (ix, iy), (ox, oy) = centre(inner), centre(outer)
+    return abs(ix - ox), abs(iy - oy)
+
