@@ -12,10 +12,10 @@ class CSharedPixels
 public:
     virtual ~CSharedPixels() = default;
     virtual void* Bits() const = 0;
-    // Copies the rectangles of region (device pixels from the view's origin)
-    // to the native window of widget's top level, the view's origin at
-    // origin there, each surface pixel as block x block device pixels; false
-    // when the server could not be asked.
-    virtual bool CopyTo(const QWidget* widget, const QRegion& region, const QPoint& origin,
-                        int block) = 0;
+    // Copies the rectangles of region (in squares of unit x unit device
+    // pixels from the view's origin) to the native window of widget's top
+    // level, the view's origin at origin there, each surface pixel as block
+    // x block device pixels; false when the server could not be asked.
+    virtual bool CopyTo(const QWidget* widget, const QRegion& region, int unit,
+                        const QPoint& origin, int block) = 0;
 };

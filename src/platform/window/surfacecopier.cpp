@@ -176,17 +176,22 @@ bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRec
     if (!store || store->size() != top->size() || !top->windowHandle() ||
         !top->windowHandle()->handle() || !top->windowHandle()->isExposed())
         return false;
-    std::vector<QRect>& scratch = m_rects;
-    const QRegion region =
-        Scaled(changed, s.Block(), scratch) & ToDevice(w, VisibleRegionOf(w), ratio, scratch);
+    // At a whole ratio star pixels are logical pixels: the region is clipped
+    // as at 1 and scaled in the request. Otherwise it is clipped in device
+    // pixels, where Qt's rounding of the widgets above is exact.
+    const bool whole = ratio == s.Block();
+    const int unit = whole ? s.Block() : 1;
+    const QRegion region = whole ? changed & VisibleRegionOf(w)
+                                 : Scaled(changed, s.Block(), m_rects) &
+                                       ToDevice(w, VisibleRegionOf(w), ratio, m_rects);
     if (region.isEmpty())
         return true;
-    if (!shared->CopyTo(w, region, CViewSurface::DeviceOrigin(w), s.Block()))
+    if (!shared->CopyTo(w, region, unit, CViewSurface::DeviceOrigin(w), s.Block()))
         return false;
     // Qt's copy of the window is brought up to date only before Qt itself
     // shows part of it (an expose, a move, its own repaints): see
     // SyncBackingStore. Until then the screen alone holds these pixels.
-    *staleInStore |= StarPixelsOf(region.boundingRect(), s.Block());
+    *staleInStore |= StarPixelsOf(region.boundingRect(), s.Block() / unit);
     return true;
 }
 

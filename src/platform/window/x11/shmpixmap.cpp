@@ -141,8 +141,8 @@ void CShmPixmap::Release()
     m_nBlock = 1;
 }
 
-bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region, const QPoint& origin,
-                        int block)
+bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region, int unit,
+                        const QPoint& origin, int block)
 {
     if (!m_pBits || region.isEmpty())
         return m_pBits != nullptr;
@@ -153,8 +153,9 @@ bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region, const QPoi
     thread_local std::vector<XRectangle> rects;
     rects.clear();
     for (const QRect& r : region)
-        rects.push_back(XRectangle{short(r.x()), short(r.y()), (unsigned short)r.width(),
-                                   (unsigned short)r.height()});
+        rects.push_back(XRectangle{short(r.x() * unit), short(r.y() * unit),
+                                   (unsigned short)(r.width() * unit),
+                                   (unsigned short)(r.height() * unit)});
     const auto target = Window(window->winId());
     if (block != 1) {
         const bool ok =

@@ -28,7 +28,7 @@ public:
     void* Bits() const override { return m_pBits; }
     bool IsValid() const { return m_pBits != nullptr; }
 
-    bool CopyTo(const QWidget* widget, const QRegion& region, const QPoint& origin,
+    bool CopyTo(const QWidget* widget, const QRegion& region, int unit, const QPoint& origin,
                 int block) override;
 
 private:
