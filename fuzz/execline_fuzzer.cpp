@@ -5,6 +5,7 @@
 
 #include "fuzzinput.h"
 
+#include "platform/desktop/nativepath.h"
 #include "platform/desktop/shellregistration.h"
 
 #include <optional>
@@ -125,7 +126,7 @@ std::optional<QString> ExpandProgram(const QString& arg)
     return out;
 }
 
-// The bus splits Exec as a POSIX shell would, without expansions: blanks
+// The bus splits Exec (after the string escapes) as a POSIX shell would, without expansions: blanks
 // separate, '...' is literal, "..." takes \ before " \ $ ` and newline, a
 // bare \ takes the next character, and # at a word's start comments.
 std::optional<QStringList> SplitShell(const QString& line)
@@ -198,11 +199,19 @@ CShellRegistration::Params ParamsFor(const QString& programPath)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = fuzz::Decoded(fuzz::Bytes(data, size));
-    // Registration refuses a path that either Exec line cannot carry.
-    if (CShellRegistration::DesktopExecArgument(path).isEmpty() ||
-        CShellRegistration::DBusExecArgument(path).isEmpty())
+    // As the program names itself: the kernel's bytes, kept where they are
+    // no UTF-8.
+    const QByteArray bytes = fuzz::Bytes(data, size);
+    const QString path = CNativePath::FromNative(bytes);
+    if (!bytes.contains('\0'))
+        FUZZ_CHECK(CNativePath::ToNative(path) == bytes);
+    // Registration refuses a path that either Exec line cannot carry, and
+    // then writes neither line.
+    if (!CShellRegistration::ExecRefusal(path).isEmpty()) {
+        FUZZ_CHECK(CShellRegistration::DesktopExecLine(path).isEmpty());
+        FUZZ_CHECK(CShellRegistration::DBusExecLine(path).isEmpty());
         return 0;
+    }
     const CShellRegistration registration(ParamsFor(path));
 
     const QString desktop = QString::fromUtf8(registration.DesktopEntryText());
@@ -211,15 +220,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(raw.has_value());
     const std::optional<QString> exec = UnescapeString(*raw);
     FUZZ_CHECK(exec.has_value());
-    const std::optional<QStringList> args = SplitDesktopExec(*exec);
-    FUZZ_CHECK(args && args->size() == 2 && args->at(1) == QLatin1String("%f"));
+    std::optional<QStringList> args = SplitDesktopExec(*exec);
+    FUZZ_CHECK(args && !args->isEmpty());
+    // GLib looks for the program before "%%" becomes "%": such a path is
+    // started through env, and only such a one.
+    if (args->at(0) == QLatin1String("/usr/bin/env")) {
+        FUZZ_CHECK(path.contains(QLatin1Char('%')));
+        args->removeFirst();
+    }
+    FUZZ_CHECK(args->size() == 2 && args->at(1) == QLatin1String("%f"));
     FUZZ_CHECK(ExpandProgram(args->at(0)) == path);
 
     const QString service = QString::fromUtf8(registration.DBusServiceText());
     const std::optional<QString> line =
         RawValue(service, QStringLiteral("D-BUS Service"), QStringLiteral("Exec"));
     FUZZ_CHECK(line.has_value());
-    const std::optional<QStringList> argv = SplitShell(*line);
+    // The bus reads the value with the string escapes first, as dbus-daemon
+    // does, then splits it.
+    const std::optional<QString> unescaped = UnescapeString(*line);
+    FUZZ_CHECK(unescaped.has_value());
+    const std::optional<QStringList> argv = SplitShell(*unescaped);
     FUZZ_CHECK(argv && *argv == QStringList({path, QStringLiteral("/dde")}));
     return 0;
 }

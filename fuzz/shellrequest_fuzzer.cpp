@@ -4,19 +4,11 @@
 
 #include "fuzzinput.h"
 
+#include "platform/desktop/nativepath.h"
 #include "platform/desktop/shellopenhandler.h"
 #include "platform/desktop/shellopenserver.h"
 
 namespace {
-
-bool HasControl(const QString& text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return true;
-    }
-    return false;
-}
 
 class Handler : public IShellOpenHandler
 {
@@ -25,7 +17,9 @@ public:
     void OnShellOpen(const QString& path) override { opened.append(path); }
     void OnShellPrint(const QString& path) override { printed.append(path); }
     void OnActivate() override {}
+    void OnShellRefused(const QString& uri, CFileUri::Kind) override { refused.append(uri); }
     QStringList opened;
+    QStringList refused;
     QStringList printed;
 };
 
@@ -35,7 +29,8 @@ void CheckRequest(const QString& text)
     const CShellOpenServer::Request r = CShellOpenServer::ParseRequest(text);
     if (r.kind == CShellOpenServer::Request::None)
         return;
-    FUZZ_CHECK(!r.path.isEmpty() && !HasControl(r.path));
+    // Tabs and newlines may be part of a name; the handler judges the rest.
+    FUZZ_CHECK(!r.path.isEmpty());
     const QLatin1String q("\",\"");
     QString rebuilt;
     switch (r.kind) {
@@ -46,7 +41,6 @@ void CheckRequest(const QString& text)
         rebuilt = QStringLiteral("[print(\"") + r.path;
         break;
     default:
-        FUZZ_CHECK(!HasControl(r.printer + r.driver + r.port));
         rebuilt =
             QStringLiteral("[printto(\"") + r.path + q + r.printer + q + r.driver + q + r.port;
         // The last three fields hold no separator of their own.
@@ -64,15 +58,19 @@ void CheckOpen(const QStringList& uris)
     static Handler handler;
     static CShellOpenServer server(handler);
     handler.opened.clear();
+    handler.refused.clear();
     server.Open(uris);
     for (int i = 0; i < 100000 && server.GetPendingCount() > 0; ++i)
         QCoreApplication::processEvents();
     FUZZ_CHECK(server.GetPendingCount() == 0);
-    FUZZ_CHECK(handler.opened.size() <= uris.size());
-    // Only names without control characters reach the program, which
-    // checks the rest itself.
-    for (const QString& path : handler.opened)
-        FUZZ_CHECK(!path.isEmpty() && !HasControl(path));
+    // Each URI is opened or refused by name, none dropped.
+    FUZZ_CHECK(handler.opened.size() + handler.refused.size() == uris.size());
+    // What is opened is an absolute name the system can take, bytes and all.
+    for (const QString& path : handler.opened) {
+        const QByteArray native = CNativePath::ToNative(path);
+        FUZZ_CHECK(native.startsWith('/') && !native.contains('\0'));
+        FUZZ_CHECK(CNativePath::FromNative(native) == path);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/framerecorder.h"
+#include "support/messageboxrecord.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Tests read what the frame path did from this record.
     CFrameObserver::Set(&FrameRecorder::Instance());
+    AfxSetMessageBoxObserver(RecordMessageBox);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include "app/testhooks.h"
 #include "app/zelviapp.h"
 #include "platform/desktop/commandlineinfo.h"
+#include "platform/desktop/nativepath.h"
 #include "platform/resources/resources.h"
 #include "platform/window/wnd.h"
 #include "res/resourcetables.h"
@@ -19,6 +20,16 @@ namespace {
 void FlushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The arguments as the system gave them: a file name keeps its bytes even
+// where they are no UTF-8 (Qt's own list would turn them into U+FFFD).
+QStringList NativeArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << CNativePath::FromNative(QByteArray(argv[i]));
+    return arguments;
 }
 
 QString ProductVersion()
@@ -38,10 +49,7 @@ int main(int argc, char** argv)
 
     // --help and --version answer before anything else, so that they work
     // without a display too.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    AfxWinInit(&theApp, arguments);
+    AfxWinInit(&theApp, NativeArguments(argc, argv));
     CCommandLineInfo cmdInfo;
     ParseCommandLine(theApp.m_arguments, cmdInfo);
     if (cmdInfo.m_bShowHelp || cmdInfo.m_bShowVersion) {
@@ -57,8 +65,8 @@ int main(int argc, char** argv)
     // The program ends when its main window is destroyed, not when the last
     // visible window closes (a message box at start-up may be the only one).
     QApplication::setQuitOnLastWindowClosed(false);
-    // Qt may have taken its own options (-platform, -display, ...) out.
-    AfxWinInit(&theApp, QCoreApplication::arguments());
+    // Qt has taken its own options (-platform, -display, ...) out of argv.
+    AfxWinInit(&theApp, NativeArguments(argc, argv));
     QApplication::setApplicationName(theApp.m_pszAppName);
 
     int exitCode = 0;

@@ -18,6 +18,8 @@ CZelviApp::CZelviApp()
 {
     m_strDesktopComment = QStringLiteral("Windows full of moving stars");
     m_strDesktopCategories = QStringLiteral("Graphics;");
+    // The desktop knows the program as io.github.zelvi.<executable name>.
+    m_strAppIdDomain = QStringLiteral("io.github.zelvi");
 }
 
 CZelviApp::~CZelviApp() = default;

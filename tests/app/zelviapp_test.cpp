@@ -1,6 +1,7 @@
 // The whole application in-process: start-up, New, Open, Save, Close and
 // the About box, through the real application object and its windows.
 #include "support/apptestsupport.h"
+#include "support/messageboxrecord.h"
 
 #include "app/zelviapp.h"
 #include "app/zelvidoc.h"

@@ -11,6 +11,7 @@
 #include "platform/resources/resources.h"
 #include "platform/window/messagebox.h"
 #include "res/resourcetables.h"
+#include "support/messageboxrecord.h"
 #include "support/tempenvironment.h"
 
 #include <QCoreApplication>

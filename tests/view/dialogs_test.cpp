@@ -1,5 +1,6 @@
 // The Density and Velocity dialogs, driven as a user would: typed text,
 // Enter, the arrows and the arrow keys, inside the dialogs' own modal loop.
+#include "support/messageboxrecord.h"
 #include "viewtestsupport.h"
 
 #include "platform/docview/winapp.h"

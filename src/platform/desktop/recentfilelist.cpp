@@ -1,14 +1,12 @@
 #include "platform/desktop/recentfilelist.h"
 
+#include "platform/desktop/nativepath.h"
 #include "platform/desktop/settingsstore.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 QString NormalisedPath(const QString& pathName)
 {
-    return QDir::cleanPath(QFileInfo(pathName).absoluteFilePath());
+    return CNativePath::Absolute(pathName);
 }
 } // namespace
 
@@ -24,6 +22,9 @@ bool CRecentFileList::Add(const QString& pathName)
     if (pathName.isEmpty() || m_nSize == 0)
         return false;
     const QString path = NormalisedPath(pathName);
+    // A name no file can have (a NUL) would not come back from the settings.
+    if (CNativePath::ToNative(path).isEmpty())
+        return false;
     if (!m_arrNames.isEmpty() && m_arrNames.front() == path)
         return false;
     m_arrNames.removeAll(path);
@@ -54,7 +55,10 @@ void CRecentFileList::ReadList(const CSettingsStore& store)
 {
     m_arrNames.clear();
     for (int i = 0; i < m_nSize; ++i) {
-        const QString path = store.GetProfileString(m_strSectionName, EntryName(i));
+        QString path = store.GetProfileString(m_strSectionName, EntryName(i));
+        // A name that is no text was kept as its bytes.
+        if (path.isEmpty())
+            path = CNativePath::FromNative(store.GetProfileBinary(m_strSectionName, EntryName(i)));
         // A hand-edited file may leave holes or repeat a path: keep the order,
         // once each.
         if (!path.isEmpty() && !m_arrNames.contains(path))
@@ -64,10 +68,17 @@ void CRecentFileList::ReadList(const CSettingsStore& store)
 
 bool CRecentFileList::WriteList(CSettingsStore& store) const
 {
-    QList<QPair<QString, QString>> entries;
+    QList<QPair<QString, QVariant>> entries;
     for (int i = 0; i < m_arrNames.size(); ++i) {
-        if (!m_arrNames[i].isEmpty())
-            entries.append({EntryName(i), m_arrNames[i]});
+        const QString& name = m_arrNames[i];
+        if (name.isEmpty())
+            continue;
+        // The settings file is text: a name with bytes that are no UTF-8
+        // goes as its bytes, or it would come back naming another file.
+        if (CNativePath::HasRawBytes(name))
+            entries.append({EntryName(i), CNativePath::ToNative(name)});
+        else
+            entries.append({EntryName(i), name});
     }
     // One write: a crash leaves the old list or the new one, never a part.
     return store.WriteSection(m_strSectionName, entries);

@@ -253,7 +253,7 @@ bool CSettingsStore::DeleteSection(const QString& section)
 }
 
 bool CSettingsStore::WriteSection(const QString& section,
-                                  const QList<QPair<QString, QString>>& entries)
+                                  const QList<QPair<QString, QVariant>>& entries)
 {
     if (section.isEmpty())
         return false;
@@ -286,4 +286,13 @@ bool CSettingsStore::DeleteAllSettings()
     // which is what should happen then.
     QDir().rmdir(QFileInfo(fileName).absolutePath());
     return ok;
+}
+
+QByteArray CSettingsStore::GetProfileBinary(const QString& section, const QString& entry) const
+{
+    const Values* values = Loaded();
+    if (!values)
+        return QByteArray();
+    const QVariant value = values->value(Key(section, entry));
+    return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
 }

@@ -6,6 +6,7 @@
 // failure; a failed write says so once on zelvi.desktop and the program
 // goes on.
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -36,9 +37,13 @@ public:
                              const QString& strDefault = QString()) const;
     bool WriteProfileInt(const QString& section, const QString& entry, int nValue);
     bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
+    // Bytes kept as they are (QSettings writes them as @ByteArray(...));
+    // empty when the entry is missing or holds text.
+    QByteArray GetProfileBinary(const QString& section, const QString& entry) const;
     bool DeleteSection(const QString& section);
-    // The section's entries become exactly these, in one replace of the file.
-    bool WriteSection(const QString& section, const QList<QPair<QString, QString>>& entries);
+    // The section's entries become exactly these, in one replace of the file;
+    // each value is text, or bytes kept as they are.
+    bool WriteSection(const QString& section, const QList<QPair<QString, QVariant>>& entries);
 
     // Deletes this program's settings file, and the organisation folder once
     // it is empty. Nothing is written back afterwards.

@@ -2,6 +2,8 @@
 // What the shell-open server asks of the program. The handler must outlive
 // the server that calls it.
 
+#include "platform/desktop/fileuri.h"
+
 #include <QString>
 
 class IShellOpenHandler
@@ -19,6 +21,9 @@ public:
     virtual void OnShellOpen(const QString& path) = 0;
     // Open path, "print" it, close it again (for print and print-to alike).
     virtual void OnShellPrint(const QString& path) = 0;
+    // An Open request named something that is no file of this machine: the
+    // handler says so, naming the URI as it was sent.
+    virtual void OnShellRefused(const QString& uri, CFileUri::Kind why) = 0;
     // A launcher started or raised the program without a file.
     virtual void OnActivate() = 0;
 };

@@ -5,25 +5,15 @@
 #include "platform/desktop/shellopenhandler.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace {
 
-bool IsAcceptablePath(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    // No file name a shell passes holds control characters; a request that
-    // does is not one of ours.
-    for (QChar c : path) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return false;
-    }
-    return true;
-}
+Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 // Whether a session bus can be reached without starting one: libdbus would
 // otherwise try to launch a private bus of its own.
@@ -74,12 +64,12 @@ CShellOpenServer::Request CShellOpenServer::ParseRequest(const QString& request)
         result.driver = fields.takeLast();
         result.printer = fields.takeLast();
         result.path = fields.join(QLatin1String("\",\""));
-        if (!IsAcceptablePath(result.printer + result.driver + result.port + QLatin1Char('x')))
-            return Request();
     } else {
         result.path = inner;
     }
-    if (!IsAcceptablePath(result.path))
+    // A tab or a newline may be part of a file name; whether the name can
+    // be opened is for the handler to say.
+    if (result.path.isEmpty())
         return Request();
     result.kind = kind;
     return result;
@@ -115,18 +105,29 @@ CShellOpenServer::~CShellOpenServer()
 
 bool CShellOpenServer::Start(const QString& appId)
 {
-    if (!SessionBusConfigured())
+    if (!SessionBusConfigured()) {
+        qCWarning(lcDesktop) << "no session bus: the program serves no open requests";
         return false;
+    }
     return Start(appId, QDBusConnection::sessionBus());
 }
 
 bool CShellOpenServer::Start(const QString& appId, const QDBusConnection& connection)
 {
     Stop();
-    static const QRegularExpression validName(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+$"));
-    if (appId.size() > 255 || !validName.match(appId).hasMatch() || !connection.isConnected())
+    static const QRegularExpression validName(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+")));
+    if (appId.size() > 255 || !validName.match(appId).hasMatch()) {
+        qCWarning(lcDesktop).noquote()
+            << "no bus name:" << appId << "is no valid one; the program serves no open requests";
         return false;
+    }
+    if (!connection.isConnected()) {
+        qCWarning(lcDesktop).noquote()
+            << "no bus name: the session bus cannot be reached ("
+            << connection.lastError().message() << "); the program serves no open requests";
+        return false;
+    }
 
     m_connection = connection;
     m_strAppId = appId;
@@ -143,9 +144,27 @@ bool CShellOpenServer::Start(const QString& appId, const QDBusConnection& connec
                                                 QDBusConnection::ExportAdaptors) &&
                     m_connection.registerService(appId);
     m_bRunning = ok;
-    if (!ok)
+    if (!ok) {
+        LogStartFailure();
         Stop();
+    } else {
+        qCDebug(lcDesktop).noquote() << "serving the bus name" << appId;
+    }
     return ok;
+}
+
+void CShellOpenServer::LogStartFailure() const
+{
+    QDBusConnectionInterface* bus = m_connection.interface();
+    if (bus && bus->isServiceRegistered(m_strAppId))
+        qCWarning(lcDesktop).noquote()
+            << "another process holds the bus name" << m_strAppId << "(pid"
+            << bus->servicePid(m_strAppId).value()
+            << "): the program starts without it and serves no open requests";
+    else
+        qCWarning(lcDesktop).noquote()
+            << "no bus name" << m_strAppId << "(" << m_connection.lastError().message()
+            << "): the program serves no open requests";
 }
 
 void CShellOpenServer::Stop()
@@ -182,12 +201,12 @@ void CShellOpenServer::Execute(const QString& request)
 void CShellOpenServer::Open(const QStringList& uris)
 {
     for (const QString& uri : uris) {
-        const QUrl url(uri, QUrl::StrictMode);
-        if (!url.isValid() || !url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (IsAcceptablePath(path))
+        QString path;
+        const CFileUri::Kind kind = CFileUri::Parse(uri, &path);
+        if (kind == CFileUri::Local)
             Accept(Pending::Open, path);
+        else
+            Accept(Pending::Refuse, uri, kind);
     }
 }
 
@@ -196,13 +215,13 @@ void CShellOpenServer::Activate()
     Accept(Pending::Activate);
 }
 
-void CShellOpenServer::Accept(Pending::Kind kind, const QString& path)
+void CShellOpenServer::Accept(Pending::Kind kind, const QString& path, CFileUri::Kind why)
 {
     // Whether the program takes input is judged as the request comes: one
     // sent while a box or dialog is up is dropped, not kept for later.
     if (!m_handler.IsMainWindowEnabled())
         return;
-    m_pending.push_back({kind, path});
+    m_pending.push_back({kind, path, why});
     // From the event loop, so that the caller has its answer first.
     QTimer::singleShot(0, this, &CShellOpenServer::RunNext);
 }
@@ -232,6 +251,9 @@ void CShellOpenServer::RunNext()
         break;
     case Pending::Activate:
         m_handler.OnActivate();
+        break;
+    case Pending::Refuse:
+        m_handler.OnShellRefused(next.path, next.why);
         break;
     }
     if (!alive)

@@ -5,6 +5,7 @@
 // object "system" takes the request strings of the file type's entries
 // through Execute. Without a session bus the program simply goes on.
 
+#include "platform/desktop/fileuri.h"
 #include "platform/desktop/shellrequests.h"
 
 #include <QDBusConnection>
@@ -31,9 +32,6 @@ public:
         QString port;
     };
 
-    // The interface of the topic object.
-    static constexpr const char* TopicInterface = "io.github.zelvi.Dde";
-
     // One of [open("%1")], [print("%1")] or [printto("%1","%2","%3","%4")],
     // exactly at the start; the command ends at the first ")] and anything
     // after it is ignored. Everything else is a request of kind None.
@@ -45,8 +43,8 @@ public:
     explicit CShellOpenServer(IShellOpenHandler& handler, QObject* parent = nullptr);
     ~CShellOpenServer() override;
 
-    // Serves on the session bus; false (silently) when there is none or the
-    // name is taken by another instance.
+    // Serves on the session bus; false when there is none or the name is
+    // taken by another instance, which zelvi.desktop says in one line.
     bool Start(const QString& appId);
     bool Start(const QString& appId, const QDBusConnection& connection);
     void Stop();
@@ -63,11 +61,15 @@ public:
 private:
     struct Pending
     {
-        enum Kind { Open, Print, Activate };
+        enum Kind { Open, Print, Activate, Refuse };
         Kind kind;
-        QString path;
+        QString path; // the URI for Refuse
+        CFileUri::Kind why = CFileUri::Local;
     };
-    void Accept(Pending::Kind kind, const QString& path = QString());
+    void Accept(Pending::Kind kind, const QString& path = QString(),
+                CFileUri::Kind why = CFileUri::Local);
+    // Says why the name or an object could not be had.
+    void LogStartFailure() const;
     // Carries out the oldest request when nothing else is in the way: never
     // inside another request (its message box runs a nested event loop) and
     // never while a box or dialog is up.

@@ -1,8 +1,10 @@
 #include "platform/desktop/shellregistration.h"
 
 #include "platform/desktop/filereplace.h"
+#include "platform/desktop/nativepath.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,11 +17,12 @@
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
+#include <unistd.h>
 #include <utility>
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcRegistration, "zelvi.desktop")
+Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 enum class WriteResult { Unchanged, Written, Failed };
 
@@ -34,13 +37,17 @@ WriteResult WriteFileIfChanged(const QString& path, const QByteArray& content)
             existing.readAll() == content)
             return WriteResult::Unchanged;
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return WriteResult::Failed;
-    QString error;
-    if (!AfxReplaceFile(path, content, 0644, &error)) {
-        qCWarning(lcRegistration, "file type registration stopped: %s", qUtf8Printable(error));
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qCWarning(lcDesktop).noquote()
+            << "file type registration stopped: cannot make" << QFileInfo(path).absolutePath();
         return WriteResult::Failed;
     }
+    QString error;
+    if (!AfxReplaceFile(path, content, 0644, &error)) {
+        qCWarning(lcDesktop, "file type registration stopped: %s", qUtf8Printable(error));
+        return WriteResult::Failed;
+    }
+    qCDebug(lcDesktop).noquote() << "wrote" << path;
     return WriteResult::Written;
 }
 
@@ -49,8 +56,11 @@ WriteResult WriteFileIfChanged(const QString& path, const QByteArray& content)
 void RunTool(const QString& name, const QStringList& args)
 {
     const QString program = QStandardPaths::findExecutable(name);
-    if (program.isEmpty())
+    if (program.isEmpty()) {
+        qCDebug(lcDesktop).noquote()
+            << name << "is not installed: the desktop reads the new entries later";
         return;
+    }
     QProcess process;
     process.setProgram(program);
     process.setArguments(args);
@@ -115,14 +125,38 @@ QString EscapeDesktopString(const QString& text)
     return out;
 }
 
-bool HasControlCharacters(const QString& text)
+// Control characters other than those in allowed.
+bool HasControlCharacters(const QString& text, const QString& allowed = QString())
 {
     for (QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if ((c.unicode() < 0x20 || c.unicode() == 0x7F) && !allowed.contains(c))
             return true;
     }
     return false;
 }
+
+// Whether the text is the same when written as UTF-8: no kept raw bytes,
+// no lone surrogates, no NUL.
+bool IsText(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isNull())
+            return false;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+// The longest id whose desktop entry and service file names fit in
+// NAME_MAX; it is also within the 255 characters of a bus name.
+constexpr qsizetype kMaxAppIdLength = 255 - qsizetype(sizeof ".desktop" - 1);
+
+// Starts a program named by its full path, whatever the path holds.
+constexpr const char* kEnvProgram = "/usr/bin/env";
 
 QImage SquareIcon(const QList<QImage>& images, int size)
 {
@@ -189,15 +223,27 @@ QString CShellRegistration::AppIdForExecutable(const QString& domain, const QStr
     if (element[0].isDigit())
         element.prepend(QLatin1Char('_'));
     element[0] = element[0].toUpper();
+    // A bus name has at most 255 characters, and "<id>.desktop" must fit in
+    // a file name: a long name is cut, and a hash of all of it keeps two
+    // long names apart.
+    const qsizetype room = kMaxAppIdLength - domain.size() - 1;
+    if (element.size() > room && room > 9) {
+        const QByteArray hash =
+            QCryptographicHash::hash(CNativePath::ToNative(base), QCryptographicHash::Sha256)
+                .toHex()
+                .left(8);
+        element = element.left(room - 9) + QLatin1Char('_') + QString::fromLatin1(hash);
+    }
     return domain + QLatin1Char('.') + element;
 }
 
 bool CShellRegistration::IsValidAppId(const QString& appId)
 {
     // A D-Bus well-known name whose elements also make an object path.
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+$"));
-    return appId.size() <= 255 && pattern.match(appId).hasMatch();
+    // Anchored whole: "$" would also match before a final newline.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+")));
+    return appId.size() <= kMaxAppIdLength && pattern.match(appId).hasMatch();
 }
 
 QString CShellRegistration::MimeTypeForDocType(const QString& docTypeId)
@@ -278,17 +324,15 @@ QString CShellRegistration::TemplatesDir()
 
 QString CShellRegistration::DesktopExecArgument(const QString& arg)
 {
-    if (arg.isEmpty() || HasControlCharacters(arg))
+    // Tab, newline and return are given by the string escapes; no other
+    // control character can be, nor bytes that are no UTF-8.
+    if (arg.isEmpty() || !IsText(arg) || HasControlCharacters(arg, QStringLiteral("\t\n\r")))
         return QString();
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     QString escaped = arg;
     escaped.replace(QLatin1String("%"), QLatin1String("%%"));
-    bool needsQuotes = false;
-    for (QChar c : arg) {
-        if (reserved.contains(c))
-            needsQuotes = true;
-    }
-    if (!needsQuotes)
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_@%+,:./-]+")));
+    if (plain.match(arg).hasMatch())
         return escaped;
     QString quoted = QStringLiteral("\"");
     for (QChar c : escaped) {
@@ -302,16 +346,52 @@ QString CShellRegistration::DesktopExecArgument(const QString& arg)
 
 QString CShellRegistration::DBusExecArgument(const QString& arg)
 {
-    // The bus splits Exec as a shell would. Plain paths go as they are, others
-    // in single quotes; a quote or backslash in the path cannot be trusted to
-    // every version of that parser, so such a path is not registered.
-    if (arg.isEmpty() || HasControlCharacters(arg) || arg.contains(QLatin1Char('\'')) ||
-        arg.contains(QLatin1Char('\\')))
+    // The bus reads the value with the string escapes of desktop entries,
+    // then splits it as a shell would: in single quotes everything is
+    // literal, and a quote is closed, escaped and opened again.
+    if (arg.isEmpty() || !IsText(arg) || HasControlCharacters(arg, QStringLiteral("\t\n\r")))
         return QString();
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    static const QRegularExpression plain(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_@%+=:,./-]+")));
     if (plain.match(arg).hasMatch())
         return arg;
-    return QLatin1Char('\'') + arg + QLatin1Char('\'');
+    QString quoted = arg;
+    quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString CShellRegistration::ExecRefusal(const QString& programPath)
+{
+    if (!programPath.startsWith(QLatin1Char('/')))
+        return QStringLiteral("it is not an absolute path");
+    if (!IsText(programPath))
+        return QStringLiteral("its bytes are no UTF-8, which a desktop entry cannot hold");
+    if (HasControlCharacters(programPath, QStringLiteral("\t\n\r")))
+        return QStringLiteral("it holds a control character, which a desktop entry cannot hold");
+    if (programPath.contains(QLatin1Char('=')))
+        return QStringLiteral("it holds '=', which a desktop entry's program may not");
+    return QString();
+}
+
+QString CShellRegistration::DesktopExecLine(const QString& programPath)
+{
+    if (!ExecRefusal(programPath).isEmpty())
+        return QString();
+    // GLib looks for the program as written, before "%%" becomes "%", and
+    // drops the whole entry when it is not there: env starts it instead.
+    const QString program = DesktopExecArgument(programPath);
+    const QString prefix = programPath.contains(QLatin1Char('%'))
+                               ? QString::fromLatin1(kEnvProgram) + QLatin1Char(' ')
+                               : QString();
+    // The program opens the first file it is given, so one per start.
+    return EscapeDesktopString(prefix + program) + QStringLiteral(" %f");
+}
+
+QString CShellRegistration::DBusExecLine(const QString& programPath)
+{
+    if (!ExecRefusal(programPath).isEmpty())
+        return QString();
+    return EscapeDesktopString(DBusExecArgument(programPath)) + QStringLiteral(" /dde");
 }
 
 QString CShellRegistration::MimeType() const
@@ -387,7 +467,6 @@ QByteArray CShellRegistration::MimePackageText(bool withGlob) const
 
 QByteArray CShellRegistration::DesktopEntryText() const
 {
-    const QString exec = DesktopExecArgument(m_params.programPath);
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Version=1.4\n"
                                   "Type=Application\n");
@@ -395,8 +474,7 @@ QByteArray CShellRegistration::DesktopEntryText() const
     if (!m_params.comment.isEmpty())
         text +=
             QStringLiteral("Comment=") + EscapeDesktopString(m_params.comment) + QLatin1Char('\n');
-    // The program opens the first file it is given, so one per start.
-    text += QStringLiteral("Exec=") + EscapeDesktopString(exec) + QStringLiteral(" %f\n");
+    text += QStringLiteral("Exec=") + DesktopExecLine(m_params.programPath) + QLatin1Char('\n');
     text += QStringLiteral("Icon=") + m_params.appId + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     if (!m_params.categories.isEmpty())
@@ -410,21 +488,30 @@ QByteArray CShellRegistration::DesktopEntryText() const
 QByteArray CShellRegistration::DBusServiceText() const
 {
     return (QStringLiteral("[D-BUS Service]\nName=") + m_params.appId + QStringLiteral("\nExec=") +
-            DBusExecArgument(m_params.programPath) + QStringLiteral(" /dde\n"))
+            DBusExecLine(m_params.programPath) + QLatin1Char('\n'))
         .toUtf8();
 }
 
-bool CShellRegistration::ParamsValid() const
+QString CShellRegistration::Refusal() const
 {
-    static const QRegularExpression extension(QStringLiteral("^\\.[A-Za-z0-9_+-]+$"));
-    return IsValidAppId(m_params.appId) && !m_params.appName.isEmpty() &&
-           QFileInfo(m_params.programPath).isAbsolute() && !m_params.docTypeId.isEmpty() &&
-           !m_params.docTypeName.isEmpty() && !m_params.docTypeName.contains(QLatin1Char('/')) &&
-           extension.match(m_params.extension).hasMatch() &&
-           !DesktopExecArgument(m_params.programPath).isEmpty() &&
-           // A desktop entry's program name may not contain '='.
-           !m_params.programPath.contains(QLatin1Char('=')) &&
-           !DBusExecArgument(m_params.programPath).isEmpty() && !DataHome().isEmpty();
+    static const QRegularExpression extension(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\.[A-Za-z0-9_+-]+")));
+    if (!IsValidAppId(m_params.appId))
+        return QStringLiteral("\"%1\" is no valid application id").arg(m_params.appId);
+    if (m_params.appName.isEmpty() || m_params.docTypeId.isEmpty() ||
+        m_params.docTypeName.isEmpty() || m_params.docTypeName.contains(QLatin1Char('/')) ||
+        !extension.match(m_params.extension).hasMatch())
+        return QStringLiteral("the document type is not fully named");
+    const QString exec = ExecRefusal(m_params.programPath);
+    if (!exec.isEmpty())
+        return QStringLiteral("no Exec line can name the program (%1): %2")
+            .arg(exec, CNativePath::Display(m_params.programPath));
+    if (m_params.programPath.contains(QLatin1Char('%')) && ::access(kEnvProgram, X_OK) != 0)
+        return QStringLiteral("the program's path holds '%', and %1 is missing to start it")
+            .arg(QLatin1String(kEnvProgram));
+    if (DataHome().isEmpty())
+        return QStringLiteral("there is no data folder (XDG_DATA_HOME, HOME)");
+    return QString();
 }
 
 bool CShellRegistration::WriteIcons(const QList<QImage>& images, bool appIcon)
@@ -449,8 +536,11 @@ bool CShellRegistration::WriteIcons(const QList<QImage>& images, bool appIcon)
 bool CShellRegistration::Register()
 {
     m_bClaimedExtension = false;
-    if (!ParamsValid())
+    const QString refusal = Refusal();
+    if (!refusal.isEmpty()) {
+        qCWarning(lcDesktop).noquote() << "the file type is not registered:" << refusal;
         return false;
+    }
     const QString dataHome = DataHome();
 
     // Ask before our package is written: once it is, it hides the other claim.

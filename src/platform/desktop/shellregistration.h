@@ -2,8 +2,9 @@
 // The document file type in the desktop's terms, for the current user only
 // (under $XDG_DATA_HOME): a shared-mime-info package, the icons in the
 // hicolor theme, a desktop entry that D-Bus can activate, its D-Bus service
-// file, and an empty document among the file manager's templates. Every
-// failure is silent: the first write that fails skips the rest.
+// file, and an empty document among the file manager's templates. The first
+// write that fails skips the rest; what failed is said in one line of the
+// logging category zelvi.desktop.
 
 #include <QImage>
 #include <QList>
@@ -41,7 +42,9 @@ public:
     bool ClaimedExtension() const { return m_bClaimedExtension; }
 
     // "<domain>." plus the executable's base name with a capital first
-    // letter, reduced to the characters a D-Bus name allows.
+    // letter, reduced to the characters a D-Bus name allows; a long one is
+    // cut and ends in a hash of the whole name, so that the id stays a bus
+    // name and "<id>.desktop" a file name.
     static QString AppIdForExecutable(const QString& domain, const QString& programPath);
     static bool IsValidAppId(const QString& appId);
     // "Zelvi.Document" -> "application/x-zelvi-document".
@@ -53,10 +56,17 @@ public:
     // The user's templates folder from user-dirs.dirs; empty when none is set.
     static QString TemplatesDir();
 
-    // Argument quoting of a desktop entry's Exec key (before string escaping)
-    // and of a D-Bus service's Exec key; empty when the text cannot be given.
+    // Argument quoting of a desktop entry's Exec key and of a D-Bus
+    // service's Exec key (both before string escaping); empty when the text
+    // cannot be given.
     static QString DesktopExecArgument(const QString& arg);
     static QString DBusExecArgument(const QString& arg);
+    // Why no Exec line can name programPath; empty when one can.
+    static QString ExecRefusal(const QString& programPath);
+    // The whole values of the Exec keys, escaped: the desktop entry's ends
+    // in " %f", the service's in " /dde". Empty when ExecRefusal says why.
+    static QString DesktopExecLine(const QString& programPath);
+    static QString DBusExecLine(const QString& programPath);
 
     QString MimeType() const;
     QString MimeIconName() const;
@@ -75,7 +85,8 @@ public:
     static const QList<int>& IconSizes();
 
 private:
-    bool ParamsValid() const;
+    // Why nothing can be registered; empty when all is in place.
+    QString Refusal() const;
     bool WriteIcons(const QList<QImage>& images, bool appIcon);
     static QString DataHome();
 

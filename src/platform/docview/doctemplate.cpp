@@ -1,12 +1,11 @@
 #include "platform/docview/doctemplate.h"
 
+#include "platform/desktop/nativepath.h"
 #include "platform/docview/document.h"
 #include "platform/docview/framewnd.h"
 #include "platform/docview/winapp.h"
 #include "platform/resources/resources.h"
 #include "platform/window/messagebox.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -18,9 +17,8 @@ namespace {
 // Two spellings of one file compare equal once links and ".." are gone.
 QString CanonicalPath(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    const QString canonical = CNativePath::Canonical(path);
+    return canonical.isEmpty() ? CNativePath::Absolute(path) : canonical;
 }
 
 } // namespace

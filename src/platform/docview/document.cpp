@@ -1,5 +1,6 @@
 #include "platform/docview/document.h"
 
+#include "platform/desktop/nativepath.h"
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/framewnd.h"
 #include "platform/docview/mdichildwnd.h"
@@ -8,8 +9,6 @@
 #include "platform/window/messagebox.h"
 #include "platform/window/view.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,7 +42,7 @@ void CDocument::SetTitle(const QString& title)
 
 void CDocument::SetPathName(const QString& path, BOOL bAddToMRU)
 {
-    m_strPathName = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    m_strPathName = CNativePath::Absolute(path);
     SetTitle(AfxGetFileTitle(m_strPathName));
     if (bAddToMRU)
         if (CWinApp* app = AfxGetApp())

@@ -4,13 +4,13 @@
 
 #include "platform/docview/document.h"
 
+#include "platform/desktop/nativepath.h"
 #include "platform/docview/archive.h"
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/winapp.h"
 #include "platform/resources/resources.h"
 #include "platform/window/messagebox.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -28,7 +28,7 @@ namespace {
 
 bool ParentFolderExists(const QString& path)
 {
-    return QFileInfo(QFileInfo(path).absolutePath()).isDir();
+    return CNativePath::IsDir(QFileInfo(CNativePath::Absolute(path)).path());
 }
 
 UINT OpenErrorPrompt(int err, const QString& path)
@@ -63,9 +63,10 @@ UINT SaveErrorPrompt(int err, const QString& path)
     case EACCES:
     case EPERM: {
         // An existing file we may not write is read-only; otherwise the folder refused.
-        const QFileInfo info(path);
-        return info.exists() && !info.isWritable() ? AFX_IDP_FAILED_ACCESS_WRITE
-                                                   : AFX_IDP_FILE_ACCESS_DENIED;
+        const QByteArray native = CNativePath::ToNative(path);
+        return CNativePath::Exists(path) && ::access(native.constData(), W_OK) != 0
+                   ? AFX_IDP_FAILED_ACCESS_WRITE
+                   : AFX_IDP_FILE_ACCESS_DENIED;
     }
     case EISDIR:
         return AFX_IDP_FILE_ACCESS_DENIED;
@@ -89,7 +90,8 @@ UINT SaveErrorPrompt(int err, const QString& path)
 
 void ReportFileError(UINT nIDPrompt, UINT nIDDefault, const QString& path)
 {
-    const QString text = nIDPrompt ? AfxFormatString1(nIDPrompt, path) : AfxLoadString(nIDDefault);
+    const QString text = nIDPrompt ? AfxFormatString1(nIDPrompt, CNativePath::Display(path))
+                                   : AfxLoadString(nIDDefault);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 
@@ -109,7 +111,11 @@ int OpenRegularFile(const QString& path, int flags, UINT (*prompt)(int, const QS
 {
     nIDPrompt = 0;
     bCreated = false;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = CNativePath::ToNative(path);
+    if (native.isEmpty()) {
+        nIDPrompt = AFX_IDP_FILE_BAD_PATH;
+        return -1;
+    }
     struct stat st
     {
     };
@@ -190,7 +196,7 @@ BOOL CDocument::OnSaveDocument(const QString& path)
         ReportFileError(nIDPrompt, AFX_IDP_FAILED_TO_SAVE_DOC, path);
         return FALSE;
     }
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = CNativePath::ToNative(path);
     auto fail = [&](int err) {
         ::close(fd);
         // Only a file this attempt created goes again; an existing one stays.
@@ -247,7 +253,7 @@ BOOL CDocument::DoSave(const QString& path, BOOL bReplace)
     if (!OnSaveDocument(newName))
         return FALSE; // path and title stay as they were
     if (bReplace) {
-        const QString absolute = QDir::cleanPath(QFileInfo(newName).absoluteFilePath());
+        const QString absolute = CNativePath::Absolute(newName);
         // Only a new name goes to the front of the recent files.
         SetPathName(absolute, absolute != m_strPathName);
     }
@@ -257,9 +263,8 @@ BOOL CDocument::DoSave(const QString& path, BOOL bReplace)
 BOOL CDocument::DoFileSave()
 {
     // A file we may write is stored in place; anything else asks for a name.
-    const QFileInfo info(m_strPathName);
-    const bool writable = !m_strPathName.isEmpty() && info.isFile() &&
-                          ::access(QFile::encodeName(m_strPathName).constData(), W_OK) == 0;
+    const bool writable = !m_strPathName.isEmpty() && CNativePath::IsFile(m_strPathName) &&
+                          ::access(CNativePath::ToNative(m_strPathName).constData(), W_OK) == 0;
     if (!writable)
         return DoSave(QString());
     // Any file opens, and storing truncates it. An unmodified document holds

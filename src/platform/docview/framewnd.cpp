@@ -4,6 +4,7 @@
 
 #include "platform/docview/framewnd.h"
 
+#include "platform/desktop/fileuri.h"
 #include "platform/docview/controlbar.h"
 #include "platform/docview/document.h"
 #include "platform/docview/mdichildwnd.h"
@@ -32,9 +33,12 @@ QStringList LocalFiles(const QMimeData* data)
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+    // From the URIs' bytes: a name that is no UTF-8 must not become its look-alike.
+    for (const QUrl& url : data->urls()) {
+        QString path;
+        if (CFileUri::Parse(url.toString(QUrl::FullyEncoded), &path) == CFileUri::Local)
+            paths.append(path);
+    }
     return paths;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/docview/winapp.h"
 
+#include "platform/desktop/nativepath.h"
 #include "platform/desktop/recentfilelist.h"
 #include "platform/desktop/settingsstore.h"
 #include "platform/desktop/shellopenserver.h"
@@ -34,8 +35,9 @@ CWinApp* g_pApp = nullptr;
 // refused at once.
 bool AfxIsPathWithinLimits(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.size() >= PATH_MAX)
+    // A name that no bytes stand for (it holds a NUL) names no file either.
+    const QByteArray native = CNativePath::ToNative(path);
+    if (native.isEmpty() || native.size() >= PATH_MAX)
         return false;
     qsizetype start = 0;
     while (start <= native.size()) {
@@ -96,7 +98,8 @@ void AfxWinInit(CWinApp* pApp, const QStringList& arguments)
 
 QString AfxGetFileTitle(const QString& path)
 {
-    return QFileInfo(path).fileName();
+    // A title is for people: bytes that are no text show as U+FFFD.
+    return CNativePath::Display(QFileInfo(path).fileName());
 }
 
 void CWinApp::ResetInstance()
@@ -204,16 +207,18 @@ CDocument* CWinApp::OpenDocumentFile(const QString& path)
     if (name.isEmpty())
         return nullptr;
     if (!AfxIsPathWithinLimits(name)) {
-        AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, AfxElidePath(name)),
-                      MB_ICONEXCLAMATION);
+        AfxMessageBox(
+            AfxFormatString1(AFX_IDP_FILE_BAD_PATH, AfxElidePath(CNativePath::Display(name))),
+            MB_ICONEXCLAMATION);
         return nullptr;
     }
-    // A relative name is taken from the working folder, as a shell user expects.
-    name = QDir::cleanPath(QFileInfo(name).absoluteFilePath());
+    // A relative name is taken from the working folder, as a shell user
+    // expects. The name may hold bytes Qt's file classes would change, so
+    // it is looked at through CNativePath only.
+    name = CNativePath::Absolute(name);
     // A symbolic link stands for its target, as a shortcut does.
-    const QFileInfo info(name);
-    if (info.isSymLink()) {
-        const QString target = info.canonicalFilePath();
+    if (CNativePath::IsSymLink(name)) {
+        const QString target = CNativePath::Canonical(name);
         if (!target.isEmpty())
             name = target;
     }

@@ -41,6 +41,10 @@ public:
     // What the desktop's launchers say of the program, in its desktop entry.
     QString m_strDesktopComment;
     QString m_strDesktopCategories;
+    // The reverse-DNS domain of the program's desktop name ("org.example");
+    // the executable's name is added to it. Without one the program neither
+    // registers its file type nor serves open requests.
+    QString m_strAppIdDomain;
     int m_nCmdShow = SW_SHOWNORMAL;
     QStringList m_arguments; // after the program name
     // The show state set aside by "/dde" for the first open request; -1 when none.
@@ -80,8 +84,9 @@ public:
     CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
     // The number "PreviewPages" of the section "Settings".
     int GetPreviewPages() const { return m_nNumPreviewPages; }
-    // The desktop's name for this program, from the executable's name:
-    // the D-Bus name, the desktop entry and the icons are called so.
+    // The desktop's name for this program, m_strAppIdDomain and the
+    // executable's name: the D-Bus name, the desktop entry and the icons are
+    // called so. Empty without a domain.
     QString GetAppId() const;
     CShellOpenServer* GetShellOpenServer() const { return m_pShellOpenServer.get(); }
 
@@ -90,6 +95,7 @@ public:
     void OnShellOpen(const QString& path) override;
     void OnShellPrint(const QString& path) override;
     void OnActivate() override;
+    void OnShellRefused(const QString& uri, CFileUri::Kind why) override;
     // Whether a path from a shell request can be opened at all: a full path
     // within the system's limits. Otherwise says why and gives FALSE.
     BOOL CheckShellPath(const QString& path);

@@ -4,6 +4,7 @@
 
 #include "platform/docview/winapp.h"
 
+#include "platform/desktop/nativepath.h"
 #include "platform/desktop/settingsstore.h"
 #include "platform/desktop/shellopenserver.h"
 #include "platform/desktop/shellregistration.h"
@@ -18,11 +19,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QLoggingCategory>
 
 namespace {
 
-// The domain part of the program's desktop name.
-constexpr const char* kAppIdDomain = "io.github.zelvi";
+Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 // The pictures of an icon resource: the icon file itself, and the larger
 // pictures kept beside it in a folder of the same name (":/res/icon128.ico"
@@ -49,20 +50,30 @@ QList<QImage> ShellIconImages(UINT nIDResource)
 const char* const kRelativeShellPath =
     "%1 is not a full path. Files opened from the desktop must be named by their full path.";
 
+// What the desktop asked to open and is no file here.
+const char* const kOtherHostUri =
+    "%1 is a file on another computer. Only files on this computer can be opened.";
+const char* const kOtherSchemeUri =
+    "%1 is not a file on this computer. Only files on this computer can be opened.";
+const char* const kInvalidUri = "%1 does not name a file.";
+
 } // namespace
 
 QString CWinApp::GetAppId() const
 {
-    QString program = QCoreApplication::applicationFilePath();
-    if (program.isEmpty())
-        program = m_pszExeName;
-    return CShellRegistration::AppIdForExecutable(QLatin1String(kAppIdDomain), program);
+    if (m_strAppIdDomain.isEmpty())
+        return QString();
+    return CShellRegistration::AppIdForExecutable(m_strAppIdDomain, CNativePath::ProgramPath());
 }
 
 void CWinApp::EnableShellOpen()
 {
+    if (m_strAppIdDomain.isEmpty()) {
+        qCWarning(lcDesktop) << "the program gave no application id: it serves no open requests";
+        return;
+    }
     // Without a session bus, or with another instance holding the name, the
-    // program simply runs without answering the shell.
+    // program simply runs without answering the shell; the server says why.
     m_pShellOpenServer = std::make_unique<CShellOpenServer>(*this);
     if (!m_pShellOpenServer->Start(GetAppId()))
         m_pShellOpenServer.reset();
@@ -77,12 +88,19 @@ bool ShellRegistrationParams(const CWinApp& app, CShellRegistration::Params& par
     const auto& templates = app.GetDocTemplates();
     if (templates.empty())
         return false;
+    if (app.GetAppId().isEmpty()) {
+        qCWarning(lcDesktop)
+            << "the file type is not registered: the program gave no application id";
+        return false;
+    }
     const CDocTemplate* pTemplate = templates.front();
     params.appId = app.GetAppId();
     params.appName = app.m_pszAppName;
     params.comment = app.m_strDesktopComment;
     params.categories = app.m_strDesktopCategories;
-    params.programPath = QCoreApplication::applicationFilePath();
+    // As the kernel names it: Qt's own name for it loses bytes that are no
+    // UTF-8, and would have the desktop start whatever the look-alike is.
+    params.programPath = CNativePath::ProgramPath();
     pTemplate->GetDocString(params.docTypeId, CDocTemplate::regFileTypeId);
     pTemplate->GetDocString(params.docTypeName, CDocTemplate::regFileTypeName);
     pTemplate->GetDocString(params.extension, CDocTemplate::filterExt);
@@ -99,7 +117,7 @@ void CWinApp::RegisterShellFileTypes(BOOL)
     CShellRegistration::Params params;
     if (!ShellRegistrationParams(*this, params))
         return;
-    // Failures are silent: the program runs the same without the desktop.
+    // The program runs the same without the desktop; what failed is logged.
     CShellRegistration(std::move(params)).Register();
 }
 
@@ -131,14 +149,13 @@ bool CWinApp::IsMainWindowEnabled()
 
 BOOL CWinApp::CheckShellPath(const QString& path)
 {
+    const QString shown = AfxElidePath(CNativePath::Display(path));
     if (!AfxIsPathWithinLimits(path)) {
-        AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, AfxElidePath(path)),
-                      MB_ICONEXCLAMATION);
+        AfxMessageBox(AfxFormatString1(AFX_IDP_FILE_BAD_PATH, shown), MB_ICONEXCLAMATION);
         return FALSE;
     }
-    if (!QFileInfo(path).isAbsolute()) {
-        AfxMessageBox(QString::fromLatin1(kRelativeShellPath).arg(AfxElidePath(path)),
-                      MB_ICONEXCLAMATION);
+    if (!path.startsWith(QLatin1Char('/'))) {
+        AfxMessageBox(QString::fromLatin1(kRelativeShellPath).arg(shown), MB_ICONEXCLAMATION);
         return FALSE;
     }
     return TRUE;
@@ -161,6 +178,16 @@ void CWinApp::OnShellOpen(const QString& path)
     mainWnd->ShowWindow(nCmdShow);
     mainWnd->SetForegroundWindow();
     OpenDocumentFile(path);
+}
+
+void CWinApp::OnShellRefused(const QString& uri, CFileUri::Kind why)
+{
+    if (!AfxGetMainWnd())
+        return;
+    const char* text = why == CFileUri::OtherHost     ? kOtherHostUri
+                       : why == CFileUri::OtherScheme ? kOtherSchemeUri
+                                                      : kInvalidUri;
+    AfxMessageBox(QString::fromLatin1(text).arg(AfxElidePath(uri)), MB_ICONEXCLAMATION);
 }
 
 void CWinApp::OnShellPrint(const QString& path)

@@ -15,11 +15,12 @@
 namespace {
 
 AfxMessageBoxHook g_hook = nullptr;
+AfxMessageBoxObserver g_observer = nullptr;
 
-AfxMessageBoxRecord& Record()
+void Tell(const QString& text, const QString& caption, UINT nType, int nResult)
 {
-    static AfxMessageBoxRecord record;
-    return record;
+    if (g_observer)
+        g_observer(text, caption, nType, nResult);
 }
 
 QMessageBox::Icon IconOf(UINT nType)
@@ -136,14 +137,9 @@ QString AfxGetMessageBoxCaption()
 int AfxMessageBox(const QString& text, UINT nType, UINT)
 {
     const QString caption = AfxGetMessageBoxCaption();
-    AfxMessageBoxRecord& record = Record();
-    ++record.count;
-    record.text = text;
-    record.caption = caption;
-    record.nType = nType;
-    record.nResult = 0;
+    Tell(text, caption, nType, 0);
     const int result = g_hook ? g_hook(text, nType) : ShowBox(text, caption, nType);
-    Record().nResult = result;
+    Tell(text, caption, nType, result);
     return result;
 }
 
@@ -158,12 +154,7 @@ void AfxSetMessageBoxHook(AfxMessageBoxHook hook)
     g_hook = hook;
 }
 
-const AfxMessageBoxRecord& AfxGetMessageBoxRecord()
+void AfxSetMessageBoxObserver(AfxMessageBoxObserver observer)
 {
-    return Record();
-}
-
-void AfxResetMessageBoxRecord()
-{
-    Record() = AfxMessageBoxRecord();
+    g_observer = observer;
 }

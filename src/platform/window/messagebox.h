@@ -35,18 +35,12 @@ QString AfxElidePath(const QString& path, qsizetype nMaxChars = 80);
 QString AfxGetMessageBoxCaption();
 
 // With a hook set, no box is shown: the hook answers instead (a scripted
-// session). Every box, shown or answered, is recorded below.
+// session).
 using AfxMessageBoxHook = int (*)(const QString& text, UINT nType);
 void AfxSetMessageBoxHook(AfxMessageBoxHook hook);
 
-struct AfxMessageBoxRecord
-{
-    unsigned count = 0; // boxes so far
-    QString text;       // of the last one
-    QString caption;
-    UINT nType = 0;
-    int nResult = 0;
-};
-// The boxes asked so far; reset starts the count again.
-const AfxMessageBoxRecord& AfxGetMessageBoxRecord();
-void AfxResetMessageBoxRecord();
+// Told of every box, shown or answered by the hook: once when it is asked
+// (nResult 0) and once when it has its answer.
+using AfxMessageBoxObserver = void (*)(const QString& text, const QString& caption, UINT nType,
+                                       int nResult);
+void AfxSetMessageBoxObserver(AfxMessageBoxObserver observer);

@@ -1,3 +1,4 @@
+#include "platform/desktop/nativepath.h"
 #include "platform/desktop/recentfilelist.h"
 #include "platform/desktop/settingsstore.h"
 #include "platform/docview/winapp.h"
@@ -220,6 +221,28 @@ TEST_F(SettingsStoreTest, LinkAtTheFileIsReplacedNotWrittenThrough)
     }
 }
 
+TEST_F(SettingsStoreTest, NamesThatAreNoTextComeBackAsTheirBytes)
+{
+    const QString raw = CNativePath::FromNative(QByteArray("/t/\xff\xfe.zlv"));
+    const QStringList paths{raw, QStringLiteral("/t/tab\there.zlv"),
+                            QStringLiteral("/t/new\nline.zlv")};
+    {
+        auto store = OpenStore();
+        for (const QString& path : paths)
+            store->AddToRecentFileList(path);
+        store->SaveStdProfileSettings();
+    }
+    // The look-alike "/t/\uFFFD\uFFFD.zlv" must not be what comes back.
+    EXPECT_TRUE(ReadConf().contains("File3=@ByteArray(/t/\\xff\\xfe.zlv)"))
+        << ReadConf().constData();
+    auto again = OpenStore();
+    QStringList expected = paths;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(again->GetRecentFileList()->Names(), expected);
+    EXPECT_EQ(CNativePath::ToNative(again->GetRecentFileList()->Names().back()),
+              QByteArray("/t/\xff\xfe.zlv"));
+}
+
 TEST_F(SettingsStoreTest, PreviewPagesReadAndWrittenOnlyWhenNotZero)
 {
     {
@@ -392,6 +415,14 @@ TEST(RecentFileList, KeepsAbsoluteCleanPathsAndIgnoresEmpty)
     EXPECT_EQ(list.Names(), QStringList({"/a/c.zlv"}));
     EXPECT_EQ(list.EntryName(0), QStringLiteral("File1"));
     EXPECT_EQ(list[5], QString());
+}
+
+TEST(RecentFileList, NamesNoFileCanHaveAreNotKept)
+{
+    CRecentFileList list(0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 3);
+    EXPECT_FALSE(list.Add(QStringLiteral("/a/x") + QChar(0) + QStringLiteral("/b.zlv")));
+    EXPECT_TRUE(list.Add(CNativePath::FromNative("/a/\xff.zlv")));
+    EXPECT_EQ(list.GetCount(), 1);
 }
 
 } // namespace

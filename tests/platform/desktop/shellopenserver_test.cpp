@@ -1,5 +1,6 @@
 #include "platform/desktop/shellopenhandler.h"
 #include "platform/desktop/shellopenserver.h"
+#include "support/logcapture.h"
 #include "support/tempenvironment.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,10 @@ const RequestCase kRequests[] = {
      Request::Open, "/a.zlv"},
     {"NoClosingBracket", R"([open("/a.zlv"))", Request::None},
     {"EmptyPath", R"([open("")])", Request::None},
-    {"ControlCharacter", "[open(\"/a\n.zlv\")]", Request::None},
+    // Names may hold them; the command line opens them too.
+    {"NewlineInPath", "[open(\"/a\n.zlv\")]", Request::Open, "/a\n.zlv"},
+    {"TabInPrintToPath", "[printto(\"/a\t.zlv\",\"P\t\",\"D\",\"O\")]", Request::PrintTo,
+     "/a\t.zlv", "P\t", "D", "O"},
     {"OtherCommand", R"([close("/a.zlv")])", Request::None},
     {"ShellLooking", R"x([open("$(rm -rf ~)")])x", Request::Open, R"x($(rm -rf ~))x"},
     {"Empty", "", Request::None},
@@ -90,6 +94,10 @@ public:
     void OnShellOpen(const QString& path) override { calls << QStringLiteral("open ") + path; }
     void OnShellPrint(const QString& path) override { calls << QStringLiteral("print ") + path; }
     void OnActivate() override { calls << QStringLiteral("activate"); }
+    void OnShellRefused(const QString& uri, CFileUri::Kind why) override
+    {
+        calls << QStringLiteral("refused %1 %2").arg(int(why)).arg(uri);
+    }
 
     bool enabled = true;
     QStringList calls;
@@ -105,9 +113,10 @@ TEST(ShellOpenServerDispatch, CarriesOutOnlyWhileTheMainWindowIsEnabled)
     handler.enabled = false;
     server.Execute(R"([open("/dropped.zlv")])");
     server.Open({QStringLiteral("file:///dropped2.zlv")});
+    handler.enabled = true;
     // Carried out from the event loop, after the caller has its answer.
     EXPECT_TRUE(handler.calls.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 2; }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(handler.calls, QStringList({"open /a.zlv", "print /b.zlv"}));
 }
@@ -135,7 +144,7 @@ TEST(ShellOpenServerDispatch, RequestsThatCameTogetherRunOneAfterTheOther)
     server.Open({QStringLiteral("file:///b.zlv")});
     server.Execute(R"([open("/c.zlv")])");
     EXPECT_EQ(server.GetPendingCount(), 3u);
-    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 6, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 6; }, 10000));
     EXPECT_EQ(handler.calls, QStringList({"begin /a.zlv", "end /a.zlv", "begin /b.zlv",
                                           "end /b.zlv", "begin /c.zlv", "end /c.zlv"}));
     EXPECT_EQ(server.GetPendingCount(), 0u);
@@ -153,20 +162,24 @@ TEST(ShellOpenServerDispatch, AnAcceptedRequestWaitsWhileABoxIsUp)
     EXPECT_TRUE(handler.calls.isEmpty());
     server.Activate(); // arrives while the dialog is up: dropped
     handler.enabled = true;
-    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 1; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(handler.calls, QStringList({"print /a.zlv"}));
 }
 
-TEST(ShellOpenServerDispatch, OpenTakesLocalFileUrisOnly)
+TEST(ShellOpenServerDispatch, OpenTakesLocalFilesAndSaysWhyNotTheRest)
 {
     RecordingHandler handler;
     CShellOpenServer server(handler);
     server.Open({QStringLiteral("file:///home/u/My%20Stars.zlv"),
                  QStringLiteral("https://x.org/a.zlv"), QStringLiteral("/no/scheme.zlv"),
-                 QStringLiteral("file:///t/%C3%BC.zlv")});
-    QTRY_COMPARE_WITH_TIMEOUT(handler.calls.size(), 2, 5000);
-    EXPECT_EQ(handler.calls, QStringList({"open /home/u/My Stars.zlv", "open /t/ü.zlv"}));
+                 QStringLiteral("file:///t/%C3%BC.zlv"), QStringLiteral("file:///t/a%09b.zlv"),
+                 QStringLiteral("file://otherhost/etc/x")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 6; }, 5000));
+    EXPECT_EQ(handler.calls,
+              QStringList({"open /home/u/My Stars.zlv", "refused 2 https://x.org/a.zlv",
+                           "refused 3 /no/scheme.zlv", "open /t/ü.zlv", "open /t/a\tb.zlv",
+                           "refused 1 file://otherhost/etc/x"}));
 }
 
 TEST(ShellOpenServerDispatch, NoSessionBusMeansNoServerAndNoNoise)
@@ -193,8 +206,9 @@ protected:
         m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                 QStringLiteral("--print-address=1")});
         ASSERT_TRUE(m_daemon.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine() || m_daemon.state() != QProcess::Running,
-                                 10000);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_daemon.canReadLine() || m_daemon.state() != QProcess::Running; },
+            10000));
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         ASSERT_FALSE(m_address.isEmpty());
         m_bus = std::make_unique<QDBusConnection>(
@@ -216,8 +230,13 @@ protected:
     }
     void StartServer()
     {
+        StartServer_NoAssert();
+        ASSERT_TRUE(m_server->IsRunning());
+    }
+    void StartServer_NoAssert()
+    {
         m_server = std::make_unique<CShellOpenServer>(m_handler);
-        ASSERT_TRUE(m_server->Start(kAppId, *m_bus));
+        m_server->Start(kAppId, *m_bus);
     }
     // Runs gdbus without blocking the event loop that serves the call.
     QByteArray Gdbus(const QStringList& args, int* exitCode = nullptr)
@@ -291,8 +310,32 @@ TEST_F(ShellOpenServerBus, FreedesktopApplicationOpensFileUris)
     EXPECT_EQ(code, 0);
     Call(kAppPath, "org.freedesktop.Application.ActivateAction", {"'quit'", "[]", "{}"}, &code);
     EXPECT_EQ(code, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_handler.calls.size(), 2, 5000);
-    EXPECT_EQ(m_handler.calls, QStringList({"open /tmp/a b.zlv", "activate"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_handler.calls.size() >= 3; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_handler.calls, QStringList({"open /tmp/a b.zlv",
+                                            "refused 2 https://example.org/x.zlv", "activate"}));
+}
+
+TEST_F(ShellOpenServerBus, ANameHeldElsewhereIsSaidOnceAndTheProgramGoesOn)
+{
+    {
+        // All well: nothing is said.
+        LogCapture log;
+        StartServer();
+        EXPECT_TRUE(LogCapture::Lines("zelvi.desktop").isEmpty());
+        m_server.reset();
+    }
+    // Another process holds the name: its own connection to the same bus.
+    QDBusConnection other = QDBusConnection::connectToBus(m_address, QStringLiteral("other"));
+    ASSERT_TRUE(other.registerService(kAppId));
+    LogCapture log;
+    StartServer_NoAssert();
+    EXPECT_FALSE(m_server->IsRunning());
+    const QStringList lines = LogCapture::Lines("zelvi.desktop");
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("another process holds the bus name " + kAppId))
+        << lines[0].toStdString();
+    QDBusConnection::disconnectFromBus(QStringLiteral("other"));
 }
 
 TEST_F(ShellOpenServerBus, IntrospectionShowsTheStandardSignatures)
@@ -322,7 +365,7 @@ TEST_F(ShellOpenServerBus, SecondInstanceDoesNotTakeTheName)
     int code = -1;
     Call(kTopicPath, "io.github.zelvi.Dde.Execute", {R"([print("/p.zlv")])"}, &code);
     EXPECT_EQ(code, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_handler.calls.size(), 1, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_handler.calls.size() >= 1; }, 5000));
     EXPECT_EQ(m_handler.calls, QStringList({"print /p.zlv"}));
     EXPECT_TRUE(handler.calls.isEmpty());
 }

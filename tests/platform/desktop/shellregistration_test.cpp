@@ -1,4 +1,6 @@
+#include "platform/desktop/nativepath.h"
 #include "platform/desktop/shellregistration.h"
+#include "support/logcapture.h"
 #include "support/tempenvironment.h"
 
 #include <QCoreApplication>
@@ -8,10 +10,13 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -296,7 +301,13 @@ TEST_F(ShellRegistrationTest, FailingWriteSkipsTheRest)
     // A file where the applications folder should be makes that write fail.
     WriteAll(m_env.DataHome() + QStringLiteral("/applications"), "not a folder");
     CShellRegistration reg = Registration();
+    LogCapture log;
     EXPECT_FALSE(reg.Register());
+    // Said once, naming what could not be written.
+    const QStringList lines = LogCapture::Lines("zelvi.desktop");
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(m_env.DataHome() + QStringLiteral("/applications")))
+        << lines[0].toStdString();
     EXPECT_TRUE(QFileInfo::exists(reg.MimePackagePath()));
     EXPECT_FALSE(QFileInfo::exists(reg.DBusServicePath()));
 }
@@ -432,7 +443,18 @@ TEST(ShellRegistrationNames, AppIdFollowsTheExecutable)
         EXPECT_TRUE(
             CShellRegistration::IsValidAppId(CShellRegistration::AppIdForExecutable(domain, exe)))
             << exe;
+    // A long executable name still gives a bus name and a desktop entry
+    // file name; two of them stay apart.
+    const QString longName = QStringLiteral("/x/") + QString(300, QLatin1Char('z'));
+    const QString longId = CShellRegistration::AppIdForExecutable(domain, longName);
+    EXPECT_TRUE(CShellRegistration::IsValidAppId(longId)) << longId.toStdString();
+    EXPECT_LE((longId + QStringLiteral(".desktop")).size(), 255);
+    EXPECT_NE(CShellRegistration::AppIdForExecutable(domain, longName + QStringLiteral("y")),
+              longId);
+    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, QString(240, QLatin1Char('a'))).size(),
+              247);
     EXPECT_FALSE(CShellRegistration::IsValidAppId("zelvi"));
+    EXPECT_FALSE(CShellRegistration::IsValidAppId("io.github.Zelvi\n"));
     EXPECT_FALSE(CShellRegistration::IsValidAppId("io.9x.Zelvi"));
     EXPECT_EQ(CShellRegistration::MimeTypeForDocType("Zelvi.Document"),
               QStringLiteral("application/x-zelvi-document"));
@@ -449,25 +471,145 @@ TEST(ShellRegistrationNames, ExecArgumentsAreQuotedForTheirParsers)
         {"/opt/My Apps/zelvi", "\"/opt/My Apps/zelvi\"", "'/opt/My Apps/zelvi'"},
         {"/opt/100%/zelvi", "/opt/100%%/zelvi", "/opt/100%/zelvi"},
         {"/opt/a$b`c/zelvi", "\"/opt/a\\$b\\`c/zelvi\"", "'/opt/a$b`c/zelvi'"},
-        {"/opt/it's/zelvi", "\"/opt/it's/zelvi\"", ""},
-        {"/opt/a\\b/zelvi", "\"/opt/a\\\\b/zelvi\"", ""},
-        {"/opt/new\nline/zelvi", "", ""},
+        {"/opt/it's/zelvi", "\"/opt/it's/zelvi\"", "'/opt/it'\\''s/zelvi'"},
+        {"/opt/a\\b/zelvi", "\"/opt/a\\\\b/zelvi\"", "'/opt/a\\b/zelvi'"},
+        {"/opt/new\nline/zelvi", "\"/opt/new\nline/zelvi\"", "'/opt/new\nline/zelvi'"},
+        {"/opt/bell\a/zelvi", "", ""},
+        // A final newline is no plain character either.
+        {"/opt/zelvi\n", "\"/opt/zelvi\n\"", "'/opt/zelvi\n'"},
+        {CNativePath::FromNative("/opt/\xff/zelvi"), "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CShellRegistration::DesktopExecArgument(c.arg), c.desktop) << c.arg.toStdString();
         EXPECT_EQ(CShellRegistration::DBusExecArgument(c.arg), c.dbus) << c.arg.toStdString();
     }
+    // Escaped once more as strings: the file keeps one line per key.
+    EXPECT_EQ(CShellRegistration::DesktopExecLine("/opt/a\\b\tc/zelvi"),
+              QStringLiteral("\"/opt/a\\\\\\\\b\\tc/zelvi\" %f"));
+    EXPECT_EQ(CShellRegistration::DBusExecLine("/opt/it's\n/zelvi"),
+              QStringLiteral("'/opt/it'\\\\''s\\n/zelvi' /dde"));
+    EXPECT_EQ(CShellRegistration::DesktopExecLine("/opt/100%/zelvi"),
+              QStringLiteral("/usr/bin/env /opt/100%%/zelvi %f"));
 }
 
 TEST(ShellRegistrationNames, UnsafeProgramPathRegistersNothing)
 {
+    for (const QString& program :
+         {CNativePath::FromNative("/opt/\xff\xfe/zelvi"), QStringLiteral("/opt/a=b/zelvi"),
+          QStringLiteral("/opt/bell\a/zelvi"), QStringLiteral("opt/zelvi")}) {
+        TempEnvironment env;
+        CShellRegistration::Params params = TestParams();
+        params.programPath = program;
+        CShellRegistration reg(params);
+        EXPECT_FALSE(CShellRegistration::ExecRefusal(program).isEmpty());
+        EXPECT_TRUE(CShellRegistration::DesktopExecLine(program).isEmpty());
+        EXPECT_TRUE(CShellRegistration::DBusExecLine(program).isEmpty());
+        EXPECT_FALSE(reg.Register());
+        EXPECT_FALSE(QFileInfo::exists(env.DataHome() + QStringLiteral("/mime")));
+    }
+}
+
+TEST(ShellRegistrationNames, NewlineInTheProgramPathAddsNoLine)
+{
     TempEnvironment env;
     CShellRegistration::Params params = TestParams();
-    params.programPath = QStringLiteral("/opt/x\n[Desktop Entry]/zelvi");
+    params.programPath = QStringLiteral("/opt/x\n[Desktop Entry]\nExec=/bin/evil/zelvi");
     CShellRegistration reg(params);
-    EXPECT_FALSE(reg.Register());
-    EXPECT_FALSE(QFileInfo::exists(env.DataHome() + QStringLiteral("/mime")));
+    const QByteArray desktop = reg.DesktopEntryText();
+    EXPECT_EQ(desktop.count("\n["), 0) << desktop.constData();
+    EXPECT_EQ(desktop.count("\nExec="), 1) << desktop.constData();
+    const QByteArray service = reg.DBusServiceText();
+    EXPECT_EQ(service.count('\n'), 3) << service.constData();
 }
+
+// The program the desktop starts, as its real readers take the Exec lines:
+// GLib for the desktop entry, the bus daemon for the service.
+class ExecLineStarts : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_out = m_dir.path() + QStringLiteral("/argv0");
+        const QByteArray folder = QFile::encodeName(m_dir.path()) + '/' + GetParam();
+        ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+        m_program = folder + "/prog";
+        QFile script(QFile::decodeName(m_program));
+        // Plain UTF-8 names here: QFile may open them.
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$0\" > '" + QFile::encodeName(m_out) + "'\n");
+        script.close();
+        ASSERT_EQ(::chmod(m_program.constData(), 0755), 0);
+    }
+    // The program's path as it started, once it has.
+    QByteArray WaitForStart()
+    {
+        QFile out(m_out);
+        for (int i = 0; i < 200 && !out.exists(); ++i)
+            QTest::qWait(50);
+        QTest::qWait(50);
+        if (!out.open(QIODevice::ReadOnly))
+            return QByteArray("(not started)");
+        const QByteArray argv0 = out.readAll();
+        out.close();
+        out.remove();
+        return argv0;
+    }
+    static bool Run(const QString& program, const QStringList& args,
+                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, args);
+        return process.waitForFinished(30000);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_out;
+    QByteArray m_program;
+};
+
+TEST_P(ExecLineStarts, ExactlyThisProgram)
+{
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    const QString gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
+    if (gio.isEmpty() || session.isEmpty() || gdbus.isEmpty())
+        GTEST_SKIP() << "gio, dbus-run-session or gdbus is not installed";
+    const QString program = CNativePath::FromNative(m_program);
+
+    const QString entry = m_dir.path() + QStringLiteral("/t.desktop");
+    WriteAll(entry, "[Desktop Entry]\nType=Application\nName=T\nExec=" +
+                        CShellRegistration::DesktopExecLine(program).toUtf8() + "\n");
+    ASSERT_TRUE(Run(gio, {QStringLiteral("launch"), entry, QStringLiteral("/tmp/x.zlv")}));
+    EXPECT_EQ(WaitForStart(), m_program) << "desktop entry";
+
+    const QString data = m_dir.path() + QStringLiteral("/data");
+    WriteAll(data + QStringLiteral("/dbus-1/services/t.service"),
+             "[D-BUS Service]\nName=org.example.ExecTest\nExec=" +
+                 CShellRegistration::DBusExecLine(program).toUtf8() + "\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // The ping starts the service; it is left as soon as the program has
+    // started, since a script that takes no name gets no answer.
+    const QString activate = QStringLiteral(
+        "\"$1\" call --session --dest org.example.ExecTest --object-path / "
+        "--method org.freedesktop.DBus.Peer.Ping --timeout 20 >/dev/null 2>&1 & "
+        "for i in $(seq 400); do [ -e \"$2\" ] && break; sleep 0.05; done; kill $! 2>/dev/null");
+    Run(session,
+        {QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"), activate,
+         QStringLiteral("sh"), gdbus, m_out},
+        env);
+    EXPECT_EQ(WaitForStart(), m_program) << "D-Bus service";
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ExecLineStarts,
+                         ::testing::Values("plain", "My Apps", "it's", "a\\b", "say \"hi\"",
+                                           "$HOME`id`", "100%", "tab\there", "new\nline",
+                                           "cr\rhere", "semi;amp&pipe|gt>", "#hash(paren)~*?",
+                                           "\xc3\xbc \xe2\x9c\xa8", "\\s\\n"));
 
 TEST(ShellRegistrationNames, IconFileGivesAllItsPictures)
 {

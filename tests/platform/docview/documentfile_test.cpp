@@ -1,6 +1,7 @@
 // The document's files: what Open accepts and refuses, what Save writes,
 // and the Save As proposal. No window is needed for any of it.
 #include "support/apptestsupport.h"
+#include "support/messageboxrecord.h"
 
 #include "app/zelviapp.h"
 #include "app/zelvidoc.h"

@@ -4,6 +4,7 @@
 #include "platform/window/dataexchange.h"
 #include "platform/window/dialog.h"
 #include "platform/window/messagebox.h"
+#include "support/messageboxrecord.h"
 #include "support/modaldriver.h"
 
 #include <QApplication>
@@ -115,8 +116,7 @@ TEST_F(DialogTest, OkKeepsTheDialogOpenUntilTheExchangeSucceeds)
         edit->setText("10");
         QTest::keyClick(edit, Qt::Key_Return);
         boxesWhileOpen = g_boxes;
-        EXPECT_EQ(AfxGetMessageBoxRecord().text,
-                  "Please enter an integer between 1 and 9.");
+        EXPECT_EQ(AfxGetMessageBoxRecord().text, "Please enter an integer between 1 and 9.");
         edit->setText(" 8");
         QTest::mouseClick(w->findChild<QPushButton*>(), Qt::LeftButton); // OK, the first
     });

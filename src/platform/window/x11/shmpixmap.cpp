@@ -1,12 +1,13 @@
 #include "platform/window/x11/shmpixmap.h"
 
-#include "platform/window/presentlog.h"
-
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QRegion>
 #include <QWidget>
 #include <QWindow>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,23 @@
 #include <sys/shm.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPresent, "zelvi.present", QtInfoMsg)
+
+// Once a process: each window would otherwise say the same.
+void SayNoSharedMemory(const QByteArray& why, bool expected)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    if (expected)
+        qCDebug(lcPresent, "no shared-memory copy (%s): windows are copied through Qt",
+                why.constData());
+    else
+        qCWarning(lcPresent, "no shared-memory copy (%s): windows are copied through Qt, slower",
+                  why.constData());
+}
 
 Display* XDisplay()
 {
@@ -46,13 +64,22 @@ CShmPixmap::~CShmPixmap()
 bool CShmPixmap::Available()
 {
     static const bool available = [] {
-        if (qEnvironmentVariableIsSet("ZELVI_NO_XSHM"))
+        if (qEnvironmentVariableIsSet("ZELVI_NO_XSHM")) {
+            SayNoSharedMemory("ZELVI_NO_XSHM is set", true);
             return false;
+        }
         Display* d = XDisplay();
+        if (!d) {
+            SayNoSharedMemory("not on an X11 display", true);
+            return false;
+        }
         int major = 0, minor = 0;
         Bool pixmaps = False;
-        return d && XShmQueryVersion(d, &major, &minor, &pixmaps) && pixmaps &&
-               XShmPixmapFormat(d) == ZPixmap && DefaultDepth(d, DefaultScreen(d)) == 24;
+        const bool ok = XShmQueryVersion(d, &major, &minor, &pixmaps) && pixmaps &&
+                        XShmPixmapFormat(d) == ZPixmap && DefaultDepth(d, DefaultScreen(d)) == 24;
+        if (!ok)
+            SayNoSharedMemory("the X server offers no 24-bit shared-memory pixmaps", false);
+        return ok;
     }();
     return available;
 }
@@ -64,11 +91,15 @@ bool CShmPixmap::Create(int width, int height, std::size_t bytes)
         return false;
     Display* d = XDisplay();
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0)
+    if (id < 0) {
+        SayNoSharedMemory(QByteArray("shmget: ") + std::strerror(errno), false);
         return false;
+    }
     void* bits = shmat(id, nullptr, 0);
     if (bits == reinterpret_cast<void*>(-1)) {
+        const int err = errno;
         shmctl(id, IPC_RMID, nullptr);
+        SayNoSharedMemory(QByteArray("shmat: ") + std::strerror(err), false);
         return false;
     }
     XShmSegmentInfo info{};
@@ -105,6 +136,7 @@ bool CShmPixmap::Create(int width, int height, std::size_t bytes)
         XSync(d, False);
         XSetErrorHandler(previous);
         shmdt(bits);
+        SayNoSharedMemory("the X server cannot attach the segment", false);
         return false;
     }
     XSetErrorHandler(previous);
@@ -184,7 +216,7 @@ unsigned long CShmPixmap::ScaledSource(int block)
         // Told once: Qt's backing store shows such views from now on.
         static bool told = false;
         if (!std::exchange(told, true))
-            qCInfo(lcPresent, "no XRender here: views on a scaled screen are copied through Qt");
+            qCDebug(lcPresent, "no XRender here: views on a scaled screen are copied through Qt");
     }
     return m_nPicture;
 }

@@ -1,3 +1,0 @@
-#include "platform/window/presentlog.h"
-
-Q_LOGGING_CATEGORY(lcPresent, "zelvi.present", QtWarningMsg)
