@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs zelvi_bench_frames under X (a private Xvfb with openbox) and under
-# Wayland (a private headless weston), and prints its tables.
+# Wayland (a private headless weston), both with a 4K screen (3840 x 2160),
+# and prints its tables.
 #
 #   bench/run_frames.sh [bench binary[,another]] [seconds per case] [case]
 #
@@ -59,7 +60,7 @@ while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
   display=$((display + 1))
 done
 
-Xvfb ":$display" -screen 0 2048x1200x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
 xpid=$!
 pids+=("$xpid")
 for _ in $(seq 50); do
@@ -109,7 +110,7 @@ fi
 if command -v weston >/dev/null && [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ]; then
   export XDG_RUNTIME_DIR="$work/run"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  weston --backend=headless-backend.so --use-pixman --width=2048 --height=1200 \
+  weston --backend=headless-backend.so --use-pixman --width=3840 --height=2160 \
     --idle-time=0 --socket=zelvi-bench >"$work/weston.log" 2>&1 &
   wpid=$!
   pids+=("$wpid")

@@ -9,6 +9,7 @@
 #include "../../tests/support/coveredbysibling.h"
 #include "../common/allocationcount.h"
 #include "platform/window/frameobserver.h"
+#include "platform/window/viewpresenter.h"
 #include "view/zelviview.h"
 
 #include <QApplication>
@@ -202,11 +203,17 @@ struct Views : CFrameObserver
     // The views' own copies to the screen, by whichever path.
     unsigned long Updates() const { return updates; }
     void OnPainted(const CPresentable*, bool) override { ++steps; }
-    void OnPresented(const CPresentable*, const QRegion& region, bool) override
+    void OnPresented(const CPresentable*, const QRegion& region, bool whole) override
     {
-        if (!region.isEmpty())
-            ++updates;
+        if (region.isEmpty())
+            return;
+        ++updates;
+        ++(whole ? wholeCopies : rectCopies);
+        for (const QRect& r : region)
+            copiedPixels += (long long)r.width() * r.height();
     }
+    unsigned long wholeCopies = 0, rectCopies = 0;
+    long long copiedPixels = 0;
     void OnGone(const CPresentable*) override {}
     ~Views()
     {
@@ -277,6 +284,44 @@ void RunScreen(unsigned stars, double seconds)
     const Figures g = Measure([&] { return plain.frames; }, [&] { return plain.frames; }, seconds);
     Report(what, f, &g);
     Report("  full-window repaint", g);
+}
+
+// How the copies of a run went: whole or by rectangles, and their size.
+void ReportCopies(const Views& v, unsigned long whole0, unsigned long rects0, long long pixels0)
+{
+    const unsigned long whole = v.wholeCopies - whole0, rects = v.rectCopies - rects0;
+    const double mb = double(v.copiedPixels - pixels0) * 4.0 / 1e6;
+    std::printf("  copies: %lu whole, %lu by rectangles, %.2f MB a copy\n", whole, rects,
+                whole + rects ? mb / double(whole + rects) : 0.0);
+}
+
+// One maximised view, then the same view with every tick copied at once
+// (one clipped copy a tick, as a presenter without pacing would): the
+// reference its cost is compared with.
+void RunAgainstEveryTick(int w, int h, unsigned stars, double seconds)
+{
+    Views v;
+    v.Add(MakeView(nullptr, w, h, stars, 1));
+    QWidget* widget = v.views[0]->GetSafeWidget();
+    widget->move(0, 0);
+    widget->show();
+    unsigned long whole0 = v.wholeCopies, rects0 = v.rectCopies;
+    long long pixels0 = v.copiedPixels;
+    auto steps = [&] { return v.Steps(); };
+    auto updates = [&] { return v.Updates(); };
+    const Figures f = Measure(steps, updates, seconds);
+    Report(Label("view %dx%d %d stars 1 ms", w, h, int(stars)), f);
+    ReportCopies(v, whole0, rects0, pixels0);
+    QTimer everyTick;
+    everyTick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&everyTick, &QTimer::timeout, [] { CViewPresenter::CopyAllPending(); });
+    everyTick.start(1);
+    whole0 = v.wholeCopies, rects0 = v.rectCopies, pixels0 = v.copiedPixels;
+    const Figures g = Measure(steps, updates, seconds);
+    Report("  reference: a copy every tick", g);
+    ReportCopies(v, whole0, rects0, pixels0);
+    std::printf("  view / reference: %.2f of the cores\n",
+                g.Cores() > 0 ? f.Cores() / g.Cores() : 0);
 }
 
 // Four star windows tiled in one multiple-document area of 1920 x 1080.
@@ -405,7 +450,7 @@ void RunBareTimer(int period, double seconds)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    // zelvi_bench_frames [seconds per case] [case]: cases are 640, 1080, four,
+    // zelvi_bench_frames [seconds per case] [case]: cases are 640, 1080, 4k, four,
     // covered, under, minimised, default, timer and screen (a view over the
     // whole screen, bench/run_frames.sh runs it on a 4K screen at several
     // scales); all but screen when none is named.
@@ -426,6 +471,8 @@ int main(int argc, char** argv)
         RunSingle(1920, 1080, 200, seconds);
         RunSingle(1920, 1080, 1000, seconds);
     }
+    if (want("4k"))
+        RunAgainstEveryTick(3840, 2089, 1000, seconds);
     if (want("four"))
         RunFour(1000, seconds);
     if (only == "screen")

@@ -25,6 +25,14 @@ struct TileRegion
     bool complete = true;
 };
 
+// The list of cells of 2^coarse x 2^coarse tiles that hold a dirty tile:
+// fewer rectangles than the tiles' own list, over more pixels. The map is
+// only read. Rectangles end at the surface's edge as below.
+TileRegion BuildCoarseTileRegion(const DeviceContextState& state, int coarse, TileRect* rects,
+                                 std::size_t capacity);
+// Marks every tile of state clean.
+void ClearDirtyTiles(DeviceContextState& state);
+
 // Reads and clears the dirty tiles of state, writing at most capacity
 // rectangles to rects. Rectangles end at the surface's edge, so the last
 // column and row of tiles may give narrower or lower ones. A surface

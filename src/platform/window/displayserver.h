@@ -17,6 +17,9 @@ class CDisplayServer
 public:
     // The server this run talks to, made on first use.
     static CDisplayServer& Get();
+    // The server that views use from now on instead (surfaces made later
+    // take their memory from it); null returns to the run's own.
+    static void Replace(CDisplayServer* server);
 
     virtual ~CDisplayServer() = default;
 

@@ -18,4 +18,7 @@ public:
     // x block device pixels; false when the server could not be asked.
     virtual bool CopyTo(const QWidget* widget, const QRegion& region, int unit,
                         const QPoint& origin, int block) = 0;
+    // Returns once the server has read the pixels the last CopyTo asked
+    // for: until then, writing them could show parts of two frames at once.
+    virtual void WaitUntilRead() = 0;
 };

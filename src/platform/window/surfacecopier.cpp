@@ -10,15 +10,21 @@
 
 #include <QBackingStore>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
 
-// The rectangle list never grows during a frame: past this many, the whole
-// view is shown.
-constexpr std::size_t kMaxPresentRects = 1024;
+Q_LOGGING_CATEGORY(lcCopies, "zelvi.present", QtWarningMsg)
+
+// The rectangle list never grows during a frame. Past this many rectangles
+// a coarser list is taken; only past it at the coarsest cells is the whole
+// view shown.
+constexpr std::size_t kMaxPresentRects = 4096;
+// Cells of up to 16 x 16 tiles: at 4K some 140 of them.
+constexpr int kCoarsestCells = 4;
 
 CCopyCosts& MeasuredCosts()
 {
@@ -118,7 +124,7 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
     const long long fullArea = (long long)s.Width() * s.Height();
     // The list is banded as QRegion::setRects requires; a full buffer would
     // have to grow, which no frame may do, so the view is then shown whole.
-    const TileRegion built = BuildTileRegion(s.State(), m_bands.data(), m_bands.size());
+    const TileRegion built = BuildCheapest(s.State());
     CFrameObserver* observer = CFrameObserver::Get();
     if (built.complete && built.count == 0) {
         if (observer)
@@ -128,8 +134,11 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
     const bool whole = !built.complete || m_pCosts->PreferWhole(built.count, built.area, fullArea);
     const bool measure = m_pCosts->MeasureCopy(whole);
     QElapsedTimer copy;
-    if (measure)
+    if (measure) {
+        // What the server still has to do of earlier copies is not this one's cost.
+        CDisplayServer::Get().WaitForServer();
         copy.start();
+    }
     const QRegion region = Choose(view, built, whole);
     if (!CopyShared(view, region, staleInStore)) {
         if (whole)
@@ -144,6 +153,38 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
     // The copy's cost includes the display server's part where it can be had.
     CDisplayServer::Get().WaitForServer();
     m_pCosts->Record(whole, built.count, built.area, fullArea, copy.nsecsElapsed());
+}
+
+TileRegion CSurfaceCopier::BuildCheapest(DeviceContextState& state)
+{
+    TileRegion best;
+    best.complete = false;
+    int bestCoarse = -1, lastBuilt = -1;
+    double bestCost = 0;
+    const bool finest = m_pCosts->WantsFinest();
+    for (int coarse = 0; coarse <= kCoarsestCells; ++coarse) {
+        const TileRegion built =
+            BuildCoarseTileRegion(state, coarse, m_bands.data(), m_bands.size());
+        lastBuilt = coarse;
+        if (!built.complete)
+            continue;
+        const double cost = m_pCosts->RectsCost(built.count, built.area);
+        if (bestCoarse < 0 || cost < bestCost) {
+            best = built;
+            bestCoarse = coarse;
+            bestCost = cost;
+        }
+        // Coarser cells cover at least these pixels: none can cost less.
+        if (finest || bestCost <= m_pCosts->RectsCost(1, built.area))
+            break;
+    }
+    if (bestCoarse < 0)
+        qCInfo(lcCopies) << "no cell size lists the changes of a" << state.width << "x"
+                         << state.height << "view: it is copied whole";
+    else if (bestCoarse != lastBuilt)
+        BuildCoarseTileRegion(state, bestCoarse, m_bands.data(), m_bands.size());
+    ClearDirtyTiles(state);
+    return best;
 }
 
 QRegion CSurfaceCopier::Choose(CPresentable* view, const TileRegion& built, bool whole)

@@ -1,8 +1,8 @@
 #pragma once
 // Copies what a view's paints changed to the screen: the rectangles of its
-// dirty tiles or the whole view, whichever the copy costs measured here
-// favour; through the display server's shared memory where the surface
-// lives in it, through Qt's backing store otherwise.
+// dirty tiles (or of coarser cells around them) or the whole view,
+// whichever the copy costs measured here favour; through the display server's shared memory where
+// the surface lives in it, through Qt's backing store otherwise.
 
 #include "platform/gdi/tileregion.h"
 
@@ -33,6 +33,10 @@ public:
     static void SyncBackingStore(CPresentable* view, QRect& staleInStore);
 
 private:
+    // The list of dirty tiles, or of coarser cells where the measured costs
+    // favour fewer rectangles over more pixels or the tiles' own list would
+    // not fit; incomplete only when not even the coarsest fits. Clears the map.
+    TileRegion BuildCheapest(DeviceContextState& state);
     QRegion Choose(CPresentable* view, const TileRegion& built, bool whole);
     bool CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore);
 

@@ -1,6 +1,7 @@
 #include "platform/window/view.h"
 
 #include "platform/window/frameobserver.h"
+#include "platform/window/sharedpixels.h"
 #include "platform/window/viewowner.h"
 #include "platform/window/viewpresenter.h"
 #include "platform/window/viewsurface.h"
@@ -214,6 +215,9 @@ void CView::OnPaint()
 
 void CView::BeginPaint(CPaintDC* dc)
 {
+    // The server may still be reading the pixels of the last copy.
+    if (CSharedPixels* shared = m_pSurface->Shared())
+        shared->WaitUntilRead();
     DeviceContextState& state = m_pSurface->State();
     dc->Attach(&state);
     state.SetClip(m_rcInvalid.left, m_rcInvalid.top, m_rcInvalid.right, m_rcInvalid.bottom);

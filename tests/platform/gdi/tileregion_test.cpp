@@ -129,6 +129,56 @@ TEST(TileRegionTest, RandomMapsGiveBandedListsOfExactlyTheirTiles)
     }
 }
 
+// Cells of 2^coarse tiles a side: banded, each pixel once where a tile of
+// its cell is marked, and the map left as it was.
+TEST(TileRegionTest, CoarseListsCoverExactlyTheCellsOfTheirTiles)
+{
+    std::mt19937 random(5);
+    for (Size size : {Size{333, 250}, Size{1000, 70}, Size{40, 17}}) {
+        for (int coarse = 1; coarse <= 4; ++coarse) {
+            CMemorySurface surface(size.width, size.height, true);
+            const int columns = surface.TileColumns(), rows = surface.TileRows();
+            const int cellPixels = kTile << coarse;
+            std::bernoulli_distribution dirty(0.04 * coarse);
+            std::vector<std::vector<bool>> cells(rows, std::vector<bool>(columns, false));
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    if (dirty(random)) {
+                        MarkTile(surface, c, r);
+                        cells[r >> coarse][c >> coarse] = true;
+                    }
+            const int marked = surface.CountDirtyTiles();
+            const std::string what = std::to_string(size.width) + "x" +
+                                     std::to_string(size.height) + " coarse " +
+                                     std::to_string(coarse);
+            std::vector<TileRect> buffer(4096);
+            const TileRegion built =
+                BuildCoarseTileRegion(*surface.GetHDC(), coarse, buffer.data(), buffer.size());
+            ASSERT_TRUE(built.complete) << what;
+            buffer.resize(built.count);
+            ExpectBanded(buffer, surface.Width(), surface.Height(), what);
+            std::vector<int> cover(std::size_t(surface.Width()) * surface.Height(), 0);
+            for (const TileRect& r : buffer) {
+                EXPECT_EQ(r.x % cellPixels, 0) << what;
+                EXPECT_EQ(r.y % cellPixels, 0) << what;
+                for (int y = r.y; y < r.y + r.height; ++y)
+                    for (int x = r.x; x < r.x + r.width; ++x)
+                        ++cover[std::size_t(y) * surface.Width() + x];
+            }
+            long long area = 0;
+            for (int y = 0; y < surface.Height(); ++y)
+                for (int x = 0; x < surface.Width(); ++x) {
+                    const int want = cells[y / cellPixels][x / cellPixels] ? 1 : 0;
+                    area += want;
+                    ASSERT_EQ(cover[std::size_t(y) * surface.Width() + x], want)
+                        << what << ": pixel " << x << "," << y;
+                }
+            EXPECT_EQ(built.area, area) << what;
+            EXPECT_EQ(surface.CountDirtyTiles(), marked) << what << ": the map is only read";
+        }
+    }
+}
+
 TEST(TileRegionTest, EqualRowsShareABandAndOthersStartOne)
 {
     CMemorySurface surface(160, 100, true); // 10 x 7 tiles, the last row 4 pixels high

@@ -28,6 +28,18 @@ class RectanglesAlways : public CCopyCosts
 {
 public:
     bool PreferWhole(std::size_t, long long, long long) override { return false; }
+    // Pixels alone count: the tiles' own list, never coarser cells.
+    double RectsCost(std::size_t, long long area) const override { return double(area); }
+};
+
+// Rectangles always, each one dear beside its pixels.
+class DearRectangles : public RectanglesAlways
+{
+public:
+    double RectsCost(std::size_t rects, long long area) const override
+    {
+        return double(area) + 1e4 * double(rects);
+    }
 };
 
 // A view whose paint writes one pixel in each tile it is given.
@@ -203,6 +215,52 @@ TEST_F(PresentRegionTest, ShapesThatBreakBandsShowExactlyTheirTiles)
                 map[r][c] = shape.dirty(c, r);
         Check(map, RandomClips(random, 20), shape.name);
     }
+}
+
+TEST_F(PresentRegionTest, ManyRectanglesAreShownAsRectanglesNotWhole)
+{
+    struct Shape
+    {
+        const char* name;
+        bool (*dirty)(int column, int row);
+    };
+    // Each well over a thousand rectangles, far less than the view.
+    const Shape shapes[] = {
+        {"checkerboard over the view", [](int c, int r) { return (c + r) % 2 == 0; }},
+        {"every other tile of every other row", [](int c, int r) { return c % 2 + r % 2 == 0; }},
+        {"a tile in three, every other row", [](int c, int r) { return r % 2 && c % 3 == 0; }},
+    };
+    std::mt19937 random(11);
+    for (const Shape& shape : shapes) {
+        TileMap map = Empty();
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                map[r][c] = shape.dirty(c, r);
+        const auto partial = m_nPartial;
+        Check(map, RandomClips(random, 6), shape.name);
+        EXPECT_EQ(m_nPartial, partial + 1) << shape.name << " was shown whole";
+        EXPECT_GT(Frames(m_pView).lastPresented.rectCount(), 1000) << shape.name;
+    }
+}
+
+TEST_F(PresentRegionTest, DearRectanglesAreMergedIntoCellsAroundTheirTiles)
+{
+    DearRectangles dear;
+    CSurfaceCopier::Get().SetCosts(&dear);
+    // Checkerboards of 4 x 4 tiles, 16 tiles apart.
+    TileMap map = Empty();
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c)
+            map[r][c] = c % 16 < 4 && r % 16 < 4 && (c + r) % 2 == 0;
+    const QRegion tiles = Reference(map);
+    ASSERT_FALSE(Paint(map));
+    const QRegion shown = Frames(m_pView).lastPresented;
+    EXPECT_TRUE((tiles - shown).isEmpty()) << "every dirty tile is shown";
+    EXPECT_LT(shown.rectCount(), tiles.rectCount() / 4);
+    long long area = 0;
+    for (const QRect& r : shown)
+        area += (long long)r.width() * r.height();
+    EXPECT_LT(area, (long long)kWidth * kHeight / 4);
 }
 
 TEST_F(PresentRegionTest, FramesInARowEachShowOnlyTheirOwnTiles)

@@ -50,6 +50,8 @@ class RectanglesAlways : public CCopyCosts
 {
 public:
     bool PreferWhole(std::size_t, long long, long long) override { return false; }
+    // Pixels alone count: the tiles' own list, never coarser cells.
+    double RectsCost(std::size_t, long long area) const override { return double(area); }
 };
 
 class ViewPresenterTest : public ::testing::Test

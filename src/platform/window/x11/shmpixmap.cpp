@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -44,6 +46,14 @@ Display* XDisplay()
         return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->display() : nullptr;
+}
+
+xcb_connection_t* XcbConnection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
 }
 
 bool g_bAttachFailed = false;
@@ -154,6 +164,7 @@ void CShmPixmap::Release()
 {
     if (!m_pBits)
         return;
+    WaitUntilRead();
     if (Display* d = XDisplay()) {
         FreeScaledSource(d, m_nPicture);
         XFreeGC(d, static_cast<GC>(m_pGC));
@@ -190,17 +201,27 @@ bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region, int unit,
                                    (unsigned short)(r.height() * unit)});
     const auto target = Window(window->winId());
     if (block != 1) {
-        const bool ok =
-            CopyScaled(d, ScaledSource(block), target, rects.data(), int(rects.size()), origin.x(),
-                       origin.y(), unsigned(m_nWidth * block), unsigned(m_nHeight * block));
-        XFlush(d);
-        return ok;
+        if (!CopyScaled(d, ScaledSource(block), target, rects.data(), int(rects.size()), origin.x(),
+                        origin.y(), unsigned(m_nWidth * block), unsigned(m_nHeight * block)))
+            return false;
+    } else {
+        GC gc = static_cast<GC>(m_pGC);
+        XSetClipRectangles(d, gc, origin.x(), origin.y(), rects.data(), int(rects.size()),
+                           YXBanded);
+        XCopyArea(d, m_nPixmap, target, gc, 0, 0, unsigned(m_nWidth), unsigned(m_nHeight),
+                  origin.x(), origin.y());
     }
-    GC gc = static_cast<GC>(m_pGC);
-    XSetClipRectangles(d, gc, origin.x(), origin.y(), rects.data(), int(rects.size()), YXBanded);
-    XCopyArea(d, m_nPixmap, target, gc, 0, 0, unsigned(m_nWidth), unsigned(m_nHeight), origin.x(),
-              origin.y());
     XFlush(d);
+    // Answered only after the copy: the server reads the pixels while it
+    // copies, so once the answer is in, they may be written again.
+    if (xcb_connection_t* c = XcbConnection()) {
+        // The answer for an earlier copy is not needed: this one's comes later.
+        if (m_bReading)
+            xcb_discard_reply(c, m_nReadSequence);
+        m_nReadSequence = xcb_get_input_focus(c).sequence;
+        m_bReading = true;
+        xcb_flush(c);
+    }
     return true;
 }
 
@@ -219,4 +240,14 @@ unsigned long CShmPixmap::ScaledSource(int block)
             qCDebug(lcPresent, "no XRender here: views on a scaled screen are copied through Qt");
     }
     return m_nPicture;
+}
+
+void CShmPixmap::WaitUntilRead()
+{
+    if (!m_bReading)
+        return;
+    m_bReading = false;
+    if (xcb_connection_t* c = XcbConnection())
+        std::free(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{m_nReadSequence}, nullptr));
 }

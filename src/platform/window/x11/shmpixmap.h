@@ -30,6 +30,7 @@ public:
 
     bool CopyTo(const QWidget* widget, const QRegion& region, int unit, const QPoint& origin,
                 int block) override;
+    void WaitUntilRead() override;
 
 private:
     // The picture that reads the pixmap scaled up by block; 0 without XRender.
@@ -44,4 +45,7 @@ private:
     // The pixmap as a picture that reads it scaled up by m_nBlock.
     unsigned long m_nPicture = 0;
     int m_nBlock = 1;
+    // A request sent after the last copy, whose reply says the copy is done.
+    unsigned int m_nReadSequence = 0;
+    bool m_bReading = false;
 };
