@@ -76,6 +76,37 @@ echo "== X11 (Xvfb at 24 bits, openbox)"
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid run_all
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid run_program
 
+# A 4K screen at the scales of high-density desktops: the shared-memory copy
+# should serve every one of them as it serves 1.
+if [ -z "$only" ] || [ "$only" = screen ]; then
+  display4k=$((display + 1))
+  while [ -e "/tmp/.X11-unix/X$display4k" ] || [ -e "/tmp/.X$display4k-lock" ]; do
+    display4k=$((display4k + 1))
+  done
+  Xvfb ":$display4k" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
+  x4pid=$!
+  pids+=("$x4pid")
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$display4k" ] && break
+    sleep 0.1
+  done
+  if command -v openbox >/dev/null; then
+    DISPLAY=":$display4k" openbox --sm-disable >/dev/null 2>&1 &
+    pids+=("$!")
+    sleep 0.5
+  fi
+  for scale in 1 1.5 2; do
+    echo
+    echo "== X11, 3840 x 2160 screen, QT_SCALE_FACTOR=$scale"
+    for b in "${benches[@]}"; do
+      echo "-- $b"
+      DISPLAY=":$display4k" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale DISPLAY_SERVER_PID=$x4pid \
+        "$b" "$seconds" screen
+    done
+  done
+  [ "$only" = screen ] && exit 0
+fi
+
 if command -v weston >/dev/null && [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ]; then
   export XDG_RUNTIME_DIR="$work/run"
   mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -253,6 +254,38 @@ void RunSingle(int w, int h, unsigned stars, double seconds)
     Report("  full-window repaint", g);
 }
 
+// One star window over the whole screen, at whatever scale the run has
+// (QT_SCALE_FACTOR): on a 4K screen at 2 its surface is as large as at 1
+// on a 1920 x 1080 one, and each star pixel four device pixels.
+void RunScreen(unsigned stars, double seconds)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize logical = screen->size();
+    const QSize device = logical * screen->devicePixelRatio();
+    char what[64];
+    std::snprintf(what, sizeof what, "screen %dx%d at %.2g, %d stars 1 ms", device.width(),
+                  device.height(), screen->devicePixelRatio(), int(stars));
+    Figures f;
+    QImage last;
+    {
+        Views v;
+        v.Add(MakeView(nullptr, logical.width(), logical.height(), stars, 1));
+        QWidget* widget = v.views[0]->GetSafeWidget();
+        widget->move(0, 0);
+        widget->show();
+        f = Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds);
+        last = v.views[0]->GetSurfaceImage().copy();
+    }
+    FullRepaintWidget plain(last);
+    plain.resize(logical);
+    plain.move(0, 0);
+    plain.show();
+    plain.startTimer(1, Qt::PreciseTimer);
+    const Figures g = Measure([&] { return plain.frames; }, [&] { return plain.frames; }, seconds);
+    Report(what, f, &g);
+    Report("  full-window repaint", g);
+}
+
 // How the copies of a run went: whole or by rectangles, and their size.
 void ReportCopies(const Views& v, unsigned long whole0, unsigned long rects0, long long pixels0)
 {
@@ -418,7 +451,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     // zelvi_bench_frames [seconds per case] [case]: cases are 640, 1080, 4k, four,
-    // covered, under, minimised, default and timer; all of them when none is named.
+    // covered, under, minimised, default, timer and screen (a view over the
+    // whole screen, bench/run_frames.sh runs it on a 4K screen at several
+    // scales); all but screen when none is named.
     const double seconds = argc > 1 ? std::stod(argv[1]) : 3.0;
     const std::string only = argc > 2 ? argv[2] : "";
     auto want = [&](const char* name) { return only.empty() || only == name; };
@@ -440,6 +475,8 @@ int main(int argc, char** argv)
         RunAgainstEveryTick(3840, 2089, 1000, seconds);
     if (want("four"))
         RunFour(1000, seconds);
+    if (only == "screen")
+        RunScreen(1000, seconds);
     if (want("covered"))
         RunCoveredBySibling(seconds);
     if (want("under"))

@@ -7,6 +7,7 @@
 #include "platform/window/displayserver.h"
 #include "platform/window/view.h"
 #include "platform/window/viewpresenter.h"
+#include "platform/window/viewsurface.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -40,6 +41,29 @@ bool WriteFile(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+QByteArray Ppm(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QByteArray ppm = QByteArrayLiteral("P6\n") + QByteArray::number(rgb.width()) + ' ' +
+                     QByteArray::number(rgb.height()) + QByteArrayLiteral("\n255\n");
+    for (int y = 0; y < rgb.height(); ++y)
+        ppm.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+    return ppm;
+}
+
+// Where the view's star pixels lie in its top-level window, in device
+// pixels, and how many device pixels a side each takes.
+QJsonObject DevicePlace(CView* view)
+{
+    CViewSurface& s = view->GetPresentSurface();
+    const QPoint at = CViewSurface::DeviceOrigin(view->GetSafeWidget());
+    return QJsonObject{{QStringLiteral("x"), at.x()},
+                       {QStringLiteral("y"), at.y()},
+                       {QStringLiteral("width"), s.Width() * s.Block()},
+                       {QStringLiteral("height"), s.Height() * s.Block()},
+                       {QStringLiteral("block"), s.Block()}};
 }
 
 void SyncWithDisplayServer()
@@ -84,11 +108,8 @@ QString CTestHooks::Snapshot(const QString& dir)
     }
     SyncWithDisplayServer();
 
-    QImage expected = area->grab().toImage().convertToFormat(QImage::Format_RGB888);
-    QByteArray ppm = QByteArrayLiteral("P6\n") + QByteArray::number(expected.width()) + ' ' +
-                     QByteArray::number(expected.height()) + QByteArrayLiteral("\n255\n");
-    for (int y = 0; y < expected.height(); ++y)
-        ppm.append(reinterpret_cast<const char*>(expected.constScanLine(y)), expected.width() * 3);
+    const QByteArray ppm = Ppm(area->grab().toImage());
+    const QDir out(dir);
 
     // Bottom first, as the screen stacks them.
     QJsonArray views;
@@ -104,6 +125,12 @@ QString CTestHooks::Snapshot(const QString& dir)
             entry[QStringLiteral("visible")] = widget->isVisible();
             entry[QStringLiteral("maximized")] = sub->isMaximized();
             entry[QStringLiteral("frame")] = GlobalRect(sub);
+            // What the view holds, for a comparison on a scaled screen.
+            const QString surface = QStringLiteral("surface%1.ppm").arg(views.size());
+            if (!WriteFile(out.filePath(surface), Ppm(view->GetSurfaceImage())))
+                return QStringLiteral("cannot write into ") + dir;
+            entry[QStringLiteral("surface")] = surface;
+            entry[QStringLiteral("device")] = DevicePlace(view);
             views.append(entry);
         }
     }
@@ -112,7 +139,6 @@ QString CTestHooks::Snapshot(const QString& dir)
                              {QStringLiteral("viewport"), GlobalRect(area->viewport())},
                              {QStringLiteral("views"), views}};
 
-    const QDir out(dir);
     if (!WriteFile(out.filePath(QStringLiteral("expected.ppm")), ppm) ||
         !WriteFile(out.filePath(QStringLiteral("windows.json")), QJsonDocument(layout).toJson()))
         return QStringLiteral("cannot write into ") + dir;

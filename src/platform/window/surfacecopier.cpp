@@ -32,6 +32,71 @@ CCopyCosts& MeasuredCosts()
     return costs;
 }
 
+// Scaled screens. A logical edge at e of the top-level window lies at the
+// device pixel qRound(e * ratio), as Qt places widgets; a star pixel of the
+// surface is block x block device pixels from the view's device origin.
+
+bool IsWholeRatio(double ratio)
+{
+    return ratio == double(int(ratio));
+}
+
+// A banded region scaled by a whole number is banded still: scaled into
+// scratch, with no merging to do.
+QRegion Scaled(const QRegion& region, int factor, std::vector<QRect>& scratch)
+{
+    if (factor == 1)
+        return region;
+    std::size_t n = 0;
+    for (const QRect& r : region) {
+        if (n == scratch.size())
+            return QRegion(QRect(region.boundingRect().topLeft() * factor,
+                                 region.boundingRect().size() * factor));
+        scratch[n++] = QRect(r.topLeft() * factor, r.size() * factor);
+    }
+    QRegion scaled;
+    scaled.setRects(scratch.data(), int(n));
+    return scaled;
+}
+
+// The device pixels of the view (from its device origin) that show the
+// logical region of it.
+QRegion ToDevice(const QWidget* w, const QRegion& logical, double ratio,
+                 std::vector<QRect>& scratch)
+{
+    if (IsWholeRatio(ratio))
+        return Scaled(logical, int(ratio), scratch);
+    const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+    const QPoint origin = CViewSurface::DeviceOrigin(w);
+    auto x = [&](int e) { return qRound((at.x() + e) * ratio) - origin.x(); };
+    auto y = [&](int e) { return qRound((at.y() + e) * ratio) - origin.y(); };
+    QRegion device;
+    for (const QRect& r : logical)
+        device |= QRect(QPoint(x(r.left()), y(r.top())),
+                        QPoint(x(r.right() + 1) - 1, y(r.bottom() + 1) - 1));
+    return device;
+}
+
+// The star pixels of which the device rectangle shows some.
+QRect StarPixelsOf(const QRect& device, int block)
+{
+    if (block == 1 || device.isEmpty())
+        return device;
+    return QRect(QPoint(device.left() / block, device.top() / block),
+                 QPoint(device.right() / block, device.bottom() / block));
+}
+
+// The logical region of the view that shows star pixels of region.
+QRegion LogicalRegionOf(const CViewSurface& s, const QRegion& region)
+{
+    if (s.DevicePixelRatio() == s.Block())
+        return region;
+    QRegion logical;
+    for (const QRect& r : region)
+        logical |= s.ToLogical(r);
+    return logical;
+}
+
 } // namespace
 
 CSurfaceCopier::CSurfaceCopier()
@@ -79,7 +144,7 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
         if (whole)
             w->repaint();
         else
-            w->repaint(region);
+            w->repaint(LogicalRegionOf(s, region));
     }
     if (observer)
         observer->OnPresented(view, region, whole);
@@ -138,9 +203,12 @@ QRegion CSurfaceCopier::Choose(CPresentable* view, const TileRegion& built, bool
 
 bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore)
 {
-    CSharedPixels* shared = view->GetPresentSurface().Shared();
+    const CViewSurface& s = view->GetPresentSurface();
+    CSharedPixels* shared = s.Shared();
     QWidget* w = view->GetPresentWidget();
-    if (!shared || !staleInStore || w->devicePixelRatioF() != 1.0)
+    const double ratio = w->devicePixelRatioF();
+    // A surface made for another scale waits for its new size.
+    if (!shared || !staleInStore || ratio != s.DevicePixelRatio())
         return false;
     QWidget* top = w->window();
     QBackingStore* store = top->backingStore();
@@ -149,29 +217,36 @@ bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRec
     if (!store || store->size() != top->size() || !top->windowHandle() ||
         !top->windowHandle()->handle() || !top->windowHandle()->isExposed())
         return false;
-    const QRegion region = changed & VisibleRegionOf(w);
+    // At a whole ratio star pixels are logical pixels: the region is clipped
+    // as at 1 and scaled in the request. Otherwise it is clipped in device
+    // pixels, where Qt's rounding of the widgets above is exact.
+    const bool whole = ratio == s.Block();
+    const int unit = whole ? s.Block() : 1;
+    const QRegion region = whole ? changed & VisibleRegionOf(w)
+                                 : Scaled(changed, s.Block(), m_rects) &
+                                       ToDevice(w, VisibleRegionOf(w), ratio, m_rects);
     if (region.isEmpty())
         return true;
-    if (!shared->CopyTo(w, region))
+    if (!shared->CopyTo(w, region, unit, CViewSurface::DeviceOrigin(w), s.Block()))
         return false;
     // Qt's copy of the window is brought up to date only before Qt itself
     // shows part of it (an expose, a move, its own repaints): see
     // SyncBackingStore. Until then the screen alone holds these pixels.
-    *staleInStore |= region.boundingRect();
+    *staleInStore |= StarPixelsOf(region.boundingRect(), s.Block() / unit);
     return true;
 }
 
 void CSurfaceCopier::SyncBackingStore(CPresentable* view, QRect& staleInStore)
 {
     QWidget* w = view->GetPresentWidget();
-    const QImage& image = view->GetPresentSurface().Image();
-    if (staleInStore.isEmpty() || !w || image.isNull())
+    const CViewSurface& s = view->GetPresentSurface();
+    if (staleInStore.isEmpty() || !w || s.Image().isNull())
         return;
     QWidget* top = w->window();
     QBackingStore* store = top->backingStore();
     // What another widget covers now holds that widget's pixels; what lies
     // outside the view's window is not Qt's to show.
-    const QRegion region = VisibleRegionOf(w) & staleInStore;
+    const QRegion region = VisibleRegionOf(w) & LogicalRegionOf(s, staleInStore);
     staleInStore = QRect();
     if (region.isEmpty() || !store || store->size() != top->size())
         return;
@@ -179,8 +254,8 @@ void CSurfaceCopier::SyncBackingStore(CPresentable* view, QRect& staleInStore)
     store->beginPaint(region.translated(at));
     if (QPaintDevice* device = store->paintDevice()) {
         QPainter painter(device);
-        for (const QRect& r : region)
-            painter.drawImage(r.translated(at), image, r);
+        painter.translate(at);
+        s.Draw(painter, region);
     }
     store->endPaint();
 }

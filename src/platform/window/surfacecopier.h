@@ -38,7 +38,7 @@ private:
     // not fit; incomplete only when not even the coarsest fits. Clears the map.
     TileRegion BuildCheapest(DeviceContextState& state);
     QRegion Choose(CPresentable* view, const TileRegion& built, bool whole);
-    static bool CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore);
+    bool CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore);
 
     CCopyCosts* m_pCosts;
     // Made once: copying a frame allocates nothing here.

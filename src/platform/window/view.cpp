@@ -32,10 +32,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        const QImage& image = m_pView->GetSurfaceImage();
         QPainter painter(this);
-        for (const QRect& r : event->region())
-            painter.drawImage(r, image, r);
+        m_pView->GetPresentSurface().Draw(painter, event->region());
         // Part of a view that could not be seen may have come into sight.
         CViewPresenter::MayBeSeen(m_pView);
     }
@@ -93,7 +91,7 @@ BOOL CView::Create(CWnd* parent, UINT nID, CCreateContext* context)
         DestroyWindow();
         return FALSE;
     }
-    ResizeSurface(widget->width(), widget->height());
+    ResizeSurface();
     return TRUE;
 }
 
@@ -127,9 +125,10 @@ void CView::OnWidgetDestroyed()
     CViewPresenter::Forget(this);
 }
 
-void CView::ResizeSurface(int width, int height)
+void CView::ResizeSurface()
 {
-    if (!m_pSurface->Resize(width, height))
+    if (!m_pViewWidget || !m_pSurface->Resize(m_pViewWidget->width(), m_pViewWidget->height(),
+                                              m_pViewWidget->devicePixelRatioF()))
         return;
     // A new size is repainted completely, erasing first.
     m_rcInvalid = RECT{0, 0, 0, 0};
@@ -190,8 +189,9 @@ bool CView::OnWidgetEvent(QEvent* event)
         RunPendingPaint();
         return true;
     }
-    if (event->type() == QEvent::Resize && m_pViewWidget)
-        ResizeSurface(m_pViewWidget->width(), m_pViewWidget->height());
+    // A new size, or a screen of another scale, takes a new surface.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::ScreenChangeInternal)
+        ResizeSurface();
     if (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange) {
         CViewPresenter::MayBeSeen(this);
         SchedulePaint();
@@ -237,6 +237,13 @@ void CView::EndPaint(CPaintDC*)
 {
     CViewPresenter::RequestFrame(this);
     SchedulePaint();
+}
+
+void CView::GetClientRect(LPRECT rect) const
+{
+    // The stars live in the surface's pixels, which on a scaled screen are
+    // not the widget's logical pixels.
+    *rect = RECT{0, 0, LONG(m_pSurface->Width()), LONG(m_pSurface->Height())};
 }
 
 QWidget* CView::GetPresentWidget() const

@@ -53,6 +53,8 @@ public:
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+    // The surface's size: the star pixels the view holds.
+    void GetClientRect(LPRECT rect) const override;
 
     // The paint cycle.
     void OnInvalidate(const RECT* rect, BOOL bErase) override;
@@ -86,7 +88,7 @@ protected:
 private:
     CViewOwner* m_pOwner = nullptr; // m_pDocument, as far as the view needs it
     friend class CDocument;
-    void ResizeSurface(int width, int height);
+    void ResizeSurface();
     void SchedulePaint();
 
     std::unique_ptr<CViewSurface> m_pSurface;

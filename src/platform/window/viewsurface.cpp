@@ -4,7 +4,34 @@
 #include "platform/window/displayserver.h"
 #include "platform/window/sharedpixels.h"
 
+#include <QPainter>
+#include <QRect>
+#include <QRegion>
+#include <QTransform>
+#include <QWidget>
+
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Far enough past any view for the black beyond its star pixels.
+constexpr int kFar = 1 << 20;
+
+// Ratios as computed may be a hair off the whole number they stand for.
+constexpr double kSlack = 1e-6;
+
+int Floor(double v)
+{
+    return int(std::floor(v + kSlack));
+}
+
+int Ceil(double v)
+{
+    return int(std::ceil(v - kSlack));
+}
+
+} // namespace
 
 CViewSurface::CViewSurface() : m_pPixels(std::make_unique<CMemorySurface>(0, 0, true)) {}
 
@@ -20,11 +47,27 @@ const DeviceContextState& CViewSurface::State() const
     return m_pPixels->State();
 }
 
-bool CViewSurface::Resize(int width, int height)
+int CViewSurface::BlockFor(double devicePixelRatio)
 {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    if (m_pPixels->Width() == width && m_pPixels->Height() == height)
+    return std::max(1, Floor(devicePixelRatio));
+}
+
+QPoint CViewSurface::DeviceOrigin(const QWidget* widget)
+{
+    const double ratio = widget->devicePixelRatioF();
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio));
+}
+
+bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
+{
+    const int block = BlockFor(devicePixelRatio);
+    width = std::max(Floor(std::max(width, 0) * devicePixelRatio) / block, 0);
+    height = std::max(Floor(std::max(height, 0) * devicePixelRatio) / block, 0);
+    const bool sameScale = block == m_nBlock && devicePixelRatio == m_dRatio;
+    m_nBlock = block;
+    m_dRatio = devicePixelRatio;
+    if (sameScale && m_pPixels->Width() == width && m_pPixels->Height() == height)
         return false;
     // The image and the surface are let go first: they point into the old pixels.
     m_image = QImage();
@@ -47,4 +90,56 @@ bool CViewSurface::Resize(int width, int height)
     // Nothing is painted outside a paint.
     State().SetClip(0, 0, 0, 0);
     return true;
+}
+
+QRect CViewSurface::ToLogical(const QRect& rect) const
+{
+    if (rect.isEmpty())
+        return QRect();
+    // At a fractional ratio Qt rounds the view's place to a device pixel: one
+    // more device pixel either side covers that.
+    const double margin = m_dRatio == m_nBlock ? 0 : 1;
+    const double k = 1.0 / m_dRatio;
+    const int n = m_nBlock;
+    const QPoint from(Floor((rect.left() * n - margin) * k), Floor((rect.top() * n - margin) * k));
+    const QPoint to(Ceil(((rect.right() + 1) * n + margin) * k),
+                    Ceil(((rect.bottom() + 1) * n + margin) * k));
+    return QRect(from, to - QPoint(1, 1));
+}
+
+QRect CViewSurface::FromLogical(const QRect& rect) const
+{
+    if (rect.isEmpty())
+        return QRect();
+    const double margin = m_dRatio == m_nBlock ? 0 : 1;
+    const double k = m_dRatio / m_nBlock;
+    const double m = margin / m_nBlock;
+    const QPoint from(Floor(rect.left() * k - m), Floor(rect.top() * k - m));
+    const QPoint to(Ceil((rect.right() + 1) * k + m), Ceil((rect.bottom() + 1) * k + m));
+    return QRect(from, to - QPoint(1, 1)) & QRect(0, 0, Width(), Height());
+}
+
+void CViewSurface::Draw(QPainter& painter, const QRegion& region) const
+{
+    painter.save();
+    painter.setClipRegion(region, Qt::IntersectClip);
+    // In device pixels from the view's origin as Qt rounds it, so that a star
+    // pixel is exactly n x n of them whatever the ratio.
+    const QTransform device = painter.deviceTransform();
+    const QTransform toDevice = device.inverted() * painter.worldTransform();
+    const QPointF origin(qRound(device.dx()), qRound(device.dy()));
+    painter.setWorldTransform(QTransform(m_nBlock, 0, 0, m_nBlock, origin.x(), origin.y()) *
+                              toDevice);
+    if (!m_image.isNull()) {
+        for (const QRect& r : region) {
+            const QRect s = FromLogical(r);
+            if (!s.isEmpty())
+                painter.drawImage(s.topLeft(), m_image, s);
+        }
+    }
+    painter.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice);
+    const int right = Width() * m_nBlock, bottom = Height() * m_nBlock;
+    painter.fillRect(QRect(right, 0, kFar, kFar), Qt::black);
+    painter.fillRect(QRect(0, bottom, kFar, kFar), Qt::black);
+    painter.restore();
 }

@@ -2,6 +2,13 @@
 // A view's retained surface: its pixels with their dirty-tile map, and an
 // image over the same pixels for Qt. Where the display server can read
 // memory itself, the pixels live in memory shared with it.
+//
+// On a scaled screen each pixel of the surface (a star pixel) is a block of
+// n x n device pixels, n the whole part of the scale (at least 1), so that
+// every star stays symmetric and crisp at any scale: at 1.5 stars are single
+// device pixels, at 2 they are 2 x 2 blocks. The surface holds as many star
+// pixels as fit the view's device pixels; what is left over, less than n
+// device pixels at the right and bottom, is black.
 
 #include "platform/gdi/dc.h"
 
@@ -11,6 +18,11 @@
 
 class CMemorySurface;
 class CSharedPixels;
+class QPainter;
+class QPoint;
+class QWidget;
+class QRect;
+class QRegion;
 
 class CViewSurface
 {
@@ -20,22 +32,43 @@ public:
     CViewSurface(const CViewSurface&) = delete;
     CViewSurface& operator=(const CViewSurface&) = delete;
 
-    // New pixels of width x height (nothing kept); false when the size was
-    // already that. A surface whose memory cannot be had is empty.
-    bool Resize(int width, int height);
+    // The side of a star pixel in device pixels at a device pixel ratio.
+    static int BlockFor(double devicePixelRatio);
+    // Where the widget's origin lies in its top-level window, in device
+    // pixels, as Qt rounds it.
+    static QPoint DeviceOrigin(const QWidget* widget);
+
+    // New pixels for a view of width x height logical pixels at the device
+    // pixel ratio (nothing kept); false when the size was already that. A
+    // surface whose memory cannot be had is empty.
+    bool Resize(int width, int height, double devicePixelRatio = 1.0);
 
     DeviceContextState& State();
     const DeviceContextState& State() const;
     int Width() const { return State().width; }
     int Height() const { return State().height; }
+    // Device pixels a side of a star pixel, and the ratio the surface is for.
+    int Block() const { return m_nBlock; }
+    double DevicePixelRatio() const { return m_dRatio; }
     // Null for an empty surface.
     const QImage& Image() const { return m_image; }
     // The shared memory under the pixels; null when they are the process's own.
     CSharedPixels* Shared() const { return m_pShared.get(); }
+
+    // The view's logical pixels that show star pixels of rect, and the star
+    // pixels that logical pixels of rect show (both rounded outwards).
+    QRect ToLogical(const QRect& rect) const;
+    QRect FromLogical(const QRect& rect) const;
+    // Paints the star pixels under the logical region of the view, each as
+    // its block of device pixels, and black beyond them. The painter is in
+    // the view's logical coordinates.
+    void Draw(QPainter& painter, const QRegion& region) const;
 
 private:
     // Declared first, so that it outlives the surface over it.
     std::unique_ptr<CSharedPixels> m_pShared;
     std::unique_ptr<CMemorySurface> m_pPixels;
     QImage m_image;
+    int m_nBlock = 1;
+    double m_dRatio = 1.0;
 };

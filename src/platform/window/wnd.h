@@ -61,7 +61,7 @@ public:
     void Invalidate(BOOL bErase = TRUE) { InvalidateRect(nullptr, bErase); }
     // Runs a pending paint now instead of at the next turn of the event loop.
     void UpdateWindow();
-    void GetClientRect(LPRECT rect) const;
+    virtual void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const; // screen coordinates
 
     // Timers: one per id; setting an id again replaces its timer.

@@ -23,7 +23,7 @@ public:
     explicit ReadLater(std::size_t bytes) : m_pBits(std::aligned_alloc(4096, bytes)) {}
     ~ReadLater() override { std::free(m_pBits); }
     void* Bits() const override { return m_pBits; }
-    bool CopyTo(const QWidget*, const QRegion&) override
+    bool CopyTo(const QWidget*, const QRegion&, int, const QPoint&, int) override
     {
         ++copies;
         reading = true;

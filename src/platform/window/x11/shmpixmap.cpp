@@ -9,7 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+// Xlib's names clash with Qt's: last.
+#include "platform/window/x11/scaledcopy.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
@@ -162,6 +166,7 @@ void CShmPixmap::Release()
         return;
     WaitUntilRead();
     if (Display* d = XDisplay()) {
+        FreeScaledSource(d, m_nPicture);
         XFreeGC(d, static_cast<GC>(m_pGC));
         XFreePixmap(d, m_nPixmap);
         XShmSegmentInfo info{};
@@ -175,27 +180,37 @@ void CShmPixmap::Release()
     m_pBits = nullptr;
     m_pGC = nullptr;
     m_nPixmap = 0;
+    m_nPicture = 0;
+    m_nBlock = 1;
 }
 
-bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region)
+bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region, int unit,
+                        const QPoint& origin, int block)
 {
     if (!m_pBits || region.isEmpty())
         return m_pBits != nullptr;
-    const QWidget* top = widget->window();
-    const QWindow* window = top->windowHandle();
+    const QWindow* window = widget->window()->windowHandle();
     Display* d = XDisplay();
     if (!window || !window->handle() || !d)
         return false;
-    const QPoint at = widget->mapTo(top, QPoint(0, 0));
     thread_local std::vector<XRectangle> rects;
     rects.clear();
     for (const QRect& r : region)
-        rects.push_back(XRectangle{short(r.x()), short(r.y()), (unsigned short)r.width(),
-                                   (unsigned short)r.height()});
-    GC gc = static_cast<GC>(m_pGC);
-    XSetClipRectangles(d, gc, at.x(), at.y(), rects.data(), int(rects.size()), YXBanded);
-    XCopyArea(d, m_nPixmap, Window(window->winId()), gc, 0, 0, unsigned(m_nWidth),
-              unsigned(m_nHeight), at.x(), at.y());
+        rects.push_back(XRectangle{short(r.x() * unit), short(r.y() * unit),
+                                   (unsigned short)(r.width() * unit),
+                                   (unsigned short)(r.height() * unit)});
+    const auto target = Window(window->winId());
+    if (block != 1) {
+        if (!CopyScaled(d, ScaledSource(block), target, rects.data(), int(rects.size()), origin.x(),
+                        origin.y(), unsigned(m_nWidth * block), unsigned(m_nHeight * block)))
+            return false;
+    } else {
+        GC gc = static_cast<GC>(m_pGC);
+        XSetClipRectangles(d, gc, origin.x(), origin.y(), rects.data(), int(rects.size()),
+                           YXBanded);
+        XCopyArea(d, m_nPixmap, target, gc, 0, 0, unsigned(m_nWidth), unsigned(m_nHeight),
+                  origin.x(), origin.y());
+    }
     XFlush(d);
     // Answered only after the copy: the server reads the pixels while it
     // copies, so once the answer is in, they may be written again.
@@ -208,6 +223,23 @@ bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region)
         xcb_flush(c);
     }
     return true;
+}
+
+unsigned long CShmPixmap::ScaledSource(int block)
+{
+    if (m_nBlock == block && m_nPicture)
+        return m_nPicture;
+    Display* d = XDisplay();
+    FreeScaledSource(d, m_nPicture);
+    m_nPicture = MakeScaledSource(d, m_nPixmap, block);
+    m_nBlock = block;
+    if (!m_nPicture) {
+        // Told once: Qt's backing store shows such views from now on.
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qCDebug(lcPresent, "no XRender here: views on a scaled screen are copied through Qt");
+    }
+    return m_nPicture;
 }
 
 void CShmPixmap::WaitUntilRead()
