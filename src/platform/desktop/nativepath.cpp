@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QLoggingCategory>
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -137,8 +136,16 @@ QByteArray CNativePath::ToNative(const QString& name)
 
 bool CNativePath::HasRawBytes(const QString& name)
 {
-    return std::any_of(name.begin(), name.end(),
-                       [](QChar c) { return c.unicode() >= kRawFirst && c.unicode() <= kRawLast; });
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        // The low half of a pair (U+10000 up) may fall in the kept bytes'
+        // range too; it is a character, not a byte.
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            ++i;
+        else if (c >= kRawFirst && c <= kRawLast)
+            return true;
+    }
+    return false;
 }
 
 QString CNativePath::Display(const QString& name)

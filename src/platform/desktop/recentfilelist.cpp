@@ -3,7 +3,11 @@
 #include "platform/desktop/nativepath.h"
 #include "platform/desktop/settingsstore.h"
 
+#include <QLoggingCategory>
+
 namespace {
+Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
+
 QString NormalisedPath(const QString& pathName)
 {
     return CNativePath::Absolute(pathName);
@@ -61,8 +65,16 @@ void CRecentFileList::ReadList(const CSettingsStore& store)
             path = CNativePath::FromNative(store.GetProfileBinary(m_strSectionName, EntryName(i)));
         // A hand-edited file may leave holes or repeat a path: keep the order,
         // once each.
-        if (!path.isEmpty() && !m_arrNames.contains(path))
-            m_arrNames.append(path);
+        if (path.isEmpty() || m_arrNames.contains(path))
+            continue;
+        // Nor does it keep a name no file can have (a NUL), as Add does not:
+        // it has no bytes to be written back as.
+        if (CNativePath::ToNative(path).isEmpty()) {
+            qCInfo(lcDesktop, "recent-file entry %s names no file; not kept",
+                   qUtf8Printable(EntryName(i)));
+            continue;
+        }
+        m_arrNames.append(path);
     }
 }
 

@@ -59,7 +59,9 @@ TEST(NativePath, EveryByteStringComesBackWhole)
 TEST(NativePath, ValidUtf8ReadsAsQtReadsIt)
 {
     for (const char* text :
-         {"/home/ann/a.zlv", "/tmp/\xc3\xa9toiles.zlv", "\xf0\x9f\x8c\x9f", "\xef\xbf\xbd"}) {
+         {"/home/ann/a.zlv", "/tmp/\xc3\xa9toiles.zlv", "\xf0\x9f\x8c\x9f", "\xef\xbf\xbd",
+          // U+74CF4: its low surrogate, U+DCF4, is also how a kept byte 0xF4 looks.
+          "\xf1\xb4\xb3\xb4"}) {
         EXPECT_EQ(CNativePath::FromNative(Bytes(text)), QString::fromUtf8(text)) << text;
         EXPECT_FALSE(CNativePath::HasRawBytes(QString::fromUtf8(text)));
     }

@@ -307,6 +307,51 @@ INSTANTIATE_TEST_SUITE_P(
                                   QByteArray("[Recent%20File%20List\nFile1=/x\n")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct HandEditedCase
+{
+    const char* name;
+    QByteArray bytes;
+    QList<QByteArray> names; // as the list reads them, in bytes
+};
+
+class HandEditedList : public SettingsStoreTest,
+                       public ::testing::WithParamInterface<HandEditedCase>
+{
+};
+
+// What the list reads of a file is what it writes back and reads again.
+TEST_P(HandEditedList, ComesBackAsItWasRead)
+{
+    WriteConf(GetParam().bytes);
+    QStringList first;
+    {
+        auto store = OpenStore();
+        first = store->GetRecentFileList()->Names();
+        store->SaveStdProfileSettings();
+    }
+    QList<QByteArray> native;
+    for (const QString& name : first)
+        native.append(CNativePath::ToNative(name));
+    EXPECT_EQ(native, GetParam().names);
+    auto again = OpenStore();
+    EXPECT_EQ(again->GetRecentFileList()->Names(), first) << ReadConf().constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HandEditedList,
+    ::testing::Values(
+        // U+74CF4 then a NUL, as a long fuzz run left it.
+        HandEditedCase{"NulAfterACharacterBeyondTheBmp",
+                       QByteArray("[Recent%20File%20List]\nFile3=\xf1\xb4\xb3\xb4\0", 34),
+                       {}},
+        HandEditedCase{"NulInAName",
+                       QByteArray("[Recent%20File%20List]\nFile1=/a\0b.zlv\nFile2=/c.zlv\n", 51),
+                       {"/c.zlv"}},
+        HandEditedCase{"CharacterBeyondTheBmp",
+                       QByteArray("[Recent%20File%20List]\nFile1=/t/\xf1\xb4\xb3\xb4.zlv\n"),
+                       {"/t/\xf1\xb4\xb3\xb4.zlv"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SettingsStoreTest, FileChangedDuringTheProcessIsReadAfresh)
 {
     // Something else replaces the file between two stores of one process,
