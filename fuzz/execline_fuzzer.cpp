@@ -71,7 +71,7 @@ std::optional<QString> UnescapeString(const QString& value)
     return out;
 }
 
-// The Exec rules of the Desktop Entry Specification: arguments separated by
+// The Exec rules of desktop entries: arguments separated by
 // spaces; an argument with a reserved character in double quotes, inside
 // which only " ` $ \ are escaped; %% is a literal %, other % are field codes.
 std::optional<QStringList> SplitDesktopExec(const QString& exec)

@@ -6,7 +6,7 @@ import os
 import re
 import unittest
 
-from zelvi_e2e import Session, pixels, wait_for
+from zelvi_e2e import status_text, Session, pixels, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -29,18 +29,9 @@ NEXT = "Switch to the next document window"
 class Keyboard(unittest.TestCase):
     # What the screen and the accessibility tree show
 
-    def status_text(self, s):
-        nodes = s.accessible()
-        bars = [n for n in nodes if n["role"] == "status bar"]
-        if not bars:
-            return None
-        path = bars[0]["path"]
-        labels = [n for n in nodes if n["path"][:len(path)] == path and n["role"] == "label"]
-        return min(labels, key=lambda n: n["box"][0])["name"] if labels else None
-
     def wait_status(self, s, text):
-        wait(s, lambda: self.status_text(s) == text, timeout=60,
-                     what="the prompt %r (now %r)" % (text, self.status_text(s)))
+        wait(s, lambda: status_text(s) == text, timeout=60,
+                     what="the prompt %r (now %r)" % (text, status_text(s)))
 
     def title(self, s, name):
         """A menu bar title: its box and states."""

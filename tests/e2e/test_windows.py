@@ -6,7 +6,7 @@ import os
 import re
 import unittest
 
-from zelvi_e2e import is_field, pixels, Session, star_field_box, wait_for
+from zelvi_e2e import status_text, is_field, pixels, Session, star_field_box, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -39,15 +39,6 @@ class Windows(unittest.TestCase):
     def client_area(self, s):
         panes = [n for n in s.accessible() if n["role"] == "layered pane" and len(n["path"]) == 2]
         return tuple(panes[0]["box"])
-
-    def status_text(self, s):
-        nodes = s.accessible()
-        bars = [n for n in nodes if n["role"] == "status bar"]
-        if not bars:
-            return None
-        path = bars[0]["path"]
-        labels = [n for n in nodes if n["path"][:len(path)] == path and n["role"] == "label"]
-        return min(labels, key=lambda n: n["box"][0])["name"] if labels else None
 
     def menu_item(self, s, name):
         items = [n for n in s.find_accessible(role="menu item", name=name)]
@@ -249,24 +240,24 @@ class Windows(unittest.TestCase):
             main = self.start(s)
             s.key("ctrl+n")
             self.wait_caption(s, main, "Zelvi - Zelvi2")
-            wait_for(lambda: self.status_text(s) == "Ready", what="Ready", session=s)
+            wait_for(lambda: status_text(s) == "Ready", what="Ready", session=s)
             # With the mouse on the first entry
             s.key("alt+w")
             entry = wait_for(lambda: self.menu_item(s, "^1 Zelvi1$"), what="1 Zelvi1", session=s)
             x, y, w, h = entry["box"]
             s.move(x + w // 2, y + h // 2)
-            wait_for(lambda: self.status_text(s) == "Activate this window", timeout=60,
+            wait_for(lambda: status_text(s) == "Activate this window", timeout=60,
                      what="the prompt of 1 Zelvi1", session=s)
             # With the keyboard on the next one: Cascade's own prompt, then the entry's.
             s.key("Up", "Up", "Up")  # 1 Zelvi1 -> Arrange Icons -> Tile -> Cascade
-            wait_for(lambda: self.status_text(s) == "Arrange windows so they overlap",
+            wait_for(lambda: status_text(s) == "Arrange windows so they overlap",
                      timeout=60, what="the prompt of Cascade", session=s)
             s.key("Up", "Up")  # -> New Window -> the last entry (the list wraps)
-            wait_for(lambda: self.status_text(s) == "Activate this window", timeout=60,
+            wait_for(lambda: status_text(s) == "Activate this window", timeout=60,
                      what="the prompt of 2 Zelvi2", session=s)
             s.key("Return")
             self.wait_caption(s, main, "Zelvi - Zelvi2")
-            wait_for(lambda: self.status_text(s) == "Ready", what="Ready again", session=s)
+            wait_for(lambda: status_text(s) == "Ready", what="Ready again", session=s)
 
     # 4. Ctrl+F4
 

@@ -13,7 +13,7 @@ import shutil
 import subprocess
 import tempfile
 
-from zelvi_e2e import Session, wait_for
+from zelvi_e2e import Session, start_session_bus, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -71,13 +71,7 @@ class WestonSession(Session):
                  what="weston's scene graph")
 
     def _start_bus(self):
-        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                              "--print-pid=1"], env=self.env, capture_output=True, text=True,
-                             timeout=20)
-        lines = bus.stdout.split()
-        if bus.returncode == 0 and len(lines) >= 2:
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
-            self.bus_pid = int(lines[1])
+        self.bus_pid = start_session_bus(self.env)
 
     def record_protocol(self):
         """Starts keeping weston's log of every request and event; call before start()."""

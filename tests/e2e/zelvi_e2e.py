@@ -49,6 +49,29 @@ def wait_for(condition, timeout=60, interval=0.1, what="condition", session=None
         time.sleep(interval)
 
 
+def start_session_bus(env):
+    """Starts a private session bus, puts its address into env and returns
+    its pid, or None when it did not start."""
+    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                          "--print-pid=1"], env=env, capture_output=True, text=True, timeout=20)
+    lines = bus.stdout.split()
+    if bus.returncode != 0 or len(lines) < 2:
+        return None
+    env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
+    return int(lines[1])
+
+
+def status_text(s):
+    """The text of the status bar's first pane, as a screen reader reads it."""
+    nodes = s.accessible()
+    bars = [n for n in nodes if n["role"] == "status bar"]
+    if not bars:
+        return None
+    path = bars[0]["path"]
+    labels = [n for n in nodes if n["path"][:len(path)] == path and n["role"] == "label"]
+    return min(labels, key=lambda n: n["box"][0])["name"] if labels else None
+
+
 class Session:
     def __init__(self, zelvi, size="1280x800", window_manager=True, accessibility=False,
                  backing_store=True):
@@ -86,13 +109,7 @@ class Session:
             "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
             "ASAN_OPTIONS": "detect_leaks=0",
         })
-        bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                              "--print-pid=1"], env=self.env, capture_output=True, text=True,
-                             timeout=20)
-        lines = bus.stdout.split()
-        if bus.returncode == 0 and len(lines) >= 2:
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
-            self.bus_pid = int(lines[1])
+        self.bus_pid = start_session_bus(self.env)
         if window_manager and shutil.which("openbox"):
             self.procs.append(subprocess.Popen(["openbox"], env=self.env,
                                                stdout=subprocess.DEVNULL,
