@@ -14,6 +14,8 @@ packages=(
   at-spi2-core python3-pyatspi
   # desktop integration: MIME and desktop databases, gio/gdbus clients
   shared-mime-info desktop-file-utils libglib2.0-bin
+  # the installed manual page is read back with man
+  man-db
   # the Wayland end-to-end tests: a compositor and Qt's Wayland platform
   weston qt6-wayland
   # the fuzz targets: clang with libFuzzer and the sanitizer run-times
