@@ -231,7 +231,9 @@ const char* Label(const char* fmt, int a, int b, int c)
     return g_label;
 }
 
-void RunSingle(int w, int h, unsigned stars, double seconds)
+// One star window of w x h logical pixels at the top left, then a plain
+// full-window repaint of its last surface at every tick of the same timer.
+void RunViewAgainstFullRepaint(const char* what, int w, int h, unsigned stars, double seconds)
 {
     Figures f;
     QImage last;
@@ -250,8 +252,14 @@ void RunSingle(int w, int h, unsigned stars, double seconds)
     plain.show();
     plain.startTimer(1, Qt::PreciseTimer);
     const Figures g = Measure([&] { return plain.frames; }, [&] { return plain.frames; }, seconds);
-    Report(Label("view %dx%d %d stars 1 ms", w, h, int(stars)), f, &g);
+    Report(what, f, &g);
     Report("  full-window repaint", g);
+}
+
+void RunSingle(int w, int h, unsigned stars, double seconds)
+{
+    RunViewAgainstFullRepaint(Label("view %dx%d %d stars 1 ms", w, h, int(stars)), w, h, stars,
+                              seconds);
 }
 
 // One star window over the whole screen, at whatever scale the run has
@@ -265,25 +273,7 @@ void RunScreen(unsigned stars, double seconds)
     char what[64];
     std::snprintf(what, sizeof what, "screen %dx%d at %.2g, %d stars 1 ms", device.width(),
                   device.height(), screen->devicePixelRatio(), int(stars));
-    Figures f;
-    QImage last;
-    {
-        Views v;
-        v.Add(MakeView(nullptr, logical.width(), logical.height(), stars, 1));
-        QWidget* widget = v.views[0]->GetSafeWidget();
-        widget->move(0, 0);
-        widget->show();
-        f = Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds);
-        last = v.views[0]->GetSurfaceImage().copy();
-    }
-    FullRepaintWidget plain(last);
-    plain.resize(logical);
-    plain.move(0, 0);
-    plain.show();
-    plain.startTimer(1, Qt::PreciseTimer);
-    const Figures g = Measure([&] { return plain.frames; }, [&] { return plain.frames; }, seconds);
-    Report(what, f, &g);
-    Report("  full-window repaint", g);
+    RunViewAgainstFullRepaint(what, logical.width(), logical.height(), stars, seconds);
 }
 
 // How the copies of a run went: whole or by rectangles, and their size.

@@ -64,6 +64,33 @@ void ExpectBanded(const std::vector<TileRect>& rects, int width, int height,
     }
 }
 
+// Each pixel lies in exactly one rectangle when its cell (cellPixels wide and
+// high) was marked, in none otherwise. Returns the count of those pixels, or
+// -1 after the first pixel that is wrong.
+long long ExpectCoversExactly(const std::vector<TileRect>& rects, int width, int height,
+                              int cellPixels, const std::vector<std::vector<bool>>& cells,
+                              const std::string& what)
+{
+    std::vector<int> cover(std::size_t(width) * height, 0);
+    for (const TileRect& r : rects)
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                ++cover[std::size_t(y) * width + x];
+    long long area = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int want = cells[y / cellPixels][x / cellPixels] ? 1 : 0;
+            area += want;
+            const int got = cover[std::size_t(y) * width + x];
+            if (got != want) {
+                ADD_FAILURE() << what << ": pixel " << x << "," << y << " covered " << got
+                              << " times";
+                return -1;
+            }
+        }
+    return area;
+}
+
 // Builds the list of the surface's map and checks it against the tiles marked.
 std::vector<TileRect> BuildAndCheck(CMemorySurface& surface,
                                     const std::vector<std::vector<bool>>& marked,
@@ -74,25 +101,10 @@ std::vector<TileRect> BuildAndCheck(CMemorySurface& surface,
     EXPECT_TRUE(built.complete) << what;
     buffer.resize(built.count);
     ExpectBanded(buffer, surface.Width(), surface.Height(), what);
-    // Each pixel lies in exactly one rectangle when its tile was marked, in
-    // none otherwise; the area is the count of those pixels.
-    std::vector<int> cover(std::size_t(surface.Width()) * surface.Height(), 0);
-    for (const TileRect& r : buffer)
-        for (int y = r.y; y < r.y + r.height; ++y)
-            for (int x = r.x; x < r.x + r.width; ++x)
-                ++cover[std::size_t(y) * surface.Width() + x];
-    long long area = 0;
-    for (int y = 0; y < surface.Height(); ++y)
-        for (int x = 0; x < surface.Width(); ++x) {
-            const int want = marked[y / kTile][x / kTile] ? 1 : 0;
-            area += want;
-            const int got = cover[std::size_t(y) * surface.Width() + x];
-            if (got != want) {
-                ADD_FAILURE() << what << ": pixel " << x << "," << y << " covered " << got
-                              << " times";
-                return buffer;
-            }
-        }
+    const long long area =
+        ExpectCoversExactly(buffer, surface.Width(), surface.Height(), kTile, marked, what);
+    if (area < 0)
+        return buffer;
     EXPECT_EQ(built.area, area) << what;
     EXPECT_EQ(surface.CountDirtyTiles(), 0) << what << ": the map is cleared";
     return buffer;
@@ -157,22 +169,13 @@ TEST(TileRegionTest, CoarseListsCoverExactlyTheCellsOfTheirTiles)
             ASSERT_TRUE(built.complete) << what;
             buffer.resize(built.count);
             ExpectBanded(buffer, surface.Width(), surface.Height(), what);
-            std::vector<int> cover(std::size_t(surface.Width()) * surface.Height(), 0);
             for (const TileRect& r : buffer) {
                 EXPECT_EQ(r.x % cellPixels, 0) << what;
                 EXPECT_EQ(r.y % cellPixels, 0) << what;
-                for (int y = r.y; y < r.y + r.height; ++y)
-                    for (int x = r.x; x < r.x + r.width; ++x)
-                        ++cover[std::size_t(y) * surface.Width() + x];
             }
-            long long area = 0;
-            for (int y = 0; y < surface.Height(); ++y)
-                for (int x = 0; x < surface.Width(); ++x) {
-                    const int want = cells[y / cellPixels][x / cellPixels] ? 1 : 0;
-                    area += want;
-                    ASSERT_EQ(cover[std::size_t(y) * surface.Width() + x], want)
-                        << what << ": pixel " << x << "," << y;
-                }
+            const long long area = ExpectCoversExactly(buffer, surface.Width(), surface.Height(),
+                                                       cellPixels, cells, what);
+            ASSERT_GE(area, 0);
             EXPECT_EQ(built.area, area) << what;
             EXPECT_EQ(surface.CountDirtyTiles(), marked) << what << ": the map is only read";
         }
