@@ -6,7 +6,10 @@
 #
 # BUILD is a build folder (with src/zelvi and bench/zelvi_bench_engine);
 # cores is a comma-separated list of the cores to pin to (taskset), 3,10 by
-# default. Each round runs every build on every core, alternating, so that
+# default. The X server runs where the scheduler puts it; X_CORE=N pins it
+# to core N, X_CORE=next to the core after the program's: it reads every
+# line a frame wrote, and how far its core is from the program's may show
+# in the step. Each round runs every build on every core, alternating, so that
 # what the other work on the host does falls on all of them alike. A run is
 # the real program (bench/frames/real_program.py: 1000 stars at 1 ms with
 # the star area 1920 x 1080, the switches as a fresh run has them) and then
@@ -59,12 +62,27 @@ bench_us() {
       printf "%.1f", v; exit }'
 }
 
+echo "the X server on: ${X_CORE:-any core}"
 printf '%-28s %5s %5s %10s %10s %10s %8s %10s %10s %8s\n' build core round area \
   "program" "tight" "ratio" "StarFrame" "StoreBnd" "SF/SB"
 printf '%-28s %5s %5s %10s %10s %10s %8s %10s %10s %8s\n' "" "" "" "" \
   "step us" "loop us" "" "us" "us" ""
+xcore_for() {
+  case "${X_CORE:-none}" in
+    none) ;;
+    next) echo $(( ($1 + 1) % $(nproc) )) ;;
+    *) echo "$X_CORE" ;;
+  esac
+}
+
 for round in $(seq "$rounds"); do
   for core in "${cores[@]}"; do
+    xcore=$(xcore_for "$core")
+    if [ -n "$xcore" ]; then
+      taskset -apc "$xcore" "$xpid" >/dev/null
+    else
+      taskset -apc "0-$(( $(nproc) - 1 ))" "$xpid" >/dev/null
+    fi
     for b in "${builds[@]}"; do
       line=$(DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid \
         taskset -c "$core" python3 "$here/frames/real_program.py" "$b/src/zelvi" "$seconds" \
