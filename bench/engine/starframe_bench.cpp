@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kWidth = 1920;
@@ -92,6 +95,105 @@ void StarFrameSmoothAfterSleep(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// What makes a frame after the timer's sleep dearer than one of the tight
+// loop, taken apart: each kind of disturbance alone before every frame.
+enum Disturbance : int {
+    kPauseOnly,      // the timing pause alone: two clock reads in the kernel
+    kCachesEvicted,  // 4 MiB written, more than a core's own caches hold
+    kPagesForgotten, // the surface's page translations dropped (mprotect)
+    kBranchesTaught, // 200000 other, unpredictable branches
+};
+
+// Touches every line of `junk`, so that what the caches held is gone.
+void EvictCaches(std::vector<std::uint8_t>& junk)
+{
+    for (std::size_t i = 0; i < junk.size(); i += 64)
+        ++junk[i];
+    benchmark::ClobberMemory();
+}
+
+// Drops the translations of the whole pages inside [bits, bits + bytes):
+// changing their protection flushes them from every TLB.
+void ForgetPages(void* bits, std::size_t bytes)
+{
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (std::uintptr_t(bits) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (std::uintptr_t(bits) + bytes) & ~(page - 1);
+    if (last <= first)
+        return;
+    void* const start = reinterpret_cast<void*>(first);
+    // Read-only for an instant: nothing else runs in this process meanwhile.
+    if (mprotect(start, last - first, PROT_READ) == 0)
+        mprotect(start, last - first, PROT_READ | PROT_WRITE);
+}
+
+// Other work of the core: a random ten-way switch and a random branch, over
+// and over, so that what the predictors learnt of the frame is overwritten.
+void TeachOtherBranches()
+{
+    static std::uint32_t state = 1;
+    std::uint32_t acc = 0;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245u + 12345u;
+        switch ((state >> 16) % 10) {
+        case 0:
+            acc += 3;
+            break;
+        case 1:
+            acc ^= 7;
+            break;
+        case 2:
+            acc *= 3;
+            break;
+        case 3:
+            acc -= 11;
+            break;
+        case 4:
+            acc += state;
+            break;
+        case 5:
+            acc ^= state >> 3;
+            break;
+        case 6:
+            acc += acc >> 2;
+            break;
+        case 7:
+            acc -= state >> 5;
+            break;
+        case 8:
+            acc |= 1;
+            break;
+        default:
+            acc += 1;
+        }
+        if ((state >> 20) & 1)
+            acc += 5;
+    }
+    benchmark::DoNotOptimize(acc);
+}
+
+void StarFrameSmoothAfter(benchmark::State& state)
+{
+    Field field(int(state.range(1)), true);
+    const auto disturbance = Disturbance(state.range(0));
+    std::vector<std::uint8_t> junk(disturbance == kCachesEvicted ? 4u << 20 : 0);
+    const std::size_t bytes =
+        std::size_t(field.surface.Stride()) * std::size_t(kHeight) * sizeof(std::uint32_t);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (disturbance == kCachesEvicted)
+            EvictCaches(junk);
+        else if (disturbance == kPagesForgotten)
+            ForgetPages(field.surface.Bits(), bytes);
+        else if (disturbance == kBranchesTaught)
+            TeachOtherBranches();
+        state.ResumeTiming();
+        field.Frame();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(1));
 }
 
 // A frame and the banded rectangle list a view builds from its dirty tiles
@@ -217,6 +319,13 @@ BENCHMARK(StarFrame)->Arg(1000);
 BENCHMARK(StoreBound)->Arg(1000);
 BENCHMARK(StarFrameSmooth)->Arg(1000);
 BENCHMARK(StarFrameSmoothAfterSleep)->Arg(1000)->Iterations(2000);
+BENCHMARK(StarFrameSmoothAfter)
+    ->ArgNames({"disturbance", ""})
+    ->Args({kPauseOnly, 1000})
+    ->Args({kCachesEvicted, 1000})
+    ->Args({kPagesForgotten, 1000})
+    ->Args({kBranchesTaught, 1000})
+    ->Iterations(2000);
 BENCHMARK(StarFramePresent)->Arg(40)->Arg(1000);
 
 // Prints the engine's cost over the store bound after the usual table.
@@ -227,8 +336,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
                 m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                m_times[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedCPUTime();
+            }
     }
     void Finalize() override
     {
@@ -242,6 +354,17 @@ public:
         if (smooth != m_times.end() && slept != m_times.end() && smooth->second > 0)
             std::printf("StarFrameSmoothAfterSleep/1000 over StarFrameSmooth/1000: %.2fx\n",
                         slept->second / smooth->second);
+        if (smooth == m_times.end() || smooth->second <= 0)
+            return;
+        static const char* const kKinds[] = {"the timing pause alone", "caches evicted",
+                                             "page translations dropped", "other branches taught"};
+        for (int kind = 0; kind < 4; ++kind) {
+            const auto after =
+                m_times.find("StarFrameSmoothAfter/disturbance:" + std::to_string(kind) + "/1000");
+            if (after != m_times.end())
+                std::printf("  after %s: %.2fx StarFrameSmooth/1000\n", kKinds[kind],
+                            after->second / smooth->second);
+        }
     }
 
 private:

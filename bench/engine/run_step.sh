@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The engine's step inside the running program beside the benchmark's tight
+# loop, on the same cores, for one or more builds:
+#
+#   bench/engine/run_step.sh BUILD[,BUILD...] [rounds] [cores] [seconds]
+#
+# BUILD is a build folder (with src/zelvi and bench/zelvi_bench_engine);
+# cores is a comma-separated list of the cores to pin to (taskset), 3,10 by
+# default. The X server runs where the scheduler puts it; X_CORE=N pins it
+# to core N, X_CORE=next to the core after the program's: it reads every
+# line a frame wrote, and how far its core is from the program's may show
+# in the step. Each round runs every build on every core, alternating, so that
+# what the other work on the host does falls on all of them alike. A run is
+# the real program (bench/frames/real_program.py: 1000 stars at 1 ms with
+# the star area 1920 x 1080, the switches as a fresh run has them) and then
+# zelvi_bench_engine pinned to the same core: its StarFrameSmooth/1000 is the
+# tight loop of the same frame (same stars, surface size and switches).
+# The figures are reports: nothing here fails on a slow machine.
+set -uo pipefail
+IFS=, read -r -a builds <<<"${1:?usage: run_step.sh BUILD[,BUILD...] [rounds] [cores] [seconds]}"
+rounds="${2:-3}"
+IFS=, read -r -a cores <<<"${3:-3,10}"
+seconds="${4:-4}"
+here="$(cd "$(dirname "$0")/.." && pwd)"
+for b in "${builds[@]}"; do
+  for f in src/zelvi bench/zelvi_bench_engine; do
+    if [ ! -x "$b/$f" ]; then
+      echo "no $f in $b" >&2
+      exit 1
+    fi
+  done
+done
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+display=97
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+pids+=("$xpid")
+for _ in $(seq 50); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.1
+done
+if command -v openbox >/dev/null; then
+  DISPLAY=":$display" openbox --sm-disable >/dev/null 2>&1 &
+  pids+=("$!")
+  sleep 0.5
+fi
+
+# The CPU time of one benchmark in zelvi_bench_engine's table, in us.
+bench_us() {
+  sed 's/\x1b\[[0-9;]*m//g' | awk -v name="$1" '$1 == name "/1000" { v = $4; u = $5
+      if (u == "ns") v /= 1000; else if (u == "ms") v *= 1000
+      printf "%.1f", v; exit }'
+}
+
+echo "the X server on: ${X_CORE:-any core}"
+printf '%-28s %5s %5s %10s %10s %10s %8s %10s %10s %8s\n' build core round area \
+  "program" "tight" "ratio" "StarFrame" "StoreBnd" "SF/SB"
+printf '%-28s %5s %5s %10s %10s %10s %8s %10s %10s %8s\n' "" "" "" "" \
+  "step us" "loop us" "" "us" "us" ""
+xcore_for() {
+  case "${X_CORE:-none}" in
+    none) ;;
+    next) echo $(( ($1 + 1) % $(nproc) )) ;;
+    *) echo "$X_CORE" ;;
+  esac
+}
+
+for round in $(seq "$rounds"); do
+  for core in "${cores[@]}"; do
+    xcore=$(xcore_for "$core")
+    if [ -n "$xcore" ]; then
+      taskset -apc "$xcore" "$xpid" >/dev/null
+    else
+      taskset -apc "0-$(( $(nproc) - 1 ))" "$xpid" >/dev/null
+    fi
+    for b in "${builds[@]}"; do
+      line=$(DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid \
+        taskset -c "$core" python3 "$here/frames/real_program.py" "$b/src/zelvi" "$seconds" \
+        1920x1080 1000 1 | awk '/^program/ && !seen { print; seen = 1 }')
+      step=$(sed -n 's/.*step \([0-9.]*\) us.*/\1/p' <<<"$line")
+      area=$(awk '{ print $2 }' <<<"$line")
+      table=$(taskset -c "$core" "$b/bench/zelvi_bench_engine" \
+        --benchmark_filter='^(StarFrame|StoreBound|StarFrameSmooth)/1000$' 2>/dev/null)
+      smooth=$(bench_us StarFrameSmooth <<<"$table")
+      frame=$(bench_us StarFrame <<<"$table")
+      bound=$(bench_us StoreBound <<<"$table")
+      printf '%-28s %5s %5s %10s %10s %10s %8s %10s %10s %8s\n' \
+        "$(basename "$(dirname "$b")")/$(basename "$b")" "$core" "$round" "${area:--}" \
+        "${step:--}" "$smooth" \
+        "$(awk -v a="${step:-0}" -v b="$smooth" 'BEGIN { if (a > 0 && b > 0) printf "%.2f", a / b; else print "-" }')" \
+        "$frame" "$bound" \
+        "$(awk -v a="$frame" -v b="$bound" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
+    done
+  done
+done
