@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -34,7 +35,23 @@ bool IsUnseen(const CPresentable* view)
     return std::find(unseen.begin(), unseen.end(), view) != unseen.end();
 }
 
+CViewPresenter::Clock g_clock = nullptr;
+
+std::int64_t Now()
+{
+    if (g_clock)
+        return g_clock();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
+
+void CViewPresenter::SetClock(Clock clock)
+{
+    g_clock = clock;
+}
 
 CViewPresenter* CViewPresenter::For(QWidget* widget)
 {
@@ -100,6 +117,7 @@ void CViewPresenter::Request(CPresentable* view)
         return;
     }
     m_bRequested = true;
+    m_frames.Asked(Now());
     m_pWindow->requestUpdate();
 }
 
@@ -170,12 +188,25 @@ void CViewPresenter::CopyAllPending()
         p->m_bRequested = false;
         p->m_copyTimer.stop();
         p->CopyNow();
+        p->FrameCame();
     }
 }
 
 bool CViewPresenter::IsShowing() const
 {
-    return m_bExposed && !m_bObscured;
+    return m_bExposed && !m_bObscured && !MissesFrames();
+}
+
+bool CViewPresenter::MissesFrames() const
+{
+    return CDisplayServer::Get().FramesShowSight() && m_frames.Starved(Now(), RefreshPeriodNs());
+}
+
+void CViewPresenter::FrameCame()
+{
+    // Views told they are unseen for want of frames paint what is pending.
+    if (m_frames.Came(Now(), RefreshPeriodNs()) && CDisplayServer::Get().FramesShowSight())
+        WakeViews();
 }
 
 void CViewPresenter::SetObscured(bool obscured)
@@ -226,6 +257,7 @@ bool CViewPresenter::OnWindowEvent(QEvent* event)
             CopyNow();
         else
             m_copyTimer.start(int(left / 1000000), Qt::PreciseTimer, this);
+        FrameCame();
         return true;
     }
     if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)
