@@ -3,7 +3,7 @@
 // read a surface from, a round trip to time a copy by, and word of windows
 // that other windows hide completely. The portable server offers none of
 // these and views reach the screen through Qt's backing store; a native one
-// (X11 with MIT-SHM) is chosen when the program is built and runs there.
+// (X11 with MIT-SHM, or Wayland) is chosen by the platform the run is on.
 
 #include <cstddef>
 #include <functional>
