@@ -1,6 +1,6 @@
 """One build, two display servers: the program picks its way to the screen by
 the platform it runs on. Under a Wayland compositor it says so in its
-zelvi.present log (frames through Qt's buffers, a window without frames
+zelvi.present log (frames through subsurfaces or Qt's buffers, a window without frames
 counted as unseen); under X it takes the X11 way and says nothing of Wayland."""
 
 import os
@@ -11,7 +11,7 @@ from zelvi_e2e import Session, exit_program, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 QT_WAYLAND = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
-WAYLAND_LINE = "Wayland: views reach the screen through Qt's backing store"
+WAYLAND_LINE = "Wayland: views reach the screen through"
 
 
 def with_present_log(s):

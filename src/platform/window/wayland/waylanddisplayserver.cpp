@@ -13,12 +13,13 @@ std::unique_ptr<CDisplayServer> CWaylandDisplayServer::Create()
 {
     if (!qGuiApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return nullptr;
-    qCInfo(lcServer) << "Wayland: views reach the screen through Qt's backing store; a window"
-                     << "without frames for a while counts as unseen";
+    qCInfo(lcServer) << "Wayland: views reach the screen through subsurfaces or Qt's backing"
+                     << "store; a window without frames for a while counts as unseen";
     return std::make_unique<CWaylandDisplayServer>();
 }
 
-std::unique_ptr<CSharedPixels> CWaylandDisplayServer::SharePixels(int, int, std::size_t)
+std::unique_ptr<CSharedPixels> CWaylandDisplayServer::SharePixels(int width, int height,
+                                                                  std::size_t bytes)
 {
-    return nullptr;
+    return CreateWaylandShmPixels(width, height, bytes);
 }
