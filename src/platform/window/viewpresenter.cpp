@@ -2,7 +2,9 @@
 
 #include "platform/window/displayserver.h"
 #include "platform/window/presentable.h"
+#include "platform/window/sharedpixels.h"
 #include "platform/window/surfacecopier.h"
+#include "platform/window/viewsurface.h"
 #include "platform/window/widgetocclusion.h"
 
 #include <QEvent>
@@ -199,7 +201,37 @@ bool CViewPresenter::IsShowing() const
 
 bool CViewPresenter::MissesFrames() const
 {
-    return CDisplayServer::Get().FramesShowSight() && m_frames.Starved(Now(), RefreshPeriodNs());
+    if (!CDisplayServer::Get().FramesShowSight())
+        return false;
+    const std::int64_t now = Now(), period = RefreshPeriodNs();
+    WatchSharedFrames(now, period);
+    return m_frames.Starved(now, period) || m_sharedFrames.Starved(now, period);
+}
+
+void CViewPresenter::WatchSharedFrames(std::int64_t now, std::int64_t period) const
+{
+    bool waiting = false;
+    unsigned long come = 0;
+    for (const Entry& e : m_views)
+        if (CSharedPixels* shared = e.view->GetPresentSurface().Shared()) {
+            waiting = shared->FrameWaiting() || waiting;
+            come += shared->FramesCome();
+        }
+    bool starved = false;
+    if (come != m_nSharedFramesCome) {
+        m_nSharedFramesCome = come;
+        starved = m_sharedFrames.Came(now, period);
+    }
+    if (waiting)
+        m_sharedFrames.Asked(now);
+    else
+        starved = m_sharedFrames.Came(now, period) || starved;
+    if (!starved)
+        return;
+    // Found while answering a question: the views hear it after.
+    auto* self = const_cast<CViewPresenter*>(this);
+    QMetaObject::invokeMethod(
+        self, [self] { self->WakeViews(); }, Qt::QueuedConnection);
 }
 
 void CViewPresenter::FrameCame()

@@ -74,6 +74,8 @@ private:
     void Remove(const CPresentable* view);
     bool IsShowing() const;
     bool MissesFrames() const;
+    // Follows the frames of the views' own pixels on the screen.
+    void WatchSharedFrames(std::int64_t now, std::int64_t period) const;
     // The frame asked for came or is no longer waited for.
     void FrameCame();
     void SetObscured(bool obscured);
@@ -90,6 +92,10 @@ private:
     QBasicTimer m_copyTimer;
     QElapsedTimer m_sinceCopy;
     CFrameWatch m_frames;
+    // The frames of views the server shows from their own pixels, beside
+    // the window's: asked whenever it is looked at.
+    mutable CFrameWatch m_sharedFrames;
+    mutable unsigned long m_nSharedFramesCome = 0;
     bool m_bRequested = false;
     bool m_bExposed = true;
     bool m_bObscured = false;

@@ -113,12 +113,37 @@ TEST_F(ViewPresenterTest, AForgottenViewIsToldNothing)
     EXPECT_EQ(view.told, std::vector<bool>{false});
 }
 
+// Pixels the server shows itself, whose frames come when the test says.
+class FramedPixels : public CSharedPixels
+{
+public:
+    explicit FramedPixels(std::size_t bytes) : m_bits(bytes / 4) {}
+    void* Bits() const override { return const_cast<std::uint32_t*>(m_bits.data()); }
+    bool CopyTo(const QWidget*, const QRegion&, int, const QPoint&, int) override { return true; }
+    void WaitUntilRead() override {}
+    bool FrameWaiting() override { return waiting; }
+    unsigned long FramesCome() const override { return come; }
+
+    bool waiting = false;
+    unsigned long come = 0;
+
+private:
+    std::vector<std::uint32_t> m_bits;
+};
+
 // A compositor that paces frames as Wayland's does: each frame a window asks
 // for comes only when the test lets it.
 class PacingServer : public CDisplayServer
 {
 public:
-    std::unique_ptr<CSharedPixels> SharePixels(int, int, std::size_t) override { return nullptr; }
+    std::unique_ptr<CSharedPixels> SharePixels(int, int, std::size_t bytes) override
+    {
+        if (!shares)
+            return nullptr;
+        auto pixels = std::make_unique<FramedPixels>(bytes);
+        last = pixels.get();
+        return pixels;
+    }
     bool WaitForServer() override { return false; }
     bool CopiesWhenDue() const override { return false; }
     bool FramesShowSight() const override { return showsSight; }
@@ -126,6 +151,8 @@ public:
     void Unwatch(QWindow*) override {}
 
     bool showsSight = true;
+    bool shares = false;
+    FramedPixels* last = nullptr;
 };
 
 // Holds back the frames the platform sends a window until one is let through.
@@ -239,6 +266,43 @@ TEST_F(MissingFramesTest, FramesThatKeepComingAndAnIdleWindowKeepItSeen)
     g_now += 1000 * Period();
     EXPECT_TRUE(CViewPresenter::MayPaint(&view));
     EXPECT_TRUE(view.told.empty());
+}
+
+TEST_F(MissingFramesTest, AViewOnItsOwnPixelsIsUnseenWhileTheirFramesStop)
+{
+    server.shares = true;
+    view.surface.Resize(0, 0);
+    view.surface.Resize(view.widget.width(), view.widget.height());
+    ASSERT_NE(server.last, nullptr);
+    FramedPixels& pixels = *server.last;
+    // The window's own frames keep coming: only the view's pixels wait.
+    auto periods = [&](int n, bool waiting) {
+        for (int i = 0; i < n; ++i) {
+            if (waiting)
+                pixels.waiting = true;
+            else
+                ++pixels.come;
+            FrameGate& frames = PaintAndAsk();
+            g_now += Period();
+            frames.LetOneThrough();
+            CViewPresenter::MayPaint(&view);
+        }
+    };
+    // A frame asked and answered every period, however often looked at.
+    pixels.waiting = true;
+    periods(10, false);
+    EXPECT_TRUE(CViewPresenter::MayPaint(&view));
+    EXPECT_TRUE(view.told.empty());
+    // None comes for five periods.
+    periods(5, true);
+    EXPECT_FALSE(CViewPresenter::MayPaint(&view));
+    EXPECT_EQ(view.told, std::vector<bool>{false});
+    // It comes: the view hears it once the presenter's answer is given.
+    pixels.waiting = false;
+    ++pixels.come;
+    EXPECT_TRUE(CViewPresenter::MayPaint(&view));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.told, (std::vector<bool>{false, true}));
 }
 
 } // namespace

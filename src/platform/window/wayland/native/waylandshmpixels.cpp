@@ -114,6 +114,12 @@ void OnBufferRelease(void* data, wl_buffer* buffer)
 }
 const wl_buffer_listener kBufferListener = {OnBufferRelease};
 
+void OnFrameDone(void* data, wl_callback*, uint32_t)
+{
+    static_cast<CWaylandShmPixels*>(data)->OnFrame();
+}
+const wl_callback_listener kFrameListener = {OnFrameDone};
+
 wl_surface* QtSurfaceOf(const QWidget* widget)
 {
     QWindow* window = widget->window()->windowHandle();
@@ -165,6 +171,21 @@ CWaylandShmPixels::~CWaylandShmPixels()
         munmap(m_pBits, m_nBytes);
 }
 
+void CWaylandShmPixels::OnFrame()
+{
+    wl_callback_destroy(m_pFrame);
+    m_pFrame = nullptr;
+    ++m_nFramesCome;
+}
+
+bool CWaylandShmPixels::FrameWaiting()
+{
+    if (!m_bShown)
+        return false;
+    ReadOurEvents(TheGlobals());
+    return m_pFrame != nullptr;
+}
+
 void CWaylandShmPixels::OnReleased(wl_buffer* buffer)
 {
     for (Buffer& b : m_buffers)
@@ -204,6 +225,11 @@ bool CWaylandShmPixels::CopyTo(const QWidget* widget, const QRegion& region, int
     const QRegion damage = m_bFresh ? QRegion(0, 0, m_nWidth, m_nHeight) : region;
     for (const QRect& r : damage)
         wl_surface_damage_buffer(m_pSurface, r.x(), r.y(), r.width(), r.height());
+    // The compositor stops frames for a surface no one can see.
+    if (!m_pFrame) {
+        m_pFrame = wl_surface_frame(m_pSurface);
+        wl_callback_add_listener(m_pFrame, &kFrameListener, this);
+    }
     wl_surface_commit(m_pSurface);
     wl_display_flush(g->display);
     buffer->busy = true;
@@ -286,6 +312,10 @@ void CWaylandShmPixels::Hide(const QWidget* widget)
     if (!m_bShown)
         return;
     m_bShown = false;
+    // An unmapped surface gets no frames.
+    if (m_pFrame)
+        wl_callback_destroy(m_pFrame);
+    m_pFrame = nullptr;
     wl_surface_attach(m_pSurface, nullptr, 0, 0);
     wl_surface_commit(m_pSurface);
     wl_display_flush(TheGlobals()->display);
@@ -295,6 +325,9 @@ void CWaylandShmPixels::Hide(const QWidget* widget)
 
 void CWaylandShmPixels::DropSurface()
 {
+    if (m_pFrame)
+        wl_callback_destroy(m_pFrame);
+    m_pFrame = nullptr;
     if (m_pSubsurface)
         wl_subsurface_destroy(m_pSubsurface);
     if (m_pSurface)

@@ -19,6 +19,7 @@
 #include <vector>
 
 struct wl_buffer;
+struct wl_callback;
 struct wl_subsurface;
 struct wl_surface;
 
@@ -36,9 +37,12 @@ public:
     void WaitUntilRead() override {}
     void ShownByQt(const QWidget* widget) override { Hide(widget); }
     void WindowChanging(const QWidget* widget) override;
+    bool FrameWaiting() override;
+    unsigned long FramesCome() const override { return m_nFramesCome; }
 
-    // For the buffer's listener.
+    // For the listeners of buffers and frames.
     void OnReleased(wl_buffer* buffer);
+    void OnFrame();
 
 private:
     struct Buffer
@@ -68,6 +72,8 @@ private:
     wl_surface* m_pSurface = nullptr;
     wl_subsurface* m_pSubsurface = nullptr;
     QPoint m_position;
+    wl_callback* m_pFrame = nullptr;
+    unsigned long m_nFramesCome = 0;
     bool m_bShown = false;
     bool m_bFresh = true;
 };
