@@ -240,7 +240,7 @@ bool CWaylandShmPixels::CopyTo(const QWidget* widget, const QRegion& region, int
 
 bool CWaylandShmPixels::Usable(const QWidget* widget, int unit, int block) const
 {
-    if (unit != 1 || block != 1 || widget->devicePixelRatioF() != 1.0)
+    if (unit != 1 || block != 1 || widget->devicePixelRatioF() != 1.0 || !widget->isVisible())
         return false;
     if (widget->width() != m_nWidth || widget->height() != m_nHeight)
         return false;
@@ -311,13 +311,8 @@ void CWaylandShmPixels::Hide(const QWidget* widget)
     m_bFresh = true;
     if (!m_bShown)
         return;
-    m_bShown = false;
-    // An unmapped surface gets no frames.
-    if (m_pFrame)
-        wl_callback_destroy(m_pFrame);
-    m_pFrame = nullptr;
-    wl_surface_attach(m_pSurface, nullptr, 0, 0);
-    wl_surface_commit(m_pSurface);
+    // Made anew when next shown: its parent may be another surface by then.
+    DropSurface();
     wl_display_flush(TheGlobals()->display);
     // What lay under the subsurface is Qt's to show again, whole.
     const_cast<QWidget*>(widget)->update();
