@@ -1,7 +1,7 @@
 #pragma once
 // A view's pixels shown on a Wayland subsurface of its window, from buffers
 // of our own: each copy writes only what changed since that buffer was last
-// shown, and damages only the rectangles of the copy. Qt's backing store
+// shown, and damages only the bands of rectangles of the copy. Qt's backing store
 // copies its whole buffer into the next one at every frame the compositor
 // still holds the last; this leaves that to Qt's own repaints alone.
 //
@@ -63,6 +63,7 @@ private:
     void DropSurface();
     Buffer* FreeBuffer();
     void CopyInto(Buffer& buffer, const QRegion& region);
+    void Damage(const QRegion& region);
 
     int m_nWidth, m_nHeight;
     std::size_t m_nBytes;
