@@ -364,9 +364,8 @@ CWaylandShmPixels::Buffer* CWaylandShmPixels::FreeBuffer()
 void CWaylandShmPixels::Damage(const QRegion& region)
 {
     // One rectangle for each band of the region, from its first rectangle to
-    // its last: a compositor pays more for each rectangle than for the
-    // pixels between those of a band (weston: 0.24 cores against 0.35 for a
-    // 1080p view of 1000 stars at 1 ms).
+    // its last: a compositor pays more for each rectangle it composes than
+    // for the pixels between those of a band, as bench/run_frames.sh shows.
     QRect band;
     auto damage = [&] {
         if (!band.isNull())
