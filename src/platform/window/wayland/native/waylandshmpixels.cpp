@@ -211,6 +211,7 @@ bool CWaylandShmPixels::CopyTo(const QWidget* widget, const QRegion& region, int
         // The compositor holds them all: the next copy brings these changes.
         for (Buffer& b : m_buffers)
             b.stale |= region;
+        m_skipped |= region;
         qCInfo(lcShm) << "no buffer free for a view's copy: it waits for the next";
         return true;
     }
@@ -222,7 +223,8 @@ bool CWaylandShmPixels::CopyTo(const QWidget* widget, const QRegion& region, int
         if (&b != buffer)
             b.stale |= region;
     wl_surface_attach(m_pSurface, buffer->buffer, 0, 0);
-    Damage(m_bFresh ? QRegion(0, 0, m_nWidth, m_nHeight) : region);
+    Damage(m_bFresh ? QRegion(0, 0, m_nWidth, m_nHeight) : region | m_skipped);
+    m_skipped = QRegion();
     // The compositor stops frames for a surface no one can see.
     if (!m_pFrame) {
         m_pFrame = wl_surface_frame(m_pSurface);

@@ -74,6 +74,8 @@ private:
     wl_subsurface* m_pSubsurface = nullptr;
     QPoint m_position;
     wl_callback* m_pFrame = nullptr;
+    // Changes of copies that found no free buffer, for the next to damage.
+    QRegion m_skipped;
     unsigned long m_nFramesCome = 0;
     bool m_bShown = false;
     bool m_bFresh = true;
