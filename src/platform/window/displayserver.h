@@ -3,7 +3,7 @@
 // read a surface from, a round trip to time a copy by, and word of windows
 // that other windows hide completely. The portable server offers none of
 // these and views reach the screen through Qt's backing store; a native one
-// (X11 with MIT-SHM) is chosen when the program is built and runs there.
+// (X11 with MIT-SHM, or Wayland) is chosen by the platform the run is on.
 
 #include <cstddef>
 #include <functional>
@@ -33,6 +33,10 @@ public:
     // Whether a window's update request is only a short timer here, so that
     // a frame that is due may be copied at once.
     virtual bool CopiesWhenDue() const = 0;
+    // Whether the frames a window asks for stop while no one can see it, so
+    // that a window without them for a few refresh periods counts as unseen
+    // (the compositor says nothing else of it).
+    virtual bool FramesShowSight() const { return false; }
     // Tells onObscured whenever the window becomes fully obscured by other
     // windows or stops being so, until Unwatch; nothing where the server
     // does not say.

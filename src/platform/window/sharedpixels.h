@@ -21,4 +21,15 @@ public:
     // Returns once the server has read the pixels the last CopyTo asked
     // for: until then, writing them could show parts of two frames at once.
     virtual void WaitUntilRead() = 0;
+    // This copy of widget's changes goes through Qt instead (or nowhere, all
+    // of it hidden): what the server shows of these pixels may fall behind.
+    virtual void ShownByQt(const QWidget* widget) { (void)widget; }
+    // Qt is about to show its copy of widget's window anew (widgets may have
+    // moved, come or gone): what the server shows over it must follow.
+    virtual void WindowChanging(const QWidget* widget) { (void)widget; }
+    // Whether these pixels are on the screen and the frame last asked of the
+    // server for them has not come yet (what the server said is read first).
+    virtual bool FrameWaiting() { return false; }
+    // How many of the frames asked for them have come.
+    virtual unsigned long FramesCome() const { return 0; }
 };

@@ -207,16 +207,19 @@ bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRec
     CSharedPixels* shared = s.Shared();
     QWidget* w = view->GetPresentWidget();
     const double ratio = w->devicePixelRatioF();
-    // A surface made for another scale waits for its new size.
-    if (!shared || !staleInStore || ratio != s.DevicePixelRatio())
+    if (!shared)
         return false;
     QWidget* top = w->window();
     QBackingStore* store = top->backingStore();
-    // Until Qt has sized its copy of the window (a first paint, a resize
-    // under way) Qt's own path shows the view.
-    if (!store || store->size() != top->size() || !top->windowHandle() ||
-        !top->windowHandle()->handle() || !top->windowHandle()->isExposed())
+    // A surface made for another scale waits for its new size. Until Qt has
+    // sized its copy of the window (a first paint, a resize under way) Qt's
+    // own path shows the view.
+    if (!staleInStore || ratio != s.DevicePixelRatio() || !store || store->size() != top->size() ||
+        !top->windowHandle() || !top->windowHandle()->handle() ||
+        !top->windowHandle()->isExposed()) {
+        shared->ShownByQt(w);
         return false;
+    }
     // At a whole ratio star pixels are logical pixels: the region is clipped
     // as at 1 and scaled in the request. Otherwise it is clipped in device
     // pixels, where Qt's rounding of the widgets above is exact.
@@ -225,8 +228,10 @@ bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRec
     const QRegion region = whole ? changed & VisibleRegionOf(w)
                                  : Scaled(changed, s.Block(), m_rects) &
                                        ToDevice(w, VisibleRegionOf(w), ratio, m_rects);
-    if (region.isEmpty())
+    if (region.isEmpty()) {
+        shared->ShownByQt(w);
         return true;
+    }
     if (!shared->CopyTo(w, region, unit, CViewSurface::DeviceOrigin(w), s.Block()))
         return false;
     // Qt's copy of the window is brought up to date only before Qt itself
@@ -240,6 +245,8 @@ void CSurfaceCopier::SyncBackingStore(CPresentable* view, QRect& staleInStore)
 {
     QWidget* w = view->GetPresentWidget();
     const CViewSurface& s = view->GetPresentSurface();
+    if (w && s.Shared())
+        s.Shared()->WindowChanging(w);
     if (staleInStore.isEmpty() || !w || s.Image().isNull())
         return;
     QWidget* top = w->window();

@@ -2,7 +2,9 @@
 
 #include "platform/window/displayserver.h"
 #include "platform/window/presentable.h"
+#include "platform/window/sharedpixels.h"
 #include "platform/window/surfacecopier.h"
+#include "platform/window/viewsurface.h"
 #include "platform/window/widgetocclusion.h"
 
 #include <QEvent>
@@ -12,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -34,7 +37,23 @@ bool IsUnseen(const CPresentable* view)
     return std::find(unseen.begin(), unseen.end(), view) != unseen.end();
 }
 
+CViewPresenter::Clock g_clock = nullptr;
+
+std::int64_t Now()
+{
+    if (g_clock)
+        return g_clock();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
+
+void CViewPresenter::SetClock(Clock clock)
+{
+    g_clock = clock;
+}
 
 CViewPresenter* CViewPresenter::For(QWidget* widget)
 {
@@ -100,6 +119,7 @@ void CViewPresenter::Request(CPresentable* view)
         return;
     }
     m_bRequested = true;
+    m_frames.Asked(Now());
     m_pWindow->requestUpdate();
 }
 
@@ -170,12 +190,55 @@ void CViewPresenter::CopyAllPending()
         p->m_bRequested = false;
         p->m_copyTimer.stop();
         p->CopyNow();
+        p->FrameCame();
     }
 }
 
 bool CViewPresenter::IsShowing() const
 {
-    return m_bExposed && !m_bObscured;
+    return m_bExposed && !m_bObscured && !MissesFrames();
+}
+
+bool CViewPresenter::MissesFrames() const
+{
+    if (!CDisplayServer::Get().FramesShowSight())
+        return false;
+    const std::int64_t now = Now(), period = RefreshPeriodNs();
+    WatchSharedFrames(now, period);
+    return m_frames.Starved(now, period) || m_sharedFrames.Starved(now, period);
+}
+
+void CViewPresenter::WatchSharedFrames(std::int64_t now, std::int64_t period) const
+{
+    bool waiting = false;
+    unsigned long come = 0;
+    for (const Entry& e : m_views)
+        if (CSharedPixels* shared = e.view->GetPresentSurface().Shared()) {
+            waiting = shared->FrameWaiting() || waiting;
+            come += shared->FramesCome();
+        }
+    bool starved = false;
+    if (come != m_nSharedFramesCome) {
+        m_nSharedFramesCome = come;
+        starved = m_sharedFrames.Came(now, period);
+    }
+    if (waiting)
+        m_sharedFrames.Asked(now);
+    else
+        starved = m_sharedFrames.Came(now, period) || starved;
+    if (!starved)
+        return;
+    // Found while answering a question: the views hear it after.
+    auto* self = const_cast<CViewPresenter*>(this);
+    QMetaObject::invokeMethod(
+        self, [self] { self->WakeViews(); }, Qt::QueuedConnection);
+}
+
+void CViewPresenter::FrameCame()
+{
+    // Views told they are unseen for want of frames paint what is pending.
+    if (m_frames.Came(Now(), RefreshPeriodNs()) && CDisplayServer::Get().FramesShowSight())
+        WakeViews();
 }
 
 void CViewPresenter::SetObscured(bool obscured)
@@ -226,6 +289,7 @@ bool CViewPresenter::OnWindowEvent(QEvent* event)
             CopyNow();
         else
             m_copyTimer.start(int(left / 1000000), Qt::PreciseTimer, this);
+        FrameCame();
         return true;
     }
     if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)

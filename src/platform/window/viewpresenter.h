@@ -9,12 +9,15 @@
 // refresh period after the last copy, for everything changed since then.
 // The presenter reaches views only through CPresentable.
 
+#include "platform/window/framewatch.h"
+
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 
+#include <cstdint>
 #include <vector>
 
 class CPresentable;
@@ -43,6 +46,11 @@ public:
     // next frame: for a check that compares the screen with the surfaces.
     static void CopyAllPending();
 
+    // The steady clock in nanoseconds that frames are timed by; null
+    // restores the system's.
+    using Clock = std::int64_t (*)();
+    static void SetClock(Clock clock);
+
     ~CViewPresenter() override;
 
 protected:
@@ -65,6 +73,11 @@ private:
     bool Has(const CPresentable* view) const;
     void Remove(const CPresentable* view);
     bool IsShowing() const;
+    bool MissesFrames() const;
+    // Follows the frames of the views' own pixels on the screen.
+    void WatchSharedFrames(std::int64_t now, std::int64_t period) const;
+    // The frame asked for came or is no longer waited for.
+    void FrameCame();
     void SetObscured(bool obscured);
     bool OnWindowEvent(QEvent* event);
     void CopyNow();
@@ -78,6 +91,11 @@ private:
     std::vector<Entry> m_views;
     QBasicTimer m_copyTimer;
     QElapsedTimer m_sinceCopy;
+    CFrameWatch m_frames;
+    // The frames of views the server shows from their own pixels, beside
+    // the window's: asked whenever it is looked at.
+    mutable CFrameWatch m_sharedFrames;
+    mutable unsigned long m_nSharedFramesCome = 0;
     bool m_bRequested = false;
     bool m_bExposed = true;
     bool m_bObscured = false;

@@ -1,7 +1,9 @@
-// Built where no native display server is: every run uses the portable one.
+// Built where the X libraries are not: a run under Wayland uses its own
+// server, any other the portable one.
 #include "platform/window/displayserver.h"
+#include "platform/window/wayland/waylanddisplayserver.h"
 
 std::unique_ptr<CDisplayServer> CreateNativeDisplayServer()
 {
-    return nullptr;
+    return CWaylandDisplayServer::Create();
 }

@@ -1,5 +1,6 @@
 #include "platform/window/x11/x11displayserver.h"
 
+#include "platform/window/wayland/waylanddisplayserver.h"
 #include "platform/window/x11/shmpixmap.h"
 
 #include <QAbstractNativeEventFilter>
@@ -46,9 +47,12 @@ private:
 
 } // namespace
 
+// One build serves both: the platform Qt runs on picks the server.
 std::unique_ptr<CDisplayServer> CreateNativeDisplayServer()
 {
-    return CX11DisplayServer::Create();
+    if (auto x11 = CX11DisplayServer::Create())
+        return x11;
+    return CWaylandDisplayServer::Create();
 }
 
 std::unique_ptr<CDisplayServer> CX11DisplayServer::Create()

@@ -1,0 +1,25 @@
+#include "platform/window/wayland/waylanddisplayserver.h"
+
+#include "platform/window/sharedpixels.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcServer, "zelvi.present", QtWarningMsg)
+}
+
+std::unique_ptr<CDisplayServer> CWaylandDisplayServer::Create()
+{
+    if (!qGuiApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return nullptr;
+    qCInfo(lcServer) << "Wayland: views reach the screen through subsurfaces or Qt's backing"
+                     << "store; a window without frames for a while counts as unseen";
+    return std::make_unique<CWaylandDisplayServer>();
+}
+
+std::unique_ptr<CSharedPixels> CWaylandDisplayServer::SharePixels(int width, int height,
+                                                                  std::size_t bytes)
+{
+    return CreateWaylandShmPixels(width, height, bytes);
+}
