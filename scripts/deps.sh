@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake
   qt6-base-dev qt6-base-dev-tools libx11-dev libxext-dev libxrender-dev
+  # views on Wayland subsurfaces: the client library and Qt's platform headers
+  libwayland-dev qt6-base-private-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests: a real X server, input, screenshots, a session bus
   xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox

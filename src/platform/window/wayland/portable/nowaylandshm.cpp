@@ -4,7 +4,19 @@
 
 #include "platform/window/sharedpixels.h"
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcServer, "zelvi.present", QtWarningMsg)
+}
+
 std::unique_ptr<CSharedPixels> CreateWaylandShmPixels(int, int, std::size_t)
 {
+    static bool said = false;
+    if (!said) {
+        said = true;
+        qCInfo(lcServer) << "built without Wayland subsurfaces: views are copied through"
+                         << "Qt's backing store";
+    }
     return nullptr;
 }
