@@ -272,7 +272,7 @@ class WaylandScreenCase(unittest.TestCase):
                 opaque[1] * self.scale + round(mdi["y"] * ratio))
 
     def title_masks(self, expected, layout):
-        """The title bars of the star windows, a row more below, as boxes of
+        """The title bars of the star windows, a device row more below, as boxes of
         expected. Qt's MDI windows draw their title bars a pixel or two apart
         when drawn afresh under Wayland; no star is drawn there."""
         mdi = layout["mdi"]
@@ -282,17 +282,26 @@ class WaylandScreenCase(unittest.TestCase):
             f = v["frame"]
             masks.append((math.floor((f["x"] - mdi["x"]) * ratio),
                           math.floor((f["y"] - mdi["y"]) * ratio),
-                          math.ceil(f["width"] * ratio), math.floor((v["y"] - f["y"]) * ratio) + 1))
+                          math.ceil(f["width"] * ratio), math.floor((v["y"] - f["y"]) * ratio) + math.ceil(ratio)))
         return masks
 
     def running_masks(self, expected, layout):
-        """The star areas of the windows not paused, as boxes of expected."""
+        """The star areas of the windows not paused, as boxes of expected: the
+        widget's and its surface's, a pixel or two more around, as they need
+        not line up with device pixels at a fractional scale."""
         mdi = layout["mdi"]
         ratio = expected[0] / mdi["width"]
-        return [(math.floor((v["x"] - mdi["x"]) * ratio) - 1,
-                 math.floor((v["y"] - mdi["y"]) * ratio) - 1,
-                 math.ceil(v["width"] * ratio) + 2, math.ceil(v["height"] * ratio) + 2)
-                for v in layout["views"] if v["title"] not in self.paused]
+        mx, my = round(mdi["x"] * ratio), round(mdi["y"] * ratio)
+        masks = []
+        for v in layout["views"]:
+            if v["title"] in self.paused:
+                continue
+            d = v["device"]
+            masks.append((math.floor((v["x"] - mdi["x"]) * ratio) - 1,
+                          math.floor((v["y"] - mdi["y"]) * ratio) - 1,
+                          math.ceil(v["width"] * ratio) + 2, math.ceil(v["height"] * ratio) + 2))
+            masks.append((d["x"] - mx - 2, d["y"] - my - 2, d["width"] + 4, d["height"] + 4))
+        return masks
 
     def front_view_box(self, expected, layout, at):
         """The screen's box of the star window in front, where the MDI area
@@ -305,6 +314,8 @@ class WaylandScreenCase(unittest.TestCase):
         # The window's own origin on the screen, in device pixels.
         ox, oy = at[0] - round(mdi["x"] * ratio), at[1] - round(mdi["y"] * ratio)
         place = view["device"]
+        # Where its surface starts, were nothing cut off.
+        self.front_origin = (ox + place["x"], oy + place["y"])
         x0, y0 = max(ox + place["x"], at[0]), max(oy + place["y"], at[1])
         x1 = min(ox + place["x"] + place["width"], at[0] + expected[0])
         y1 = min(oy + place["y"] + place["height"], at[1] + expected[1])
@@ -326,6 +337,8 @@ class WaylandScreenCase(unittest.TestCase):
         return problems
 
 
+@unittest.skipUnless(weston_screens_available(),
+                     "needs weston with its screenshooter, ImageMagick and Qt's Wayland plugin")
 class WaylandScreen(WaylandScreenCase):
     def test_windows_through_what_people_do_with_them(self):
         with self.session() as s:
