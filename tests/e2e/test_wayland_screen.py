@@ -389,7 +389,9 @@ class WaylandScreen(WaylandScreenCase):
                 pass
         for call in calls:
             call.wait(timeout=60)
-        s.wait_window(r"^Zelvi - b(\.zlv)?$")
+        # The two requests reach the bus in either order: the one opened last
+        # is in front.
+        s.wait_window(r"^Zelvi - [ab](\.zlv)?$")
 
     def assert_animating(self, s, step):
         """The star window in front moves on: it was not left behind as unseen."""
