@@ -369,6 +369,57 @@ class WaylandScreen(WaylandScreenCase):
                     self.check_screen(s, name)
                     self.assert_animating(s, name)
 
+    def test_each_tick_reaches_the_screen(self):
+        # Slow timers leave time, between a snapshot and the next tick, to
+        # read what the program handed over last; so the star areas of
+        # running windows are compared too, after ticks that show only what
+        # changed (40 stars) and many changes (1000).
+        with self.session() as s:
+            self.start(s)
+            self.configure(s, 40, 1000)
+            self.new_window(s, 2)
+            self.configure(s, 1000, 1000)
+            self.window_command(s, "Tile")
+            steps = [
+                ("two tiled windows ticking once a second", None),
+                ("after another program's window covered them and went away",
+                 lambda: self.cover(s, "--maximized")),
+                ("after a window came and went while the program was stopped",
+                 lambda: self.cover_stopped(s)),
+            ]
+            for name, action in steps:
+                with self.subTest(step=name):
+                    if action:
+                        action()
+                    self.assert_ticks_shown(s, name)
+
+    def assert_ticks_shown(self, s, step, rounds=12, needed=3):
+        """The screen read just after a snapshot equals it, star areas and all,
+        in most rounds: a tick may fall between the two."""
+        exact, last = 0, None
+        for _ in range(rounds):
+            _, expected, layout, later = s.snapshot(then=True)
+            at = self.mdi_place(s, expected, layout)
+            self.assertIsNotNone(at, "%s: weston does not say where the main window is" % step)
+            points = differing(later, expected, at, self.title_masks(expected, layout))
+            if not points:
+                exact += 1
+                if exact >= needed:
+                    return
+            else:
+                last = (points, later, expected)
+        points, later, expected = last
+        folder = tempfile.mkdtemp(prefix="zelvi-wayland-ticks-")
+        write_png(os.path.join(folder, "screen.png"), later)
+        write_png(os.path.join(folder, "expected.png"), expected)
+        self.fail("%s: in %d of %d rounds what the program handed over last is not on the "
+                  "screen; last %d pixels, first at %s. Images in %s"
+                  % (step, rounds - exact, rounds, len(points), points[:3], folder))
+
+    def cover_stopped(self, s):
+        with s.stopped(), s.other_window("--maximized"):
+            pass
+
     def cover(self, s, *args):
         with s.other_window(*args):
             # The compositor shows the other window over the program's.

@@ -23,6 +23,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 
+# The title of weston's terminal, the other program's window of the tests.
+OTHER_TITLE = "Wayland Terminal"
+
 QT_WAYLAND = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 
 
@@ -37,16 +40,25 @@ def weston_screens_available():
 
 
 class WestonSession(Session):
-    """A Session whose display server is a headless weston."""
+    """A Session whose display server is a headless weston; with input=True
+    a weston in a window of a private X server, whose pointer and keyboard
+    xdotool drives there (Session's own input methods), at the same
+    coordinates as weston's: its window lies at the X screen's top left."""
 
-    def __init__(self, zelvi, size="1280x800", scale=1):  # pylint: disable=super-init-not-called
+    def __init__(self, zelvi, size="1280x800", scale=1,  # pylint: disable=super-init-not-called
+                 input=False):  # pylint: disable=redefined-builtin
         self.zelvi = zelvi
         self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-wl-")
         self.procs = []
         self.app = None
         self.bus_pid = None
         self.log = self.proto_log = None
+        self.x_display = None
         try:
+            if input:
+                width, height = (int(v) for v in size.split("x"))
+                # Room beside weston's window, for the pointer to enter it from.
+                self.x_display = self._start_xvfb("%dx%d" % (width + 64, height + 64), True)
             self._start_weston(size, scale)
             self._start_bus()
             self.enable_accessibility()
@@ -73,16 +85,34 @@ class WestonSession(Session):
             "ASAN_OPTIONS": "detect_leaks=0",
         })
         self.log = open(os.path.join(self.tmp, "weston.log"), "wb")
+        backend = "headless-backend.so"
+        weston_env = self.env
+        if self.x_display:
+            backend = "x11-backend.so"
+            weston_env = dict(self.env, DISPLAY=self.x_display)
         # --debug offers the scene graph and the protocol log to weston-debug.
         self.procs.append(subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + width,
+            ["weston", "--backend=" + backend, "--use-pixman", "--width=" + width,
              "--height=" + height, "--scale=%d" % scale, "--idle-time=0",
              "--socket=zelvi-e2e", "--debug"],
-            env=self.env, stdout=self.log, stderr=subprocess.STDOUT))
+            env=weston_env, stdout=self.log, stderr=subprocess.STDOUT))
         socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "zelvi-e2e")
         wait_for(lambda: os.path.exists(socket), timeout=30, what="weston's socket")
         wait_for(lambda: "Output 0" in self.scene_graph(), timeout=30,
                  what="weston's scene graph")
+        if self.x_display:
+            # Weston follows the pointer once it has entered its window.
+            self.move(int(width) + 32, int(height) + 32)
+            self.move(int(width) // 2, int(height) // 2)
+
+    def run(self, *cmd, timeout=20, check=True):
+        """A command; xdotool's go to the X server weston's window is in."""
+        if cmd and cmd[0] == "xdotool":
+            if not self.x_display:
+                raise RuntimeError("this weston session has no input: WestonSession(input=True)")
+            return subprocess.run(list(cmd), env=dict(self.env, DISPLAY=self.x_display),
+                                  capture_output=True, text=True, timeout=timeout, check=check)
+        return super().run(*cmd, timeout=timeout, check=check)
 
     def _start_bus(self):
         self.bus_pid = start_session_bus(self.env)
@@ -207,14 +237,17 @@ class WestonSession(Session):
         finally:
             os.kill(self.app.pid, signal.SIGCONT)
 
-    def snapshot(self, timeout=60):
+    def snapshot(self, timeout=60, then=False):
         """Has the program (started with ZELVI_TEST_HOOKS=1) hand all it has drawn
         to the compositor, draw its MDI area afresh from the views' surfaces,
         and stop; reads the compositor's screen meanwhile.
 
         Returns (screen, expected, layout): expected is the MDI area in device
         pixels; layout as zelvi_e2e.screen_snapshot's, its boxes in the main
-        window's own coordinates (Wayland tells a client no more)."""
+        window's own coordinates (Wayland tells a client no more). With
+        then=True a second screen after it, read once the program goes on:
+        what it committed last before it stopped may reach weston only when
+        its loop runs again, a moment before its next timer tick."""
         folder = os.path.join(self.tmp, "snapshot")
         os.makedirs(folder, exist_ok=True)
         for name in os.listdir(folder):
@@ -236,36 +269,29 @@ class WestonSession(Session):
         finally:
             os.kill(pid, signal.SIGCONT)
         answer, error = call.communicate(timeout=timeout)
+        later = self.screenshot() if then else None
         if call.returncode != 0 or answer.strip() != "('',)":
             raise RuntimeError("snapshot failed: %s %s" % (answer, error))
         with open(os.path.join(folder, "expected.ppm"), "rb") as f:
             expected = read_ppm(f.read())
         with open(os.path.join(folder, "windows.json")) as f:
             layout = json.load(f)
-        return shot, expected, layout
+        return (shot, expected, layout, later) if then else (shot, expected, layout)
 
     @contextlib.contextmanager
     def other_window(self, *args):
         """Another program's top-level window (weston's terminal) while the block
         runs; yields its box once shown, and returns once it is gone."""
-        before = len([v for v in self.views() if v["role"] == "xdg_toplevel"])
         other = subprocess.Popen(["weston-terminal", *args], env=self.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            yield wait_for(lambda: self._newest_toplevel(before), timeout=60,
+            yield wait_for(lambda: self.window("^%s$" % OTHER_TITLE), timeout=60,
                            what="the other window shown", session=self)
         finally:
             other.terminate()
             other.wait(timeout=10)
-        wait_for(lambda: len([v for v in self.views() if v["role"] == "xdg_toplevel"])
-                 == before, timeout=60, what="the other window gone", session=self)
-
-    def _newest_toplevel(self, before):
-        tops = [v for v in self.views() if v["role"] == "xdg_toplevel"]
-        if len(tops) <= before:
-            return None
-        # Shown means drawn: its buffer is on the screen.
-        return tops[0]["box"]
+        wait_for(lambda: self.window("^%s$" % OTHER_TITLE) is None, timeout=60,
+                 what="the other window gone", session=self)
 
     def close(self):
         super().close()
