@@ -234,6 +234,7 @@ class WaylandScreenCase(unittest.TestCase):
     def look(self, s):
         """One snapshot: (problems, screen, expected, layout, box of the star
         window in front)."""
+        self.pointer_away(s)
         shot, expected, layout = s.snapshot()
         window = self.main_box(s)
         masks = self.running_masks(expected, layout)
@@ -258,6 +259,9 @@ class WaylandScreenCase(unittest.TestCase):
                 problems.append("the screen outside the main window %s changed in rows %s"
                                 % (window, changed[:5]))
         return problems, shot, expected, layout, front
+
+    def pointer_away(self, s):
+        """Where a pointer is, weston draws it on its screen."""
 
     def mdi_place(self, s, expected, layout):
         """Where the MDI area lies on the screen by what weston says of the
