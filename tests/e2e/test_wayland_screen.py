@@ -19,7 +19,6 @@ import math
 import os
 import subprocess
 import tempfile
-import time
 import unittest
 
 from wayland_support import WestonSession, weston_screens_available
@@ -247,7 +246,8 @@ class WaylandScreenCase(unittest.TestCase):
             problems.append("the MDI area as the program draws it is nowhere in its window %s"
                             % (window,))
         else:
-            points = differing(shot, expected, at, masks + self.title_masks(expected, layout))
+            points = differing(shot, expected, at, masks + self.title_masks(expected, layout)
+                               + self.frame_masks(expected, layout))
             if points:
                 problems.append("%d pixels of the MDI area on the screen are not what the star "
                                 "windows hold, first at %s" % (len(points), points[:3]))
@@ -286,7 +286,28 @@ class WaylandScreenCase(unittest.TestCase):
             f = v["frame"]
             masks.append((math.floor((f["x"] - mdi["x"]) * ratio),
                           math.floor((f["y"] - mdi["y"]) * ratio),
-                          math.ceil(f["width"] * ratio), math.floor((v["y"] - f["y"]) * ratio) + math.ceil(ratio)))
+                          math.ceil(f["width"] * ratio),
+                          math.floor((v["y"] - f["y"]) * ratio) + math.ceil(ratio)))
+        return masks
+
+    # At a fractional scale Qt draws the MDI windows' frames a device row
+    # apart when it draws them afresh; tests there compare the star areas alone.
+    star_areas_only = False
+
+    def frame_masks(self, expected, layout):
+        """With star_areas_only, all of expected but the star areas, as boxes."""
+        if not self.star_areas_only:
+            return []
+        mdi = layout["mdi"]
+        ratio = expected[0] / mdi["width"]
+        mx, my = round(mdi["x"] * ratio), round(mdi["y"] * ratio)
+        masks = []
+        for v in layout["views"]:
+            d = v["device"]
+            x0, y0 = d["x"] - mx, d["y"] - my
+            x1, y1 = x0 + d["width"], y0 + d["height"]
+            masks += [(0, 0, expected[0], y0), (0, y1, expected[0], expected[1] - y1),
+                      (0, y0, x0, y1 - y0), (x1, y0, expected[0] - x1, y1 - y0)]
         return masks
 
     def running_masks(self, expected, layout):

@@ -7,15 +7,12 @@ reaches the screen late, or never, stays wrong in sight; here the whole MDI
 area is compared, star areas and all (see test_wayland_screen).
 """
 
-import os
 import time
 import unittest
 
 from test_wayland_screen import WaylandScreenCase
 from wayland_support import weston_screens_available
 from zelvi_e2e import crop, wait_for
-
-ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
 
 @unittest.skipUnless(weston_screens_available(),

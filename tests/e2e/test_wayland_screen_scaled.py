@@ -14,13 +14,9 @@ from test_wayland_screen import WaylandScreenCase
 from wayland_support import weston_screens_available
 from zelvi_e2e import crop, read_ppm
 
-ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
-
 # (QT_SCALE_FACTOR or None, weston's scale); the pixels a side of a star pixel
-# on weston's screen follow from their product. At 1.5 Qt draws the MDI
-# windows' frames a device row apart when it draws them afresh, so the
-# comparison of the whole MDI area does not hold there.
-CASES = [(2, 1), (None, 2)]
+# on weston's screen follow from their product.
+CASES = [(2, 1), (None, 2), (1.5, 1)]
 
 
 @unittest.skipUnless(weston_screens_available(),
@@ -31,12 +27,13 @@ class WaylandScaledScreen(WaylandScreenCase):
         self.paused.add("Zelvi1")
 
     def run_case(self, qt_scale, scale):
+        total = (qt_scale or 1) * scale
+        self.star_areas_only = total != int(total)
         with self.session(size="2400x1500", scale=scale, qt_scale=qt_scale) as s:
             self.start(s)
             self.pause(s)
             layout, shot, front = self.check_screen(s, "a paused star window")
             view = layout["views"][-1]
-            total = (qt_scale or 1) * scale
             n = max(1, math.floor(total))
             self.assertEqual(view["device"]["block"], n)
 
