@@ -202,31 +202,27 @@ class WaylandScreenCase(unittest.TestCase):
         box = s.window("^Zelvi( - .*)?$")
         return tuple(v * self.scale for v in box) if box else None
 
-    def check_screen(self, s, step, fail=True, timeout=60):
+    def check_screen(self, s, step, timeout=30):
         """The MDI area on the screen equals what the windows hold, the star
         window in front shows stars on black, and nothing changed outside the
         main window; retried until it holds, as what the program handed over
         last may reach the compositor a moment after the snapshot stops it.
         The star areas of running windows are left out of the comparison: the
         program is stopped between two of their frames. Returns the layout,
-        the screen and the box of the window in front on it; with fail=False
-        None when it does not hold at once."""
+        the screen and the box of the window in front on it."""
         found = []
 
         def attempt():
             found[:] = [self.look(s)]
             return not found[0][0]
-        if fail:
-            try:
-                wait_for(attempt, timeout=timeout, interval=0.3, session=s)
-            except TimeoutError:
-                problems, shot, expected, _, _ = found[0]
-                folder = tempfile.mkdtemp(prefix="zelvi-wayland-screen-")
-                write_png(os.path.join(folder, "screen.png"), shot)
-                write_png(os.path.join(folder, "expected.png"), expected)
-                self.fail("%s: %s. Images in %s" % (step, "; ".join(problems), folder))
-        elif not attempt():
-            return None
+        try:
+            wait_for(attempt, timeout=timeout, interval=0.3, session=s)
+        except TimeoutError:
+            problems, shot, expected, _, _ = found[0]
+            folder = tempfile.mkdtemp(prefix="zelvi-wayland-screen-")
+            write_png(os.path.join(folder, "screen.png"), shot)
+            write_png(os.path.join(folder, "expected.png"), expected)
+            self.fail("%s: %s. Images in %s" % (step, "; ".join(problems), folder))
         _, shot, _, layout, front = found[0]
         return layout, shot, front
 
