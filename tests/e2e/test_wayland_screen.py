@@ -19,6 +19,7 @@ import math
 import os
 import subprocess
 import tempfile
+import time
 import unittest
 
 from wayland_support import WestonSession, weston_screens_available
@@ -469,8 +470,25 @@ class WaylandScreen(WaylandScreenCase):
         """The star window in front moves on: it was not left behind as unseen."""
         _, shot, front = self.check_screen(s, step)
         self.assertIsNotNone(front, "%s: no star window in front to watch" % step)
-        wait_for(lambda: crop(s.screenshot(), front) != crop(shot, front), timeout=30,
-                 what="the stars to move on %s" % step, session=s)
+        try:
+            wait_for(lambda: crop(s.screenshot(), front) != crop(shot, front), timeout=30,
+                     session=s)
+        except TimeoutError:
+            self.fail("%s: the stars of the window in front stand still on weston's screen "
+                      "for 30 s; %s" % (step, self.drawing(s)))
+
+    def drawing(self, s):
+        """Whether the program itself still draws the window in front: its
+        surface in two snapshots a second apart."""
+        surfaces = []
+        for _ in range(2):
+            _, _, layout = s.snapshot()
+            with open(os.path.join(s.tmp, "snapshot", layout["views"][-1]["surface"]), "rb") as f:
+                surfaces.append(f.read())
+            time.sleep(1)
+        return ("the program's surface of it moves on, yet what it hands weston does not "
+                "reach the screen" if surfaces[0] != surfaces[1] else
+                "the program's surface of it stands still too: its timer or its paints stopped")
 
 
 if __name__ == "__main__":
