@@ -242,6 +242,11 @@ class WaylandScreenCase(unittest.TestCase):
         if at is None:
             problems.append("the MDI area as the program draws it is nowhere in its window %s"
                             % (window,))
+        elif (at[0] < 0 or at[1] < 0 or at[0] + expected[0] > shot[0] or
+              at[1] + expected[1] > shot[1]):
+            # Weston placed the window partly off its screen: nothing to compare.
+            problems.append("the MDI area at %s, %d x %d, reaches past weston's screen"
+                            % (at, expected[0], expected[1]))
         else:
             points = differing(shot, expected, at, masks + self.title_masks(expected, layout)
                                + self.frame_masks(expected, layout))
