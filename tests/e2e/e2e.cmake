@@ -13,6 +13,11 @@ foreach(test_file IN LISTS e2e_tests)
   set_tests_properties(e2e.${name} PROPERTIES
     ENVIRONMENT "ZELVI_BIN=$<TARGET_FILE:zelvi>;PYTHONDONTWRITEBYTECODE=1"
     TIMEOUT 300)
+  # Without weston (or its screenshooter) the Wayland tests have nothing to
+  # run on: ctest says so instead of passing them.
+  if(name MATCHES "^wayland")
+    set_tests_properties(e2e.${name} PROPERTIES SKIP_REGULAR_EXPRESSION "OK \\(skipped=")
+  endif()
 endforeach()
 # The screen again where views copy through Qt's backing store alone, as on
 # displays without shared memory.

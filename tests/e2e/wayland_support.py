@@ -7,34 +7,59 @@ weston-debug). Input goes through the accessibility bus: weston's headless
 backend has no input device to drive.
 """
 
+import contextlib
+import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 
-from zelvi_e2e import Session, start_session_bus, wait_for
+from zelvi_e2e import (APP_ID, TEST_HOOKS_INTERFACE, TEST_HOOKS_PATH, Session, process_state,
+                       read_ppm, start_session_bus, wait_for)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+
+
+# The title of weston's terminal, the other program's window of the tests.
+OTHER_TITLE = "Wayland Terminal"
+
+QT_WAYLAND = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 
 
 def weston_available():
     return bool(shutil.which("weston") and shutil.which("weston-debug"))
 
 
-class WestonSession(Session):
-    """A Session whose display server is a headless weston."""
+def weston_screens_available():
+    """Whether the compositor's screen can be read back, and Qt can talk to it."""
+    return bool(weston_available() and shutil.which("weston-screenshooter") and
+                shutil.which("convert") and os.path.exists(QT_WAYLAND))
 
-    def __init__(self, zelvi, size="1280x800"):  # pylint: disable=super-init-not-called
+
+class WestonSession(Session):
+    """A Session whose display server is a headless weston; with input=True
+    a weston in a window of a private X server, whose pointer and keyboard
+    xdotool drives there (Session's own input methods), at the same
+    coordinates as weston's: its window lies at the X screen's top left."""
+
+    def __init__(self, zelvi, size="1280x800", scale=1,  # pylint: disable=super-init-not-called
+                 input=False):  # pylint: disable=redefined-builtin
         self.zelvi = zelvi
         self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-wl-")
         self.procs = []
         self.app = None
         self.bus_pid = None
         self.log = self.proto_log = None
+        self.x_display = None
         try:
-            self._start_weston(size)
+            if input:
+                width, height = (int(v) for v in size.split("x"))
+                # Room beside weston's window, for the pointer to enter it from.
+                self.x_display = self._start_xvfb("%dx%d" % (width + 64, height + 64), True)
+            self._start_weston(size, scale)
             self._start_bus()
             self.enable_accessibility()
         except BaseException:
@@ -42,7 +67,7 @@ class WestonSession(Session):
             self.close()
             raise
 
-    def _start_weston(self, size):
+    def _start_weston(self, size, scale):
         for sub in ("home", "config", "data", "cache", "runtime"):
             os.makedirs(os.path.join(self.tmp, sub), mode=0o700)
         self.env = dict(os.environ)
@@ -60,15 +85,34 @@ class WestonSession(Session):
             "ASAN_OPTIONS": "detect_leaks=0",
         })
         self.log = open(os.path.join(self.tmp, "weston.log"), "wb")
+        backend = "headless-backend.so"
+        weston_env = self.env
+        if self.x_display:
+            backend = "x11-backend.so"
+            weston_env = dict(self.env, DISPLAY=self.x_display)
         # --debug offers the scene graph and the protocol log to weston-debug.
         self.procs.append(subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=" + width,
-             "--height=" + height, "--idle-time=0", "--socket=zelvi-e2e", "--debug"],
-            env=self.env, stdout=self.log, stderr=subprocess.STDOUT))
+            ["weston", "--backend=" + backend, "--use-pixman", "--width=" + width,
+             "--height=" + height, "--scale=%d" % scale, "--idle-time=0",
+             "--socket=zelvi-e2e", "--debug"],
+            env=weston_env, stdout=self.log, stderr=subprocess.STDOUT))
         socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "zelvi-e2e")
         wait_for(lambda: os.path.exists(socket), timeout=30, what="weston's socket")
         wait_for(lambda: "Output 0" in self.scene_graph(), timeout=30,
                  what="weston's scene graph")
+        if self.x_display:
+            # Weston follows the pointer once it has entered its window.
+            self.move(int(width) + 32, int(height) + 32)
+            self.move(int(width) // 2, int(height) // 2)
+
+    def run(self, *cmd, timeout=20, check=True):
+        """A command; xdotool's go to the X server weston's window is in."""
+        if cmd and cmd[0] == "xdotool":
+            if not self.x_display:
+                raise RuntimeError("this weston session has no input: WestonSession(input=True)")
+            return subprocess.run(list(cmd), env=dict(self.env, DISPLAY=self.x_display),
+                                  capture_output=True, text=True, timeout=timeout, check=check)
+        return super().run(*cmd, timeout=timeout, check=check)
 
     def _start_bus(self):
         self.bus_pid = start_session_bus(self.env)
@@ -116,23 +160,31 @@ class WestonSession(Session):
             return ""
 
     def views(self):
-        """Weston's mapped views: dicts with role, title and box (x, y, w, h),
-        in stacking order, topmost first."""
+        """Weston's mapped views: dicts with role, title, box (x, y, w, h) and
+        opaque (the box the client said it covers fully, or None), in
+        stacking order, topmost first."""
         views = []
         for m in re.finditer(r"View \d+ \(role ([^,]+), [^\n]*?(?:window '(.*)' of [^\n]*)?\):"
-                             r"\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)",
+                             r"\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)"
+                             r"(?:\n\s*\[opaque: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)\])?",
                              self.scene_graph()):
             role, title = m.group(1), m.group(2)
             x0, y0, x1, y1 = (int(m.group(i)) for i in range(3, 7))
+            opaque = None
+            if m.group(7):
+                ox0, oy0, ox1, oy1 = (int(m.group(i)) for i in range(7, 11))
+                opaque = (ox0, oy0, ox1 - ox0, oy1 - oy0)
             views.append({"role": None if role == "(null)" else role, "title": title,
-                          "box": (x0, y0, x1 - x0, y1 - y0)})
+                          "box": (x0, y0, x1 - x0, y1 - y0), "opaque": opaque})
         return views
 
-    def window(self, title):
-        """The box of the top-level window with this title (a regex), or None."""
+    def window(self, title, key="box"):
+        """The box of the top-level window with this title (a regex), or None;
+        with key="opaque" the part of it its client draws opaque, without
+        its shadow and rounded corners."""
         for v in self.views():
             if v["role"] == "xdg_toplevel" and v["title"] and re.search(title, v["title"]):
-                return v["box"]
+                return v[key]
         return None
 
     def wait_window(self, name, timeout=60):
@@ -152,6 +204,94 @@ class WestonSession(Session):
             return r.returncode == 0
         wait_for(attempt, timeout=timeout, interval=0.3,
                         what="%s %r to act on" % (role, name), session=self)
+
+    # The screen as the compositor shows it
+
+    def screenshot(self):
+        """The whole output as weston composes it: (width, height, RGB bytes), in
+        the output's own pixels. Needs weston's --debug, which offers its
+        screenshooter to clients."""
+        self.shots = getattr(self, "shots", 0) + 1
+        folder = os.path.join(self.tmp, "shot%d" % self.shots)
+        os.makedirs(folder)
+        r = subprocess.run(["weston-screenshooter"], cwd=folder, env=self.env,
+                           capture_output=True, text=True, timeout=60)
+        pngs = [n for n in os.listdir(folder) if n.endswith(".png")]
+        if r.returncode != 0 or len(pngs) != 1:
+            raise RuntimeError("weston-screenshooter gave no picture: %s %s" % (r.stdout, r.stderr))
+        png = os.path.join(folder, pngs[0])
+        raw = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], capture_output=True,
+                             check=True, timeout=60).stdout
+        shutil.rmtree(folder, ignore_errors=True)
+        return read_ppm(raw)
+
+    @contextlib.contextmanager
+    def stopped(self):
+        """The program stopped while the block runs: whatever the compositor and
+        the bus send it meanwhile waits, and arrives together."""
+        os.kill(self.app.pid, signal.SIGSTOP)
+        wait_for(lambda: process_state(self.app.pid) == "T", timeout=30, interval=0.02,
+                 what="the program to stop")
+        try:
+            yield
+        finally:
+            os.kill(self.app.pid, signal.SIGCONT)
+
+    def snapshot(self, timeout=60, then=False):
+        """Has the program (started with ZELVI_TEST_HOOKS=1) hand all it has drawn
+        to the compositor, draw its MDI area afresh from the views' surfaces,
+        and stop; reads the compositor's screen meanwhile.
+
+        Returns (screen, expected, layout): expected is the MDI area in device
+        pixels; layout as zelvi_e2e.screen_snapshot's, its boxes in the main
+        window's own coordinates (Wayland tells a client no more). With
+        then=True a second screen after it, read once the program goes on:
+        what it committed last before it stopped may reach weston only when
+        its loop runs again, a moment before its next timer tick."""
+        folder = os.path.join(self.tmp, "snapshot")
+        os.makedirs(folder, exist_ok=True)
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+        call = subprocess.Popen(
+            ["gdbus", "call", "--session", "--timeout", str(timeout), "--dest", APP_ID,
+             "--object-path", TEST_HOOKS_PATH, "--method", TEST_HOOKS_INTERFACE + ".Snapshot",
+             folder], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        pid = self.app.pid
+        try:
+            wait_for(lambda: process_state(pid) == "T" or call.poll() is not None,
+                     timeout=timeout, interval=0.02, what="the program to stop for a snapshot",
+                     session=self)
+            if call.poll() is not None:
+                raise RuntimeError("snapshot refused: %s %s" % call.communicate())
+            # The compositor composes its next frame from the buffers the
+            # program committed last, and shoots that frame.
+            shot = self.screenshot()
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        answer, error = call.communicate(timeout=timeout)
+        later = self.screenshot() if then else None
+        if call.returncode != 0 or answer.strip() != "('',)":
+            raise RuntimeError("snapshot failed: %s %s" % (answer, error))
+        with open(os.path.join(folder, "expected.ppm"), "rb") as f:
+            expected = read_ppm(f.read())
+        with open(os.path.join(folder, "windows.json")) as f:
+            layout = json.load(f)
+        return (shot, expected, layout, later) if then else (shot, expected, layout)
+
+    @contextlib.contextmanager
+    def other_window(self, *args):
+        """Another program's top-level window (weston's terminal) while the block
+        runs; yields its box once shown, and returns once it is gone."""
+        other = subprocess.Popen(["weston-terminal", *args], env=self.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            yield wait_for(lambda: self.window("^%s$" % OTHER_TITLE), timeout=60,
+                           what="the other window shown", session=self)
+        finally:
+            other.terminate()
+            other.wait(timeout=10)
+        wait_for(lambda: self.window("^%s$" % OTHER_TITLE) is None, timeout=60,
+                 what="the other window gone", session=self)
 
     def close(self):
         super().close()
