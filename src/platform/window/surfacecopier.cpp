@@ -203,7 +203,7 @@ QRegion CSurfaceCopier::Choose(CPresentable* view, const TileRegion& built, bool
 
 bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore)
 {
-    const CViewSurface& s = view->GetPresentSurface();
+    CViewSurface& s = view->GetPresentSurface();
     CSharedPixels* shared = s.Shared();
     QWidget* w = view->GetPresentWidget();
     const double ratio = w->devicePixelRatioF();
@@ -227,7 +227,8 @@ bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRec
                                        ToDevice(w, VisibleRegionOf(w), ratio, m_rects);
     if (region.isEmpty())
         return true;
-    if (!shared->CopyTo(w, region, unit, CViewSurface::DeviceOrigin(w), s.Block()))
+    s.WriteShared(region, unit);
+    if (!shared->CopyTo(w, region, unit, CViewSurface::DeviceOrigin(w), 1))
         return false;
     // Qt's copy of the window is brought up to date only before Qt itself
     // shows part of it (an expose, a move, its own repaints): see

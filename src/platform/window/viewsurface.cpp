@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Far enough past any view for the black beyond its star pixels.
@@ -29,6 +33,47 @@ int Floor(double v)
 int Ceil(double v)
 {
     return int(std::ceil(v - kSlack));
+}
+
+std::size_t BytesFor(int width, int height)
+{
+    const std::size_t a = CMemorySurface::kAlignment;
+    return (std::size_t(width) * std::size_t(height) * 4 + a - 1) / a * a;
+}
+
+// Writes the star pixels of rect as n x n blocks of the device pixels, rows
+// of s.width x n of them. The stores bypass the cache (where the processor can): the server reads
+// these pixels from another process soon after, and the engine's own data
+// stays cached.
+void WriteBlocks(const DeviceContextState& s, std::uint32_t* device, const QRect& rect, int n)
+{
+    const std::ptrdiff_t deviceStride = s.width * n;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const std::uint32_t* from = s.bits + y * s.stride + rect.left();
+        std::uint32_t* to = device + std::ptrdiff_t(y) * n * deviceStride + rect.left() * n;
+        for (int k = 0; k < n; ++k, to += deviceStride) {
+#if defined(__x86_64__)
+            if (n == 2) {
+                // Two pixels a store: rows and blocks start at 8-byte boundaries.
+                auto* pairs = reinterpret_cast<long long*>(to);
+                for (int x = 0; x < rect.width(); ++x)
+                    _mm_stream_si64(pairs + x,
+                                    (long long)(std::uint64_t(from[x]) * 0x100000001ull));
+                continue;
+            }
+            for (int x = 0; x < rect.width(); ++x)
+                for (int j = 0; j < n; ++j)
+                    _mm_stream_si32(reinterpret_cast<int*>(to + x * n + j), int(from[x]));
+#else
+            for (int x = 0; x < rect.width(); ++x)
+                std::fill_n(to + x * n, n, from[x]);
+#endif
+        }
+    }
+#if defined(__x86_64__)
+    // Seen by the server before the copy that reads them.
+    _mm_sfence();
+#endif
 }
 
 } // namespace
@@ -74,11 +119,9 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
     m_pPixels.reset();
     m_pShared.reset();
     if (width > 0 && height > 0) {
-        const std::size_t bytes =
-            (std::size_t(width) * std::size_t(height) * 4 + CMemorySurface::kAlignment - 1) /
-            CMemorySurface::kAlignment * CMemorySurface::kAlignment;
-        m_pShared = CDisplayServer::Get().SharePixels(width, height, bytes);
-        if (m_pShared)
+        const int w = width * block, h = height * block;
+        m_pShared = CDisplayServer::Get().SharePixels(w, h, BytesFor(w, h));
+        if (m_pShared && block == 1)
             m_pPixels = std::make_unique<CMemorySurface>(
                 static_cast<std::uint32_t*>(m_pShared->Bits()), width, height, true);
     }
@@ -90,6 +133,30 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
     // Nothing is painted outside a paint.
     State().SetClip(0, 0, 0, 0);
     return true;
+}
+
+void CViewSurface::WaitUntilWritable()
+{
+    if (m_pShared && m_nBlock == 1)
+        m_pShared->WaitUntilRead();
+}
+
+void CViewSurface::WriteShared(const QRegion& region, int unit)
+{
+    if (!m_pShared || m_nBlock == 1 || region.isEmpty())
+        return;
+    m_pShared->WaitUntilRead();
+    auto* device = static_cast<std::uint32_t*>(m_pShared->Bits());
+    const QRect bounds(0, 0, Width(), Height());
+    const int n = m_nBlock;
+    for (const QRect& r : region) {
+        const QRect stars =
+            QRect(QPoint(r.left() * unit / n, r.top() * unit / n),
+                  QPoint(((r.right() + 1) * unit - 1) / n, ((r.bottom() + 1) * unit - 1) / n)) &
+            bounds;
+        if (!stars.isEmpty())
+            WriteBlocks(State(), device, stars, n);
+    }
 }
 
 QRect CViewSurface::ToLogical(const QRect& rect) const

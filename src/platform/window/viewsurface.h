@@ -9,6 +9,12 @@
 // device pixels, at 2 they are 2 x 2 blocks. The surface holds as many star
 // pixels as fit the view's device pixels; what is left over, less than n
 // device pixels at the right and bottom, is black.
+//
+// Where the display server can share memory, it reads device pixels: at
+// n = 1 the surface's own pixels, at n > 1 a copy of them as n x n blocks,
+// written just before each copy of the changed star pixels. A plain copy of
+// the server's then serves every scale, and a paint at n > 1 never waits for
+// the server to finish reading.
 
 #include "platform/gdi/dc.h"
 
@@ -52,8 +58,17 @@ public:
     double DevicePixelRatio() const { return m_dRatio; }
     // Null for an empty surface.
     const QImage& Image() const { return m_image; }
-    // The shared memory under the pixels; null when they are the process's own.
+    // The memory of device pixels the display server copies from; null when
+    // it cannot read any.
     CSharedPixels* Shared() const { return m_pShared.get(); }
+    // Returns once the surface's pixels may be written: where the server
+    // reads them in place, once it has read the last copy.
+    void WaitUntilWritable();
+    // Where the shared memory is a copy of device pixels (n > 1), writes
+    // there the star pixels under the rectangles of region (in squares of
+    // unit x unit device pixels from the view's origin), each as its block,
+    // once the server has read the last copy. Nothing otherwise.
+    void WriteShared(const QRegion& region, int unit);
 
     // The view's logical pixels that show star pixels of rect, and the star
     // pixels that logical pixels of rect show (both rounded outwards).
