@@ -12,10 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include <cstring>
 
 namespace {
 
@@ -41,39 +38,52 @@ std::size_t BytesFor(int width, int height)
     return (std::size_t(width) * std::size_t(height) * 4 + a - 1) / a * a;
 }
 
-// Writes the star pixels of rect as n x n blocks of the device pixels, rows
-// of s.width x n of them. The stores bypass the cache (where the processor can): the server reads
-// these pixels from another process soon after, and the engine's own data
-// stays cached.
-void WriteBlocks(const DeviceContextState& s, std::uint32_t* device, const QRect& rect, int n)
+// Eight star pixels at a time are compared with those the server's pixels
+// show; only those that differ are written.
+constexpr int kRun = 8;
+// Pixels a cache line, and how many rows ahead they are fetched.
+constexpr int kLine = 16;
+constexpr int kAhead = 4;
+
+// Writes the star pixel v as its n x n block of device pixels at to, rows
+// deviceStride apart.
+inline void WriteBlock(std::uint32_t* to, std::ptrdiff_t deviceStride, int n, std::uint32_t v)
+{
+    for (int k = 0; k < n; ++k, to += deviceStride)
+        std::fill_n(to, n, v);
+}
+
+// Brings the blocks of the star pixels of rect up to date in the device
+// pixels (rows of s.width x n of them), last holding the star pixels they
+// show. Most of a changed tile is as it was (black stays black), and
+// writing every block would cost several times the engine's step.
+void WriteBlocks(const DeviceContextState& s, std::uint32_t* last, std::uint32_t* device,
+                 const QRect& rect, int n)
 {
     const std::ptrdiff_t deviceStride = s.width * n;
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const std::uint32_t* from = s.bits + y * s.stride + rect.left();
-        std::uint32_t* to = device + std::ptrdiff_t(y) * n * deviceStride + rect.left() * n;
-        for (int k = 0; k < n; ++k, to += deviceStride) {
-#if defined(__x86_64__)
-            if (n == 2) {
-                // Two pixels a store: rows and blocks start at 8-byte boundaries.
-                auto* pairs = reinterpret_cast<long long*>(to);
-                for (int x = 0; x < rect.width(); ++x)
-                    _mm_stream_si64(pairs + x,
-                                    (long long)(std::uint64_t(from[x]) * 0x100000001ull));
-                continue;
+        std::uint32_t* was = last + y * s.width + rect.left();
+        // Rows lie far apart: their lines are asked for ahead of need.
+        if (y + kAhead <= rect.bottom()) {
+            for (int x = 0; x < rect.width(); x += kLine) {
+                __builtin_prefetch(from + kAhead * s.stride + x);
+                __builtin_prefetch(was + kAhead * s.width + x);
             }
-            for (int x = 0; x < rect.width(); ++x)
-                for (int j = 0; j < n; ++j)
-                    _mm_stream_si32(reinterpret_cast<int*>(to + x * n + j), int(from[x]));
-#else
-            for (int x = 0; x < rect.width(); ++x)
-                std::fill_n(to + x * n, n, from[x]);
-#endif
+        }
+        std::uint32_t* to = device + std::ptrdiff_t(y) * n * deviceStride + rect.left() * n;
+        for (int x = 0; x < rect.width(); x += kRun) {
+            const int run = std::min(kRun, rect.width() - x);
+            if (run == kRun && std::memcmp(from + x, was + x, sizeof(std::uint32_t) * kRun) == 0)
+                continue;
+            for (int i = x; i < x + run; ++i) {
+                if (from[i] == was[i])
+                    continue;
+                was[i] = from[i];
+                WriteBlock(to + i * n, deviceStride, n, from[i]);
+            }
         }
     }
-#if defined(__x86_64__)
-    // Seen by the server before the copy that reads them.
-    _mm_sfence();
-#endif
 }
 
 } // namespace
@@ -118,12 +128,15 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
     m_image = QImage();
     m_pPixels.reset();
     m_pShared.reset();
+    m_last.clear();
     if (width > 0 && height > 0) {
         const int w = width * block, h = height * block;
         m_pShared = CDisplayServer::Get().SharePixels(w, h, BytesFor(w, h));
         if (m_pShared && block == 1)
             m_pPixels = std::make_unique<CMemorySurface>(
                 static_cast<std::uint32_t*>(m_pShared->Bits()), width, height, true);
+        else if (m_pShared)
+            ShareCopy(width, height);
     }
     if (!m_pPixels)
         m_pPixels = std::make_unique<CMemorySurface>(width, height, true);
@@ -133,6 +146,16 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
     // Nothing is painted outside a paint.
     State().SetClip(0, 0, 0, 0);
     return true;
+}
+
+void CViewSurface::ShareCopy(int width, int height)
+{
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    // Both start as zero: from then on only WriteBlocks writes either, and
+    // the shared pixels are the blocks of m_last.
+    std::memset(m_pShared->Bits(), 0, pixels * std::size_t(m_nBlock * m_nBlock) * 4);
+    m_last.assign(pixels, 0);
+    m_pPixels = std::make_unique<CMemorySurface>(width, height, true);
 }
 
 void CViewSurface::WaitUntilWritable()
@@ -155,7 +178,7 @@ void CViewSurface::WriteShared(const QRegion& region, int unit)
                   QPoint(((r.right() + 1) * unit - 1) / n, ((r.bottom() + 1) * unit - 1) / n)) &
             bounds;
         if (!stars.isEmpty())
-            WriteBlocks(State(), device, stars, n);
+            WriteBlocks(State(), m_last.data(), device, stars, n);
     }
 }
 

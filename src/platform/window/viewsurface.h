@@ -12,7 +12,7 @@
 //
 // Where the display server can share memory, it reads device pixels: at
 // n = 1 the surface's own pixels, at n > 1 a copy of them as n x n blocks,
-// written just before each copy of the changed star pixels. A plain copy of
+// brought up to date just before each copy where the star pixels changed. A plain copy of
 // the server's then serves every scale, and a paint at n > 1 never waits for
 // the server to finish reading.
 
@@ -20,7 +20,9 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class CMemorySurface;
 class CSharedPixels;
@@ -80,8 +82,15 @@ public:
     void Draw(QPainter& painter, const QRegion& region) const;
 
 private:
+    // Star pixels of the surface's own, and the shared device pixels as a
+    // copy of them.
+    void ShareCopy(int width, int height);
+
     // Declared first, so that it outlives the surface over it.
     std::unique_ptr<CSharedPixels> m_pShared;
+    // Where the shared pixels are a copy (n > 1): the star pixels that they
+    // show.
+    std::vector<std::uint32_t> m_last;
     std::unique_ptr<CMemorySurface> m_pPixels;
     QImage m_image;
     int m_nBlock = 1;
