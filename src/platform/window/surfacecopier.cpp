@@ -227,20 +227,23 @@ bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRec
                                        ToDevice(w, VisibleRegionOf(w), ratio, m_rects);
     if (region.isEmpty())
         return true;
-    s.WriteShared(region, unit);
-    if (!shared->CopyTo(w, region, unit, CViewSurface::DeviceOrigin(w), 1))
+    // Where the server's pixels are a copy, only what differs from it.
+    const QRegion copied = s.WriteShared(region, unit);
+    if (copied.isEmpty())
+        return true;
+    if (!shared->CopyTo(w, copied, unit, CViewSurface::DeviceOrigin(w), 1))
         return false;
     // Qt's copy of the window is brought up to date only before Qt itself
     // shows part of it (an expose, a move, its own repaints): see
     // SyncBackingStore. Until then the screen alone holds these pixels.
-    *staleInStore |= StarPixelsOf(region.boundingRect(), s.Block() / unit);
+    *staleInStore |= StarPixelsOf(copied.boundingRect(), s.Block() / unit);
     return true;
 }
 
 void CSurfaceCopier::SyncBackingStore(CPresentable* view, QRect& staleInStore)
 {
     QWidget* w = view->GetPresentWidget();
-    const CViewSurface& s = view->GetPresentSurface();
+    CViewSurface& s = view->GetPresentSurface();
     if (staleInStore.isEmpty() || !w || s.Image().isNull())
         return;
     QWidget* top = w->window();

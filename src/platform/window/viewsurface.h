@@ -19,6 +19,7 @@
 #include "platform/gdi/dc.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,6 @@ class CSharedPixels;
 class QPainter;
 class QPoint;
 class QWidget;
-class QRect;
 class QRegion;
 
 class CViewSurface
@@ -69,8 +69,10 @@ public:
     // Where the shared memory is a copy of device pixels (n > 1), writes
     // there the star pixels under the rectangles of region (in squares of
     // unit x unit device pixels from the view's origin), each as its block,
-    // once the server has read the last copy. Nothing otherwise.
-    void WriteShared(const QRegion& region, int unit);
+    // once the server has read the last copy. Returns what of region the
+    // server must copy: at a whole ratio (unit n) only the 8 x 8 squares
+    // of star pixels that differ from its copy, otherwise region.
+    QRegion WriteShared(const QRegion& region, int unit);
 
     // The view's logical pixels that show star pixels of rect, and the star
     // pixels that logical pixels of rect show (both rounded outwards).
@@ -78,19 +80,29 @@ public:
     QRect FromLogical(const QRect& rect) const;
     // Paints the star pixels under the logical region of the view, each as
     // its block of device pixels, and black beyond them. The painter is in
-    // the view's logical coordinates.
-    void Draw(QPainter& painter, const QRegion& region) const;
+    // the view's logical coordinates. The shared copy of device pixels is
+    // brought up to date with what was drawn.
+    void Draw(QPainter& painter, const QRegion& region);
 
 private:
     // Star pixels of the surface's own, and the shared device pixels as a
     // copy of them.
     void ShareCopy(int width, int height);
+    // Brings the shared copy of the star pixels of rect up to date, noting
+    // the squares that changed if asked.
+    void WriteStarPixels(const QRect& rect, bool noteChanges);
+    // The squares noted since the last call, as a region of star pixels.
+    QRegion ChangedSquares();
 
     // Declared first, so that it outlives the surface over it.
     std::unique_ptr<CSharedPixels> m_pShared;
     // Where the shared pixels are a copy (n > 1): the star pixels that they
     // show.
     std::vector<std::uint32_t> m_last;
+    // Squares of star pixels written since the last copy, row by row.
+    std::vector<std::uint8_t> m_changed;
+    int m_nSquareColumns = 0;
+    std::vector<QRect> m_squares;
     std::unique_ptr<CMemorySurface> m_pPixels;
     QImage m_image;
     int m_nBlock = 1;

@@ -10,6 +10,8 @@
 #include "support/framerecorder.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -233,6 +235,76 @@ TEST(SharedPixelsTest, AScaledCopyIsWrittenOnlyOnceTheServerHasReadTheLast)
     EXPECT_EQ(device[1], surface.State().bits[0]);
     EXPECT_EQ(surface.State().bits[0] >> 16 & 0xFF, 2u);
     CDisplayServer::Replace(nullptr);
+}
+
+// A 2.0 surface whose server's copy is up to date with its star pixels.
+struct CopiedSurface
+{
+    SharingServer server;
+    CViewSurface surface;
+    QRegion everything;
+
+    CopiedSurface()
+    {
+        CDisplayServer::Replace(&server);
+        surface.Resize(160, 96, 2.0);
+        everything = QRegion(0, 0, surface.Width(), surface.Height());
+        PaintEveryPixel(surface, 0);
+        surface.WriteShared(everything, 2);
+    }
+    ~CopiedSurface() { CDisplayServer::Replace(nullptr); }
+    std::uint32_t& Pixel(int x, int y)
+    {
+        return surface.State().bits[y * surface.State().stride + x];
+    }
+};
+
+TEST(SharedPixelsTest, AtAWholeRatioOnlyTheSquaresThatChangedAreCopied)
+{
+    CopiedSurface c;
+    ASSERT_NE(c.surface.Shared(), nullptr);
+    // Nothing changed, nothing to copy, though the whole view is asked for.
+    EXPECT_TRUE(c.surface.WriteShared(c.everything, 2).isEmpty());
+    const QPoint lit[] = {{3, 3}, {100, 41}, {159, 95}};
+    for (const QPoint& p : lit)
+        c.Pixel(p.x(), p.y()) = 0xFFFFFFFFu;
+    const QRegion copied = c.surface.WriteShared(c.everything, 2);
+    for (const QPoint& p : lit)
+        EXPECT_TRUE(copied.contains(p)) << p.x() << "," << p.y();
+    // Each in a square of 8 x 8 star pixels (16 x 16 device pixels), not
+    // in the tiles of 16 x 16 star pixels that the engine marks.
+    long long area = 0;
+    for (const QRect& r : copied)
+        area += (long long)r.width() * r.height();
+    EXPECT_LE(area, 3 * 64);
+    // Only inside what was asked for.
+    c.Pixel(50, 50) = 0xFFFF0000u;
+    c.Pixel(10, 10) = 0xFFFF0000u;
+    const QRegion part = c.surface.WriteShared(QRegion(0, 0, 32, 32), 2);
+    EXPECT_TRUE(part.contains(QPoint(10, 10)));
+    EXPECT_FALSE(part.contains(QPoint(50, 50)));
+    EXPECT_TRUE(QRegion(0, 0, 32, 32).contains(part.boundingRect()));
+}
+
+TEST(SharedPixelsTest, WhatQtShowsOfAScaledViewIsCopiedAgainWhenItChangesBack)
+{
+    CopiedSurface c;
+    ASSERT_NE(c.surface.Shared(), nullptr);
+    const std::uint32_t was = c.Pixel(20, 12);
+    // Lit, and shown through Qt (an expose, Qt's own repaint) before any copy.
+    c.Pixel(20, 12) = 0xFFFFFFFFu;
+    QImage screen(320, 192, QImage::Format_RGB32);
+    screen.setDevicePixelRatio(2.0);
+    {
+        QPainter painter(&screen);
+        c.surface.Draw(painter, QRegion(16, 8, 16, 16));
+    }
+    // Back as the server's copy had it: the screen still shows Qt's pixel,
+    // so the copy must be made.
+    c.Pixel(20, 12) = was;
+    EXPECT_TRUE(c.surface.WriteShared(c.everything, 2).contains(QPoint(20, 12)));
+    const auto* device = static_cast<const std::uint32_t*>(c.surface.Shared()->Bits());
+    EXPECT_EQ(device[24 * 320 + 40], was);
 }
 
 } // namespace
