@@ -231,7 +231,7 @@ bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRec
     const QRegion copied = s.WriteShared(region, unit);
     if (copied.isEmpty())
         return true;
-    if (!shared->CopyTo(w, copied, unit, CViewSurface::DeviceOrigin(w), 1))
+    if (!shared->CopyTo(w, copied, unit, CViewSurface::DeviceOrigin(w)))
         return false;
     // Qt's copy of the window is brought up to date only before Qt itself
     // shows part of it (an expose, a move, its own repaints): see

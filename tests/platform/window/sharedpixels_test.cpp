@@ -35,7 +35,7 @@ public:
     }
     ~ReadLater() override { std::free(m_pBits); }
     void* Bits() const override { return m_pBits; }
-    bool CopyTo(const QWidget*, const QRegion&, int, const QPoint&, int) override
+    bool CopyTo(const QWidget*, const QRegion&, int, const QPoint&) override
     {
         NoteWritesWhileReading();
         ++copies;
@@ -225,7 +225,7 @@ TEST(SharedPixelsTest, AScaledCopyIsWrittenOnlyOnceTheServerHasReadTheLast)
     for (std::uint32_t frame = 0; frame < 3; ++frame) {
         PaintEveryPixel(surface, frame << 16);
         surface.WriteShared(everything, 2);
-        surface.Shared()->CopyTo(nullptr, everything, 2, QPoint(), 1);
+        surface.Shared()->CopyTo(nullptr, everything, 2, QPoint());
     }
     surface.Shared()->WaitUntilRead();
     EXPECT_EQ(server.last->copies, 3u);
