@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake
-  qt6-base-dev qt6-base-dev-tools libx11-dev libxext-dev libxrender-dev
+  qt6-base-dev qt6-base-dev-tools libx11-dev libxext-dev
   # views on Wayland subsurfaces: the client library and Qt's platform headers
   libwayland-dev qt6-base-private-dev
   libgtest-dev libgmock-dev libbenchmark-dev

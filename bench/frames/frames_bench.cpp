@@ -231,20 +231,40 @@ const char* Label(const char* fmt, int a, int b, int c)
     return g_label;
 }
 
+// How many copies were whole and how many by rectangles, and their size in
+// the surface's pixels.
+void PrintCopies(unsigned long whole, unsigned long rects, long long pixels)
+{
+    const double mb = double(pixels) * 4.0 / 1e6;
+    std::printf("  copies: %lu whole, %lu by rectangles, %.2f MB a copy\n", whole, rects,
+                whole + rects ? mb / double(whole + rects) : 0.0);
+}
+
 // One star window of w x h logical pixels at the top left, then a plain
-// full-window repaint of its last surface at every tick of the same timer.
-void RunViewAgainstFullRepaint(const char* what, int w, int h, unsigned stars, double seconds)
+// full-window repaint of its last surface at every tick of the same timer;
+// with copies, how the view's copies went.
+void RunViewAgainstFullRepaint(const char* what, int w, int h, unsigned stars, double seconds,
+                               bool copies = false)
 {
     Figures f;
     QImage last;
+    std::function<void()> reportCopies = [] {};
     {
         Views v;
         v.Add(MakeView(nullptr, w, h, stars, 1));
         QWidget* widget = v.views[0]->GetSafeWidget();
         widget->move(0, 0);
         widget->show();
+        const unsigned long whole0 = v.wholeCopies, rects0 = v.rectCopies;
+        const long long pixels0 = v.copiedPixels;
         f = Measure([&] { return v.Steps(); }, [&] { return v.Updates(); }, seconds);
         last = v.views[0]->GetSurfaceImage().copy();
+        if (copies) {
+            // Reported after the view's own line.
+            const unsigned long whole = v.wholeCopies - whole0, rects = v.rectCopies - rects0;
+            const long long pixels = v.copiedPixels - pixels0;
+            reportCopies = [=] { PrintCopies(whole, rects, pixels); };
+        }
     }
     FullRepaintWidget plain(last);
     plain.resize(w, h);
@@ -253,6 +273,7 @@ void RunViewAgainstFullRepaint(const char* what, int w, int h, unsigned stars, d
     plain.startTimer(1, Qt::PreciseTimer);
     const Figures g = Measure([&] { return plain.frames; }, [&] { return plain.frames; }, seconds);
     Report(what, f, &g);
+    reportCopies();
     Report("  full-window repaint", g);
 }
 
@@ -273,16 +294,13 @@ void RunScreen(unsigned stars, double seconds)
     char what[64];
     std::snprintf(what, sizeof what, "screen %dx%d at %.2g, %d stars 1 ms", device.width(),
                   device.height(), screen->devicePixelRatio(), int(stars));
-    RunViewAgainstFullRepaint(what, logical.width(), logical.height(), stars, seconds);
+    RunViewAgainstFullRepaint(what, logical.width(), logical.height(), stars, seconds, true);
 }
 
 // How the copies of a run went: whole or by rectangles, and their size.
 void ReportCopies(const Views& v, unsigned long whole0, unsigned long rects0, long long pixels0)
 {
-    const unsigned long whole = v.wholeCopies - whole0, rects = v.rectCopies - rects0;
-    const double mb = double(v.copiedPixels - pixels0) * 4.0 / 1e6;
-    std::printf("  copies: %lu whole, %lu by rectangles, %.2f MB a copy\n", whole, rects,
-                whole + rects ? mb / double(whole + rects) : 0.0);
+    PrintCopies(v.wholeCopies - whole0, v.rectCopies - rects0, v.copiedPixels - pixels0);
 }
 
 // One maximised view, then the same view with every tick copied at once

@@ -4,7 +4,8 @@ symmetric and crisp at 1.5 as at 2; and what the screen shows of a star
 window is exactly its surface scaled up by n, black beyond.
 
 Run at QT_SCALE_FACTOR 1.5 and 2, through the shared-memory copy and
-through Qt's backing store (ZELVI_NO_XSHM=1).
+through Qt's backing store (ZELVI_NO_XSHM=1), and at 2 on an X server
+without the RENDER extension.
 """
 
 import math
@@ -16,8 +17,9 @@ from zelvi_e2e import read_ppm, screen_snapshot, Session
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
-# (scale, copy through shared memory)
-CASES = [(1.5, True), (2, True), (1.5, False), (2, False)]
+# (scale, copy through shared memory, X extensions the server lacks)
+CASES = [(1.5, True, ()), (2, True, ()), (1.5, False, ()), (2, False, ()),
+         (2, True, ("RENDER",))]
 
 # Stars touching one another may line up pixels of one colour; far fewer
 # than the runs of a screen that scales star pixels unevenly.
@@ -64,8 +66,8 @@ class ScaledStars(unittest.TestCase):
         view = layout["views"][-1]
         return shot, view
 
-    def run_case(self, scale, shared):
-        with Session(ZELVI, size="1600x1000") as s:
+    def run_case(self, scale, shared, without):
+        with Session(ZELVI, size="1600x1000", without=without) as s:
             s.env["ZELVI_TEST_HOOKS"] = "1"
             s.env["QT_SCALE_FACTOR"] = str(scale)
             if not shared:
@@ -110,9 +112,9 @@ class ScaledStars(unittest.TestCase):
                               len(bad), n, bad[:3]))
 
     def test_scales(self):
-        for scale, shared in CASES:
-            with self.subTest(scale=scale, shared=shared):
-                self.run_case(scale, shared)
+        for scale, shared, without in CASES:
+            with self.subTest(scale=scale, shared=shared, without=without):
+                self.run_case(scale, shared, without)
 
 
 if __name__ == "__main__":

@@ -74,16 +74,17 @@ def status_text(s):
 
 class Session:
     def __init__(self, zelvi, size="1280x800", window_manager=True, accessibility=False,
-                 backing_store=True):
+                 backing_store=True, without=()):
         # backing_store=False: the X server keeps nothing of covered windows,
         # so every uncovered part is exposed to the program to show again.
+        # without: X extensions the server does not offer (say "RENDER").
         self.zelvi = zelvi
         self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-")
         self.procs = []
         self.app = None
         self.bus_pid = None
         try:
-            self._start_servers(size, window_manager, backing_store)
+            self._start_servers(size, window_manager, backing_store, without)
             if accessibility:
                 self.enable_accessibility()
         except BaseException:
@@ -91,8 +92,8 @@ class Session:
             self.close()
             raise
 
-    def _start_servers(self, size, window_manager, backing_store):
-        display = self._start_xvfb(size, backing_store)
+    def _start_servers(self, size, window_manager, backing_store, without=()):
+        display = self._start_xvfb(size, backing_store, without)
         self.env = dict(os.environ)
         for key in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"):
             self.env.pop(key, None)
@@ -116,13 +117,14 @@ class Session:
                                                stderr=subprocess.DEVNULL))
             time.sleep(0.5)
 
-    def _start_xvfb(self, size, backing_store):
+    def _start_xvfb(self, size, backing_store, without=()):
         """Starts Xvfb on a display it picks itself and returns that display's name."""
         read_fd, write_fd = os.pipe()
         try:
             xvfb = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", "-nolisten",
-                 "tcp"] + ([] if backing_store else ["-bs"]),
+                 "tcp"] + ([] if backing_store else ["-bs"]) +
+                [a for name in without for a in ("-extension", name)],
                 pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
             os.close(write_fd)

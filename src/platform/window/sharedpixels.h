@@ -14,10 +14,10 @@ public:
     virtual void* Bits() const = 0;
     // Copies the rectangles of region (in squares of unit x unit device
     // pixels from the view's origin) to the native window of widget's top
-    // level, the view's origin at origin there, each surface pixel as block
-    // x block device pixels; false when the server could not be asked.
+    // level, the view's origin at origin there, a device pixel for each of
+    // the memory's pixels; false when the server could not be asked.
     virtual bool CopyTo(const QWidget* widget, const QRegion& region, int unit,
-                        const QPoint& origin, int block) = 0;
+                        const QPoint& origin) = 0;
     // Returns once the server has read the pixels the last CopyTo asked
     // for: until then, writing them could show parts of two frames at once.
     virtual void WaitUntilRead() = 0;
@@ -32,4 +32,7 @@ public:
     virtual bool FrameWaiting() { return false; }
     // How many of the frames asked for them have come.
     virtual unsigned long FramesCome() const { return 0; }
+    // Whether the server can show these pixels when a view writes each of
+    // its star pixels here as a block of device pixels (scales of 2 and up).
+    virtual bool ShowsBlocks() const { return true; }
 };

@@ -203,7 +203,7 @@ QRegion CSurfaceCopier::Choose(CPresentable* view, const TileRegion& built, bool
 
 bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore)
 {
-    const CViewSurface& s = view->GetPresentSurface();
+    CViewSurface& s = view->GetPresentSurface();
     CSharedPixels* shared = s.Shared();
     QWidget* w = view->GetPresentWidget();
     const double ratio = w->devicePixelRatioF();
@@ -232,19 +232,23 @@ bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRec
         shared->ShownByQt(w);
         return true;
     }
-    if (!shared->CopyTo(w, region, unit, CViewSurface::DeviceOrigin(w), s.Block()))
+    // Where the server's pixels are a copy, only what differs from it.
+    const QRegion copied = s.WriteShared(region, unit);
+    if (copied.isEmpty())
+        return true;
+    if (!shared->CopyTo(w, copied, unit, CViewSurface::DeviceOrigin(w)))
         return false;
     // Qt's copy of the window is brought up to date only before Qt itself
     // shows part of it (an expose, a move, its own repaints): see
     // SyncBackingStore. Until then the screen alone holds these pixels.
-    *staleInStore |= StarPixelsOf(region.boundingRect(), s.Block() / unit);
+    *staleInStore |= StarPixelsOf(copied.boundingRect(), s.Block() / unit);
     return true;
 }
 
 void CSurfaceCopier::SyncBackingStore(CPresentable* view, QRect& staleInStore)
 {
     QWidget* w = view->GetPresentWidget();
-    const CViewSurface& s = view->GetPresentSurface();
+    CViewSurface& s = view->GetPresentSurface();
     if (w && s.Shared())
         s.Shared()->WindowChanging(w);
     if (staleInStore.isEmpty() || !w || s.Image().isNull())

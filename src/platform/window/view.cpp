@@ -1,7 +1,6 @@
 #include "platform/window/view.h"
 
 #include "platform/window/frameobserver.h"
-#include "platform/window/sharedpixels.h"
 #include "platform/window/viewowner.h"
 #include "platform/window/viewpresenter.h"
 #include "platform/window/viewsurface.h"
@@ -216,8 +215,7 @@ void CView::OnPaint()
 void CView::BeginPaint(CPaintDC* dc)
 {
     // The server may still be reading the pixels of the last copy.
-    if (CSharedPixels* shared = m_pSurface->Shared())
-        shared->WaitUntilRead();
+    m_pSurface->WaitUntilWritable();
     DeviceContextState& state = m_pSurface->State();
     dc->Attach(&state);
     state.SetClip(m_rcInvalid.left, m_rcInvalid.top, m_rcInvalid.right, m_rcInvalid.bottom);

@@ -4,6 +4,7 @@
 #include "platform/window/displayserver.h"
 #include "platform/window/sharedpixels.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QRect>
 #include <QRegion>
@@ -12,8 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSurface, "zelvi.present", QtWarningMsg)
 
 // Far enough past any view for the black beyond its star pixels.
 constexpr int kFar = 1 << 20;
@@ -29,6 +34,68 @@ int Floor(double v)
 int Ceil(double v)
 {
     return int(std::ceil(v - kSlack));
+}
+
+std::size_t BytesFor(int width, int height)
+{
+    const std::size_t a = CMemorySurface::kAlignment;
+    return (std::size_t(width) * std::size_t(height) * 4 + a - 1) / a * a;
+}
+
+// Eight star pixels at a time are compared with those the server's pixels
+// show; only those that differ are written.
+constexpr int kRun = 8;
+// Pixels a cache line, and how many rows ahead they are fetched.
+constexpr int kLine = 16;
+constexpr int kAhead = 4;
+
+// Writes the star pixel v as its n x n block of device pixels at to, rows
+// deviceStride apart.
+inline void WriteBlock(std::uint32_t* to, std::ptrdiff_t deviceStride, int n, std::uint32_t v)
+{
+    for (int k = 0; k < n; ++k, to += deviceStride)
+        std::fill_n(to, n, v);
+}
+
+// Squares of 8 x 8 star pixels note where blocks were written: at n = 2,
+// as many device pixels as a tile has at n = 1.
+constexpr int kSquareShift = 3;
+
+// Brings the blocks of the star pixels of rect up to date in the device
+// pixels (rows of s.width x n of them), last holding the star pixels they
+// show, and marks the squares written in changed (when given). Most of a
+// changed tile is as it was (black stays black), and writing every block
+// would cost several times the engine's step.
+void WriteBlocks(const DeviceContextState& s, std::uint32_t* last, std::uint32_t* device,
+                 const QRect& rect, int n, std::uint8_t* changed, std::ptrdiff_t squareColumns)
+{
+    const std::ptrdiff_t deviceStride = s.width * n;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const std::uint32_t* from = s.bits + y * s.stride + rect.left();
+        std::uint32_t* was = last + y * s.width + rect.left();
+        // Rows lie far apart: their lines are asked for ahead of need.
+        if (y + kAhead <= rect.bottom()) {
+            for (int x = 0; x < rect.width(); x += kLine) {
+                __builtin_prefetch(from + kAhead * s.stride + x);
+                __builtin_prefetch(was + kAhead * s.width + x);
+            }
+        }
+        std::uint32_t* to = device + std::ptrdiff_t(y) * n * deviceStride + rect.left() * n;
+        for (int x = 0; x < rect.width(); x += kRun) {
+            const int run = std::min(kRun, rect.width() - x);
+            if (run == kRun && std::memcmp(from + x, was + x, sizeof(std::uint32_t) * kRun) == 0)
+                continue;
+            for (int i = x; i < x + run; ++i) {
+                if (from[i] == was[i])
+                    continue;
+                was[i] = from[i];
+                WriteBlock(to + i * n, deviceStride, n, from[i]);
+                if (changed)
+                    changed[(y >> kSquareShift) * squareColumns +
+                            ((rect.left() + i) >> kSquareShift)] = 1;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -73,14 +140,23 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
     m_image = QImage();
     m_pPixels.reset();
     m_pShared.reset();
+    m_last.clear();
+    m_changed.clear();
     if (width > 0 && height > 0) {
-        const std::size_t bytes =
-            (std::size_t(width) * std::size_t(height) * 4 + CMemorySurface::kAlignment - 1) /
-            CMemorySurface::kAlignment * CMemorySurface::kAlignment;
-        m_pShared = CDisplayServer::Get().SharePixels(width, height, bytes);
-        if (m_pShared)
+        const int w = width * block, h = height * block;
+        m_pShared = CDisplayServer::Get().SharePixels(w, h, BytesFor(w, h));
+        if (m_pShared && block > 1 && !m_pShared->ShowsBlocks()) {
+            static bool said = false;
+            if (!std::exchange(said, true))
+                qCInfo(lcSurface) << "the display server shows no" << block << "x" << block
+                                  << "blocks of star pixels: views go through Qt";
+            m_pShared.reset();
+        }
+        if (m_pShared && block == 1)
             m_pPixels = std::make_unique<CMemorySurface>(
                 static_cast<std::uint32_t*>(m_pShared->Bits()), width, height, true);
+        else if (m_pShared)
+            ShareCopy(width, height);
     }
     if (!m_pPixels)
         m_pPixels = std::make_unique<CMemorySurface>(width, height, true);
@@ -90,6 +166,79 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
     // Nothing is painted outside a paint.
     State().SetClip(0, 0, 0, 0);
     return true;
+}
+
+void CViewSurface::ShareCopy(int width, int height)
+{
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    // Both start as zero: from then on only WriteBlocks writes either, and
+    // the shared pixels are the blocks of m_last.
+    std::memset(m_pShared->Bits(), 0, pixels * std::size_t(m_nBlock * m_nBlock) * 4);
+    m_last.assign(pixels, 0);
+    m_nSquareColumns = (width + (1 << kSquareShift) - 1) >> kSquareShift;
+    m_changed.assign(std::size_t(m_nSquareColumns) *
+                         std::size_t((height + (1 << kSquareShift) - 1) >> kSquareShift),
+                     0);
+    m_pPixels = std::make_unique<CMemorySurface>(width, height, true);
+}
+
+void CViewSurface::WaitUntilWritable()
+{
+    if (m_pShared && m_nBlock == 1)
+        m_pShared->WaitUntilRead();
+}
+
+QRegion CViewSurface::WriteShared(const QRegion& region, int unit)
+{
+    if (m_last.empty() || region.isEmpty())
+        return region;
+    // At a whole ratio the units are star pixels, and only the squares
+    // that changed need the server's copy.
+    const bool exact = unit == m_nBlock;
+    const int n = m_nBlock;
+    for (const QRect& r : region) {
+        const QRect stars(
+            QPoint(r.left() * unit / n, r.top() * unit / n),
+            QPoint(((r.right() + 1) * unit - 1) / n, ((r.bottom() + 1) * unit - 1) / n));
+        WriteStarPixels(stars, exact);
+    }
+    return exact ? ChangedSquares() & region : region;
+}
+
+void CViewSurface::WriteStarPixels(const QRect& rect, bool noteChanges)
+{
+    const QRect stars = rect & QRect(0, 0, Width(), Height());
+    if (stars.isEmpty())
+        return;
+    // The server may still be reading the last copy.
+    m_pShared->WaitUntilRead();
+    WriteBlocks(State(), m_last.data(), static_cast<std::uint32_t*>(m_pShared->Bits()), stars,
+                m_nBlock, noteChanges ? m_changed.data() : nullptr, m_nSquareColumns);
+}
+
+QRegion CViewSurface::ChangedSquares()
+{
+    // Each row of squares is a band of its own, its runs in order: banded
+    // as QRegion::setRects wants.
+    m_squares.clear();
+    const int side = 1 << kSquareShift;
+    const int rows = int(m_changed.size() / std::size_t(m_nSquareColumns));
+    for (int row = 0; row < rows; ++row) {
+        std::uint8_t* marks = m_changed.data() + std::ptrdiff_t(row) * m_nSquareColumns;
+        for (int c = 0; c < m_nSquareColumns; ++c) {
+            if (!marks[c])
+                continue;
+            const int from = c;
+            while (c < m_nSquareColumns && marks[c])
+                marks[c++] = 0;
+            m_squares.push_back(QRect(from * side, row * side, (c - from) * side, side) &
+                                QRect(0, 0, Width(), Height()));
+        }
+    }
+    QRegion changed;
+    if (!m_squares.empty())
+        changed.setRects(m_squares.data(), int(m_squares.size()));
+    return changed;
 }
 
 QRect CViewSurface::ToLogical(const QRect& rect) const
@@ -119,7 +268,7 @@ QRect CViewSurface::FromLogical(const QRect& rect) const
     return QRect(from, to - QPoint(1, 1)) & QRect(0, 0, Width(), Height());
 }
 
-void CViewSurface::Draw(QPainter& painter, const QRegion& region) const
+void CViewSurface::Draw(QPainter& painter, const QRegion& region)
 {
     painter.save();
     painter.setClipRegion(region, Qt::IntersectClip);
@@ -142,4 +291,10 @@ void CViewSurface::Draw(QPainter& painter, const QRegion& region) const
     painter.fillRect(QRect(right, 0, kFar, kFar), Qt::black);
     painter.fillRect(QRect(0, bottom, kFar, kFar), Qt::black);
     painter.restore();
+    // Qt shows these star pixels now: the server's copy must hold them too,
+    // or a copy that finds a pixel back as the copy has it would leave
+    // Qt's older one on the screen.
+    if (!m_last.empty())
+        for (const QRect& r : region)
+            WriteStarPixels(FromLogical(r), false);
 }

@@ -9,19 +9,27 @@
 // device pixels, at 2 they are 2 x 2 blocks. The surface holds as many star
 // pixels as fit the view's device pixels; what is left over, less than n
 // device pixels at the right and bottom, is black.
+//
+// Where the display server can share memory, it reads device pixels: at
+// n = 1 the surface's own pixels, at n > 1 a copy of them as n x n blocks,
+// brought up to date just before each copy where the star pixels changed. A plain copy of
+// the server's then serves every scale, and a paint at n > 1 never waits for
+// the server to finish reading.
 
 #include "platform/gdi/dc.h"
 
 #include <QImage>
+#include <QRect>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class CMemorySurface;
 class CSharedPixels;
 class QPainter;
 class QPoint;
 class QWidget;
-class QRect;
 class QRegion;
 
 class CViewSurface
@@ -52,8 +60,19 @@ public:
     double DevicePixelRatio() const { return m_dRatio; }
     // Null for an empty surface.
     const QImage& Image() const { return m_image; }
-    // The shared memory under the pixels; null when they are the process's own.
+    // The memory of device pixels the display server copies from; null when
+    // it cannot read any.
     CSharedPixels* Shared() const { return m_pShared.get(); }
+    // Returns once the surface's pixels may be written: where the server
+    // reads them in place, once it has read the last copy.
+    void WaitUntilWritable();
+    // Where the shared memory is a copy of device pixels (n > 1), writes
+    // there the star pixels under the rectangles of region (in squares of
+    // unit x unit device pixels from the view's origin), each as its block,
+    // once the server has read the last copy. Returns what of region the
+    // server must copy: at a whole ratio (unit n) only the 8 x 8 squares
+    // of star pixels that differ from its copy, otherwise region.
+    QRegion WriteShared(const QRegion& region, int unit);
 
     // The view's logical pixels that show star pixels of rect, and the star
     // pixels that logical pixels of rect show (both rounded outwards).
@@ -61,12 +80,29 @@ public:
     QRect FromLogical(const QRect& rect) const;
     // Paints the star pixels under the logical region of the view, each as
     // its block of device pixels, and black beyond them. The painter is in
-    // the view's logical coordinates.
-    void Draw(QPainter& painter, const QRegion& region) const;
+    // the view's logical coordinates. The shared copy of device pixels is
+    // brought up to date with what was drawn.
+    void Draw(QPainter& painter, const QRegion& region);
 
 private:
+    // Star pixels of the surface's own, and the shared device pixels as a
+    // copy of them.
+    void ShareCopy(int width, int height);
+    // Brings the shared copy of the star pixels of rect up to date, noting
+    // the squares that changed if asked.
+    void WriteStarPixels(const QRect& rect, bool noteChanges);
+    // The squares noted since the last call, as a region of star pixels.
+    QRegion ChangedSquares();
+
     // Declared first, so that it outlives the surface over it.
     std::unique_ptr<CSharedPixels> m_pShared;
+    // Where the shared pixels are a copy (n > 1): the star pixels that they
+    // show.
+    std::vector<std::uint32_t> m_last;
+    // Squares of star pixels written since the last copy, row by row.
+    std::vector<std::uint8_t> m_changed;
+    int m_nSquareColumns = 0;
+    std::vector<QRect> m_squares;
     std::unique_ptr<CMemorySurface> m_pPixels;
     QImage m_image;
     int m_nBlock = 1;

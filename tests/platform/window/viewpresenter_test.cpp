@@ -119,7 +119,7 @@ class FramedPixels : public CSharedPixels
 public:
     explicit FramedPixels(std::size_t bytes) : m_bits(bytes / 4) {}
     void* Bits() const override { return const_cast<std::uint32_t*>(m_bits.data()); }
-    bool CopyTo(const QWidget*, const QRegion&, int, const QPoint&, int) override { return true; }
+    bool CopyTo(const QWidget*, const QRegion&, int, const QPoint&) override { return true; }
     void WaitUntilRead() override {}
     bool FrameWaiting() override { return waiting; }
     unsigned long FramesCome() const override { return come; }

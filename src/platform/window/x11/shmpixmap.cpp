@@ -9,12 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 // Xlib's names clash with Qt's: last.
-#include "platform/window/x11/scaledcopy.h"
-
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -166,7 +163,6 @@ void CShmPixmap::Release()
         return;
     WaitUntilRead();
     if (Display* d = XDisplay()) {
-        FreeScaledSource(d, m_nPicture);
         XFreeGC(d, static_cast<GC>(m_pGC));
         XFreePixmap(d, m_nPixmap);
         XShmSegmentInfo info{};
@@ -180,12 +176,10 @@ void CShmPixmap::Release()
     m_pBits = nullptr;
     m_pGC = nullptr;
     m_nPixmap = 0;
-    m_nPicture = 0;
-    m_nBlock = 1;
 }
 
 bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region, int unit,
-                        const QPoint& origin, int block)
+                        const QPoint& origin)
 {
     if (!m_pBits || region.isEmpty())
         return m_pBits != nullptr;
@@ -200,17 +194,10 @@ bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region, int unit,
                                    (unsigned short)(r.width() * unit),
                                    (unsigned short)(r.height() * unit)});
     const auto target = Window(window->winId());
-    if (block != 1) {
-        if (!CopyScaled(d, ScaledSource(block), target, rects.data(), int(rects.size()), origin.x(),
-                        origin.y(), unsigned(m_nWidth * block), unsigned(m_nHeight * block)))
-            return false;
-    } else {
-        GC gc = static_cast<GC>(m_pGC);
-        XSetClipRectangles(d, gc, origin.x(), origin.y(), rects.data(), int(rects.size()),
-                           YXBanded);
-        XCopyArea(d, m_nPixmap, target, gc, 0, 0, unsigned(m_nWidth), unsigned(m_nHeight),
-                  origin.x(), origin.y());
-    }
+    GC gc = static_cast<GC>(m_pGC);
+    XSetClipRectangles(d, gc, origin.x(), origin.y(), rects.data(), int(rects.size()), YXBanded);
+    XCopyArea(d, m_nPixmap, target, gc, 0, 0, unsigned(m_nWidth), unsigned(m_nHeight), origin.x(),
+              origin.y());
     XFlush(d);
     // Answered only after the copy: the server reads the pixels while it
     // copies, so once the answer is in, they may be written again.
@@ -223,23 +210,6 @@ bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region, int unit,
         xcb_flush(c);
     }
     return true;
-}
-
-unsigned long CShmPixmap::ScaledSource(int block)
-{
-    if (m_nBlock == block && m_nPicture)
-        return m_nPicture;
-    Display* d = XDisplay();
-    FreeScaledSource(d, m_nPicture);
-    m_nPicture = MakeScaledSource(d, m_nPixmap, block);
-    m_nBlock = block;
-    if (!m_nPicture) {
-        // Told once: Qt's backing store shows such views from now on.
-        static bool told = false;
-        if (!std::exchange(told, true))
-            qCDebug(lcPresent, "no XRender here: views on a scaled screen are copied through Qt");
-    }
-    return m_nPicture;
 }
 
 void CShmPixmap::WaitUntilRead()

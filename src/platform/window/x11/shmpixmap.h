@@ -4,8 +4,8 @@
 // changed, and the server reads the pixels where the view wrote them.
 //
 // Only on X11 with MIT-SHM and a 24-bit window; Create fails otherwise and
-// the view keeps its own buffer. On a scaled screen the server scales the
-// copy itself (XRender, nearest pixel), still one clipped request.
+// the view keeps its own buffer. On a scaled screen the pixmap holds device
+// pixels, written by the view (see CViewSurface), and the copy is the same.
 
 #include "platform/window/sharedpixels.h"
 
@@ -28,23 +28,17 @@ public:
     void* Bits() const override { return m_pBits; }
     bool IsValid() const { return m_pBits != nullptr; }
 
-    bool CopyTo(const QWidget* widget, const QRegion& region, int unit, const QPoint& origin,
-                int block) override;
+    bool CopyTo(const QWidget* widget, const QRegion& region, int unit,
+                const QPoint& origin) override;
     void WaitUntilRead() override;
 
 private:
-    // The picture that reads the pixmap scaled up by block; 0 without XRender.
-    unsigned long ScaledSource(int block);
-
     void* m_pBits = nullptr;
     int m_nShmId = -1;
     unsigned long m_nSegment = 0;
     unsigned long m_nPixmap = 0;
     void* m_pGC = nullptr;
     int m_nWidth = 0, m_nHeight = 0;
-    // The pixmap as a picture that reads it scaled up by m_nBlock.
-    unsigned long m_nPicture = 0;
-    int m_nBlock = 1;
     // A request sent after the last copy, whose reply says the copy is done.
     unsigned int m_nReadSequence = 0;
     bool m_bReading = false;

@@ -194,9 +194,9 @@ void CWaylandShmPixels::OnReleased(wl_buffer* buffer)
 }
 
 bool CWaylandShmPixels::CopyTo(const QWidget* widget, const QRegion& region, int unit,
-                               const QPoint& origin, int block)
+                               const QPoint& origin)
 {
-    if (!Usable(widget, unit, block)) {
+    if (!Usable(widget, unit)) {
         Hide(widget);
         return false;
     }
@@ -238,9 +238,9 @@ bool CWaylandShmPixels::CopyTo(const QWidget* widget, const QRegion& region, int
     return true;
 }
 
-bool CWaylandShmPixels::Usable(const QWidget* widget, int unit, int block) const
+bool CWaylandShmPixels::Usable(const QWidget* widget, int unit) const
 {
-    if (unit != 1 || block != 1 || widget->devicePixelRatioF() != 1.0 || !widget->isVisible())
+    if (unit != 1 || widget->devicePixelRatioF() != 1.0 || !widget->isVisible())
         return false;
     if (widget->width() != m_nWidth || widget->height() != m_nHeight)
         return false;
@@ -297,7 +297,7 @@ void CWaylandShmPixels::WindowChanging(const QWidget* widget)
 {
     if (!m_bShown)
         return;
-    if (!Usable(widget, 1, 1) || QtSurfaceOf(widget) != m_pParent) {
+    if (!Usable(widget, 1) || QtSurfaceOf(widget) != m_pParent) {
         Hide(widget);
         return;
     }

@@ -31,10 +31,12 @@ public:
     ~CWaylandShmPixels() override;
 
     void* Bits() const override { return m_pBits; }
-    bool CopyTo(const QWidget* widget, const QRegion& region, int unit, const QPoint& origin,
-                int block) override;
+    bool CopyTo(const QWidget* widget, const QRegion& region, int unit,
+                const QPoint& origin) override;
     // The compositor reads our buffers, never these pixels.
     void WaitUntilRead() override {}
+    // A subsurface of buffers one to one with the view's pixels.
+    bool ShowsBlocks() const override { return false; }
     void ShownByQt(const QWidget* widget) override { Hide(widget); }
     void WindowChanging(const QWidget* widget) override;
     bool FrameWaiting() override;
@@ -55,7 +57,7 @@ private:
     };
 
     CWaylandShmPixels(int width, int height, std::size_t bytes);
-    bool Usable(const QWidget* widget, int unit, int block) const;
+    bool Usable(const QWidget* widget, int unit) const;
     bool Attach(const QWidget* widget, const QPoint& origin);
     // Places the subsurface at the view's origin; true when it moved.
     bool Place(const QWidget* widget, const QPoint& origin);
