@@ -37,6 +37,9 @@ public:
     // that a window without them for a few refresh periods counts as unseen
     // (the compositor says nothing else of it).
     virtual bool FramesShowSight() const { return false; }
+    // Whether the server can show shared memory in which a view writes each
+    // of its star pixels as a block of device pixels (scales of 2 and up).
+    virtual bool ShowsBlocks() const { return true; }
     // Tells onObscured whenever the window becomes fully obscured by other
     // windows or stops being so, until Unwatch; nothing where the server
     // does not say.

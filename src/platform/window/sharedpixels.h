@@ -32,7 +32,4 @@ public:
     virtual bool FrameWaiting() { return false; }
     // How many of the frames asked for them have come.
     virtual unsigned long FramesCome() const { return 0; }
-    // Whether the server can show these pixels when a view writes each of
-    // its star pixels here as a block of device pixels (scales of 2 and up).
-    virtual bool ShowsBlocks() const { return true; }
 };

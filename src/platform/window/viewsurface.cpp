@@ -144,13 +144,14 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
     m_changed.clear();
     if (width > 0 && height > 0) {
         const int w = width * block, h = height * block;
-        m_pShared = CDisplayServer::Get().SharePixels(w, h, BytesFor(w, h));
-        if (m_pShared && block > 1 && !m_pShared->ShowsBlocks()) {
+        CDisplayServer& server = CDisplayServer::Get();
+        if (block == 1 || server.ShowsBlocks()) {
+            m_pShared = server.SharePixels(w, h, BytesFor(w, h));
+        } else {
             static bool said = false;
             if (!std::exchange(said, true))
                 qCInfo(lcSurface) << "the display server shows no" << block << "x" << block
                                   << "blocks of star pixels: views go through Qt";
-            m_pShared.reset();
         }
         if (m_pShared && block == 1)
             m_pPixels = std::make_unique<CMemorySurface>(

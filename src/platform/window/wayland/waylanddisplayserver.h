@@ -21,6 +21,8 @@ public:
     bool WaitForServer() override { return false; }
     bool CopiesWhenDue() const override { return false; }
     bool FramesShowSight() const override { return true; }
+    // A view's subsurface is one to one with its pixels.
+    bool ShowsBlocks() const override { return false; }
     void WatchObscured(QWindow*, std::function<void(bool)>) override {}
     void Unwatch(QWindow*) override {}
 };

@@ -35,8 +35,6 @@ public:
                 const QPoint& origin) override;
     // The compositor reads our buffers, never these pixels.
     void WaitUntilRead() override {}
-    // A subsurface of buffers one to one with the view's pixels.
-    bool ShowsBlocks() const override { return false; }
     void ShownByQt(const QWidget* widget) override { Hide(widget); }
     void WindowChanging(const QWidget* widget) override;
     bool FrameWaiting() override;
