@@ -54,53 +54,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number that no other server holds.
-display=97
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-
-Xvfb ":$display" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-pids+=("$xpid")
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  sleep 0.1
-done
-if command -v openbox >/dev/null; then
-  DISPLAY=":$display" openbox --sm-disable >/dev/null 2>&1 &
-  pids+=("$!")
-  sleep 0.5
-fi
+# shellcheck source=common/xserver.sh
+. "$here/common/xserver.sh"
+start_x 3840x2160
+display=$x_display xpid=$x_pid
 echo "== X11 (Xvfb at 24 bits, openbox)"
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid run_all
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid run_program
+DISPLAY="$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid run_all
+DISPLAY="$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid run_program
 
 # A 4K screen at the scales of high-density desktops: the shared-memory copy
 # should serve every one of them as it serves 1.
 if [ -z "$only" ] || [ "$only" = screen ]; then
-  display4k=$((display + 1))
-  while [ -e "/tmp/.X11-unix/X$display4k" ] || [ -e "/tmp/.X$display4k-lock" ]; do
-    display4k=$((display4k + 1))
-  done
-  Xvfb ":$display4k" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
-  x4pid=$!
-  pids+=("$x4pid")
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display4k" ] && break
-    sleep 0.1
-  done
-  if command -v openbox >/dev/null; then
-    DISPLAY=":$display4k" openbox --sm-disable >/dev/null 2>&1 &
-    pids+=("$!")
-    sleep 0.5
-  fi
+  start_x 3840x2160
+  display4k=$x_display x4pid=$x_pid
   for scale in 1 1.5 2; do
     echo
     echo "== X11, 3840 x 2160 screen, QT_SCALE_FACTOR=$scale"
     for b in "${benches[@]}"; do
       echo "-- $b"
-      DISPLAY=":$display4k" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale DISPLAY_SERVER_PID=$x4pid \
+      DISPLAY="$display4k" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale DISPLAY_SERVER_PID=$x4pid \
         "$b" "$seconds" screen
     done
   done

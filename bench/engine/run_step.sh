@@ -38,22 +38,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=97
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-pids+=("$xpid")
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  sleep 0.1
-done
-if command -v openbox >/dev/null; then
-  DISPLAY=":$display" openbox --sm-disable >/dev/null 2>&1 &
-  pids+=("$!")
-  sleep 0.5
-fi
+# shellcheck source=../common/xserver.sh
+. "$here/common/xserver.sh"
+start_x 3840x2160
+display=$x_display xpid=$x_pid
 
 # The CPU time of one benchmark in zelvi_bench_engine's table, in us.
 bench_us() {
@@ -84,7 +72,7 @@ for round in $(seq "$rounds"); do
       taskset -apc "0-$(( $(nproc) - 1 ))" "$xpid" >/dev/null
     fi
     for b in "${builds[@]}"; do
-      line=$(DISPLAY=":$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid \
+      line=$(DISPLAY="$display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$xpid \
         taskset -c "$core" python3 "$here/frames/real_program.py" "$b/src/zelvi" "$seconds" \
         1920x1080 1000 1 | awk '/^program/ && !seen { print; seen = 1 }')
       step=$(sed -n 's/.*step \([0-9.]*\) us.*/\1/p' <<<"$line")
