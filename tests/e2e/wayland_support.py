@@ -8,7 +8,6 @@ backend has no input device to drive.
 """
 
 import contextlib
-import json
 import os
 import re
 import shutil
@@ -16,8 +15,8 @@ import signal
 import subprocess
 import tempfile
 
-from zelvi_e2e import (APP_ID, TEST_HOOKS_INTERFACE, TEST_HOOKS_PATH, Session, process_state,
-                       read_ppm, start_session_bus, wait_for)
+from zelvi_e2e import (Session, process_state, read_ppm, screen_snapshot, start_session_bus,
+                       wait_for)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -248,35 +247,11 @@ class WestonSession(Session):
         then=True a second screen after it, read once the program goes on:
         what it committed last before it stopped may reach weston only when
         its loop runs again, a moment before its next timer tick."""
-        folder = os.path.join(self.tmp, "snapshot")
-        os.makedirs(folder, exist_ok=True)
-        for name in os.listdir(folder):
-            os.remove(os.path.join(folder, name))
-        call = subprocess.Popen(
-            ["gdbus", "call", "--session", "--timeout", str(timeout), "--dest", APP_ID,
-             "--object-path", TEST_HOOKS_PATH, "--method", TEST_HOOKS_INTERFACE + ".Snapshot",
-             folder], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        pid = self.app.pid
-        try:
-            wait_for(lambda: process_state(pid) == "T" or call.poll() is not None,
-                     timeout=timeout, interval=0.02, what="the program to stop for a snapshot",
-                     session=self)
-            if call.poll() is not None:
-                raise RuntimeError("snapshot refused: %s %s" % call.communicate())
-            # The compositor composes its next frame from the buffers the
-            # program committed last, and shoots that frame.
-            shot = self.screenshot()
-        finally:
-            os.kill(pid, signal.SIGCONT)
-        answer, error = call.communicate(timeout=timeout)
-        later = self.screenshot() if then else None
-        if call.returncode != 0 or answer.strip() != "('',)":
-            raise RuntimeError("snapshot failed: %s %s" % (answer, error))
-        with open(os.path.join(folder, "expected.ppm"), "rb") as f:
-            expected = read_ppm(f.read())
-        with open(os.path.join(folder, "windows.json")) as f:
-            layout = json.load(f)
-        return (shot, expected, layout, later) if then else (shot, expected, layout)
+        # The compositor composes its next frame from the buffers the program
+        # committed last, and shoots that frame.
+        return screen_snapshot(self, os.path.join(self.tmp, "snapshot"), timeout,
+                               read_screen=WestonSession.screenshot,
+                               read_after=WestonSession.screenshot if then else None)
 
     @contextlib.contextmanager
     def other_window(self, *args):

@@ -474,15 +474,24 @@ def process_state(pid):
 
 # What the screen shows against what the windows hold. The program answers
 # these only when started with ZELVI_TEST_HOOKS=1 (Session.env).
-def screen_snapshot(session, folder, timeout=60):
+def x_screen(session):
+    """The X server's whole screen as (width, height, RGB bytes)."""
+    return read_ppm(subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
+                                   env=session.env, capture_output=True, check=True,
+                                   timeout=60).stdout)
+
+
+def screen_snapshot(session, folder, timeout=60, read_screen=x_screen, read_after=None):
     """Has the program show all it has drawn, stop, and write what its MDI area
-    should show; reads the screen meanwhile and lets it go on.
+    should show; reads the screen (read_screen(session)) meanwhile and lets it
+    go on.
 
     Returns (screen, expected, layout): the whole screen and the MDI area drawn
     afresh by the program as (width, height, RGB bytes), and the layout
     {"mdi": rect, "viewport": rect, "views": [{"title", "x", "y", "width", "height", "frame": rect}]}
     with the views in stacking order, bottom first; the viewport is the part of
-    the MDI area that its scroll bars leave."""
+    the MDI area that its scroll bars leave. With read_after, what it reads
+    once the program goes on follows as a fourth."""
     os.makedirs(folder, exist_ok=True)
     for name in ("expected.ppm", "windows.json"):
         if os.path.exists(os.path.join(folder, name)):
@@ -497,20 +506,19 @@ def screen_snapshot(session, folder, timeout=60):
                  interval=0.02, what="the program to stop for a snapshot", session=session)
         if call.poll() is not None:
             raise RuntimeError("snapshot refused: %s %s" % (call.stdout.read(), call.stderr.read()))
-        # Read as the X server holds it; the program cannot draw meanwhile.
-        shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"],
-                              env=session.env, capture_output=True, check=True,
-                              timeout=60).stdout
+        # Read as the server holds it; the program cannot draw meanwhile.
+        shot = read_screen(session)
     finally:
         os.kill(pid, signal.SIGCONT)
     answer, error = call.communicate(timeout=timeout)
+    later = read_after(session) if read_after else None
     if call.returncode != 0 or answer.strip() != "('',)":
         raise RuntimeError("snapshot failed: %s %s" % (answer, error))
     with open(os.path.join(folder, "expected.ppm"), "rb") as f:
         expected = read_ppm(f.read())
     with open(os.path.join(folder, "windows.json")) as f:
         layout = json.load(f)
-    return read_ppm(shot), expected, layout
+    return (shot, expected, layout, later) if read_after else (shot, expected, layout)
 
 
 # The program's files and windows, as the desktop tests read them
