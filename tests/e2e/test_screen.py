@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from zelvi_e2e import crop, screen_snapshot, Session, wait_for, write_png
+from zelvi_e2e import crop, differing, screen_snapshot, Session, wait_for, write_png
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -33,10 +33,6 @@ SESSIONS = {
     "smooth_off": (False, [(40, 10), (1000, 10), (40, None)]),
 }
 
-# Title-bar gradients drawn twice may round a level apart; a star or black
-# differs from anything else by far more.
-SHADE = 8
-
 
 def inside(rect, x, y):
     return rect["x"] <= x < rect["x"] + rect["width"] and rect["y"] <= y < rect["y"] + rect["height"]
@@ -44,19 +40,7 @@ def inside(rect, x, y):
 
 def differing_pixels(shot, expected, mdi):
     """Screen points inside the MDI area where the screen and the drawing differ."""
-    width, height, want = expected
-    got = crop(shot, (mdi["x"], mdi["y"], width, height))[2]
-    points = []
-    stride = width * 3
-    for y in range(height):
-        a, b = got[y * stride:(y + 1) * stride], want[y * stride:(y + 1) * stride]
-        if a == b:
-            continue
-        for x in range(width):
-            i = x * 3
-            if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > SHADE:
-                points.append((mdi["x"] + x, mdi["y"] + y))
-    return points
+    return differing(shot, expected, (mdi["x"], mdi["y"]))
 
 
 def where(point, layout):

@@ -23,14 +23,10 @@ import time
 import unittest
 
 from wayland_support import WestonSession, weston_screens_available
-from zelvi_e2e import (APP_ID, DDE_INTERFACE, TOPIC_PATH, crop, is_field, make_docs, wait_for,
-                       write_png)
+from zelvi_e2e import (APP_ID, DDE_INTERFACE, TOPIC_PATH, crop, differing, is_field, make_docs,
+                       outside, row_masks, wait_for, write_png)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
-
-# Title-bar gradients drawn twice may round a level apart; a star or black
-# differs from anything else by far more.
-SHADE = 8
 
 # Weston's panel: its clock changes on its own.
 PANEL = 32
@@ -40,22 +36,6 @@ def rows(image, box):
     width, _, raw = image
     x, y, w, h = box
     return [raw[((y + j) * width + x) * 3:((y + j) * width + x + w) * 3] for j in range(h)]
-
-
-def outside(masks, width):
-    """For one row of an image: the runs (x0, x1) that no mask covers."""
-    runs, x = [], 0
-    for a, b in sorted(masks):
-        if a > x:
-            runs.append((x, a))
-        x = max(x, b)
-    if x < width:
-        runs.append((x, width))
-    return runs
-
-
-def row_masks(masks, y):
-    return [(x, x + w) for x, my, w, h in masks if my <= y < my + h]
 
 
 def locate(shot, image, within, masks=()):
@@ -89,26 +69,6 @@ def locate(shot, image, within, masks=()):
         return None
     place, count = votes.most_common(1)[0]
     return place if count >= 2 else None
-
-
-def differing(shot, expected, at, masks=()):
-    """Points of the screen, from at, where it differs from expected, but for
-    the masked boxes of expected."""
-    width, height, want = expected
-    got = crop(shot, (at[0], at[1], width, height))[2]
-    points = []
-    stride = width * 3
-    for y in range(height):
-        a, b = got[y * stride:(y + 1) * stride], want[y * stride:(y + 1) * stride]
-        if a == b:
-            continue
-        for x0, x1 in outside(row_masks(masks, y), width):
-            for x in range(x0, x1):
-                i = x * 3
-                if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]),
-                       abs(a[i + 2] - b[i + 2])) > SHADE:
-                    points.append((at[0] + x, at[1] + y))
-    return points
 
 
 def field_counts(shot, box):

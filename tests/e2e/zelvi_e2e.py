@@ -463,6 +463,47 @@ def crop(image, box):
     return box[2], box[3], region_bytes(image, box)
 
 
+# Title-bar gradients drawn twice may round a level apart; a star or black
+# differs from anything else by far more.
+SHADE = 8
+
+
+def outside(masks, width):
+    """For one row of an image: the runs (x0, x1) that no mask covers."""
+    runs, x = [], 0
+    for a, b in sorted(masks):
+        if a > x:
+            runs.append((x, a))
+        x = max(x, b)
+    if x < width:
+        runs.append((x, width))
+    return runs
+
+
+def row_masks(masks, y):
+    return [(x, x + w) for x, my, w, h in masks if my <= y < my + h]
+
+
+def differing(shot, expected, at, masks=()):
+    """Points of the screen, from at, where it differs from expected, but for
+    the masked boxes of expected."""
+    width, height, want = expected
+    got = crop(shot, (at[0], at[1], width, height))[2]
+    points = []
+    stride = width * 3
+    for y in range(height):
+        a, b = got[y * stride:(y + 1) * stride], want[y * stride:(y + 1) * stride]
+        if a == b:
+            continue
+        for x0, x1 in outside(row_masks(masks, y), width):
+            for x in range(x0, x1):
+                i = x * 3
+                if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]),
+                       abs(a[i + 2] - b[i + 2])) > SHADE:
+                    points.append((at[0] + x, at[1] + y))
+    return points
+
+
 def process_state(pid):
     """The one-letter state of a process from /proc (R, S, T, ...), or None when gone."""
     try:
