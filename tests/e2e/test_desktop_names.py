@@ -152,18 +152,12 @@ class Uris(unittest.TestCase):
             app_open(s, "file://%s%s" % (host, os.fsdecode(own)))
             wait_title(s, "Zelvi - own.zlv")
 
-            other = "file://otherhost/etc/hostname"
-            app_open(s, other)
-            text = box_text(s, "^" + re.escape(other))
-            self.assertEqual(text, other + " is a file on another computer. "
-                             "Only files on this computer can be opened.")
-            dismiss(s)
-            smb = "smb://server/share/a.zlv"
-            app_open(s, smb)
-            text = box_text(s, "^" + re.escape(smb))
-            self.assertEqual(text, smb + " is not a file on this computer. "
-                             "Only files on this computer can be opened.")
-            dismiss(s)
+            for uri, what in (("file://otherhost/etc/hostname", " is a file on another computer. "),
+                              ("smb://server/share/a.zlv", " is not a file on this computer. ")):
+                app_open(s, uri)
+                self.assertEqual(box_text(s, "^" + re.escape(uri)),
+                                 uri + what + "Only files on this computer can be opened.")
+                dismiss(s)
             # The local /etc/hostname was never opened.
             self.assertNotIn("Zelvi - hostname", [n for _, n in visible_windows(s)])
             self.assertEqual(exit_program(s), 0)
