@@ -264,6 +264,14 @@ struct FieldCase
 {
     const char* name;
     bool smooth, vertical, reverse;
+
+    // The display switches of this case, for every star from now on.
+    void Apply() const
+    {
+        g_bSmooth = smooth;
+        g_bVertical = vertical;
+        g_bReverse = reverse;
+    }
 };
 
 class FieldFrameTest : public StarfieldParamTest<FieldCase>
@@ -273,9 +281,7 @@ class FieldFrameTest : public StarfieldParamTest<FieldCase>
 TEST_P(FieldFrameTest, EveryFrameEqualsEraseMovePaintStarByStar)
 {
     const FieldCase& c = GetParam();
-    g_bSmooth = c.smooth;
-    g_bVertical = c.vertical;
-    g_bReverse = c.reverse;
+    c.Apply();
     const RECT rect{0, 0, 64, 48};
     CMemorySurface surface(64, 48, true), reference(64, 48);
     CDC dc, referenceDc, moveOnly; // moveOnly has no surface: it moves stars, paints nothing
@@ -529,9 +535,7 @@ std::vector<bool> Tiles(const CMemorySurface& surface)
 TEST_P(FieldUpdateAllTest, EqualsUpdateOfEveryStarInOrder)
 {
     const FieldCase& c = GetParam();
-    g_bSmooth = c.smooth;
-    g_bVertical = c.vertical;
-    g_bReverse = c.reverse;
+    c.Apply();
     const RECT rect{0, 0, 96, 64};
     CMemorySurface field(96, 64, true), literal(96, 64, true);
     CDC fieldDc, literalDc, noSurface;
