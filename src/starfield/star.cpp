@@ -3,6 +3,7 @@
 #include "starfield/random.h"
 
 #include <array>
+#include <initializer_list>
 
 // Positions are 32-bit signed and nothing bounds them, so all position
 // arithmetic is done in unsigned 32-bit and read back as signed: a run long
@@ -171,7 +172,7 @@ constexpr std::array<PatternShape, kFullSpeed + 1> kShapes = [] {
                                            UINT blue, bool bDraw, const UniformColours& colours)
 {
     // The pattern reaches `reach` pixels from the centre on each axis, and
-    // it touches every 16 x 16 tile of that square.
+    // it touches every tile of that square.
     const PatternShape shape = ShapeOf(star.m_nSpeed);
     const std::uint32_t rings = shape.rings;
     const std::ptrdiff_t reach = shape.reach;
@@ -195,12 +196,16 @@ constexpr std::array<PatternShape, kFullSpeed + 1> kShapes = [] {
             red, green, blue, bDraw);
     }
     if (std::uint16_t* const tiles = hdc->dirtyTiles) {
-        const int s = DeviceContextState::kTileShift;
+        // A tile is at least 8 pixels wide and the square at most 11, so
+        // the tiles of its edges and of its centre are all those under it.
+        // Marking all nine costs less than telling which of them coincide.
+        const std::ptrdiff_t s = hdc->tileShift;
         const std::ptrdiff_t columns = hdc->tileColumns;
-        const std::ptrdiff_t left = (x - reach) >> s, right = (x + reach) >> s;
-        const std::ptrdiff_t top = ((y - reach) >> s) * columns;
-        const std::ptrdiff_t bottom = ((y + reach) >> s) * columns;
-        tiles[top + left] = tiles[top + right] = tiles[bottom + left] = tiles[bottom + right] = 1;
+        const std::ptrdiff_t left = (x - reach) >> s, middle = x >> s, right = (x + reach) >> s;
+        for (const std::ptrdiff_t row : {(y - reach) >> s, y >> s, (y + reach) >> s}) {
+            std::uint16_t* const marks = tiles + row * columns;
+            marks[left] = marks[middle] = marks[right] = 1;
+        }
     }
 }
 

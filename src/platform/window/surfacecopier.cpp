@@ -124,7 +124,10 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
     const long long fullArea = (long long)s.Width() * s.Height();
     // The list is banded as QRegion::setRects requires; a full buffer would
     // have to grow, which no frame may do, so the view is then shown whole.
-    const TileRegion built = BuildCheapest(s.State());
+    // A surface that compares its star pixels before a copy copies only
+    // what differs, whatever cells are listed: coarser ones would only
+    // widen the comparison.
+    const TileRegion built = BuildCheapest(s.State(), s.CopiesOnlyChanges());
     CFrameObserver* observer = CFrameObserver::Get();
     if (built.complete && built.count == 0) {
         if (observer)
@@ -155,13 +158,13 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
     m_pCosts->Record(whole, built.count, built.area, fullArea, copy.nsecsElapsed());
 }
 
-TileRegion CSurfaceCopier::BuildCheapest(DeviceContextState& state)
+TileRegion CSurfaceCopier::BuildCheapest(DeviceContextState& state, bool finestFirst)
 {
     TileRegion best;
     best.complete = false;
     int bestCoarse = -1, lastBuilt = -1;
     double bestCost = 0;
-    const bool finest = m_pCosts->WantsFinest();
+    const bool finest = finestFirst || m_pCosts->WantsFinest();
     for (int coarse = 0; coarse <= kCoarsestCells; ++coarse) {
         const TileRegion built =
             BuildCoarseTileRegion(state, coarse, m_bands.data(), m_bands.size());

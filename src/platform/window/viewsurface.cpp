@@ -180,7 +180,10 @@ void CViewSurface::ShareCopy(int width, int height)
     m_changed.assign(std::size_t(m_nSquareColumns) *
                          std::size_t((height + (1 << kSquareShift) - 1) >> kSquareShift),
                      0);
-    m_pPixels = std::make_unique<CMemorySurface>(width, height, true);
+    // Tiles of 8 x 8 star pixels, 16 x 16 device pixels at 2: the
+    // comparison before a copy then covers little more than the stars' tracks.
+    m_pPixels =
+        std::make_unique<CMemorySurface>(width, height, true, DeviceContextState::kFinestTileShift);
 }
 
 void CViewSurface::WaitUntilWritable()

@@ -73,6 +73,8 @@ public:
     // server must copy: at a whole ratio (unit n) only the 8 x 8 squares
     // of star pixels that differ from its copy, otherwise region.
     QRegion WriteShared(const QRegion& region, int unit);
+    // Whether WriteShared gives only what differs from the server's copy.
+    bool CopiesOnlyChanges() const { return !m_last.empty() && m_dRatio == m_nBlock; }
 
     // The view's logical pixels that show star pixels of rect, and the star
     // pixels that logical pixels of rect show (both rounded outwards).
