@@ -3,7 +3,6 @@
 #include "starfield/random.h"
 
 #include <array>
-#include <initializer_list>
 
 // Positions are 32-bit signed and nothing bounds them, so all position
 // arithmetic is done in unsigned 32-bit and read back as signed: a run long
@@ -167,6 +166,26 @@ constexpr std::array<PatternShape, kFullSpeed + 1> kShapes = [] {
     return kShapes[speed < kFullSpeed ? speed : kFullSpeed];
 }
 
+// Marks the tiles under the square of a pattern reaching `reach` pixels
+// from (x, y). A tile is at least 8 pixels wide and the square at most 11:
+// at 16 the corners' tiles are all of them, at 8 those of the edges and of
+// the centre are (up to three a side). Tiles of 16 and more keep their four
+// marks: nine at every star measured slower than this branch.
+[[gnu::always_inline]] inline void MarkTiles(std::uint16_t* tiles, std::ptrdiff_t columns,
+                                             std::ptrdiff_t s, std::ptrdiff_t x, std::ptrdiff_t y,
+                                             std::ptrdiff_t reach)
+{
+    const std::ptrdiff_t left = (x - reach) >> s, right = (x + reach) >> s;
+    std::uint16_t* const top = tiles + ((y - reach) >> s) * columns;
+    std::uint16_t* const bottom = tiles + ((y + reach) >> s) * columns;
+    top[left] = top[right] = bottom[left] = bottom[right] = 1;
+    if (s >= DeviceContextState::kTileShift)
+        return;
+    const std::ptrdiff_t middle = x >> s;
+    std::uint16_t* const centre = tiles + (y >> s) * columns;
+    top[middle] = bottom[middle] = centre[left] = centre[middle] = centre[right] = 1;
+}
+
 // Inlined into both paints of Update, the hot loop of every frame.
 [[gnu::always_inline]] inline void PaintOn(const CStar& star, HDC hdc, UINT red, UINT green,
                                            UINT blue, bool bDraw, const UniformColours& colours)
@@ -195,18 +214,8 @@ constexpr std::array<PatternShape, kFullSpeed + 1> kShapes = [] {
             },
             red, green, blue, bDraw);
     }
-    if (std::uint16_t* const tiles = hdc->dirtyTiles) {
-        // A tile is at least 8 pixels wide and the square at most 11, so
-        // the tiles of its edges and of its centre are all those under it.
-        // Marking all nine costs less than telling which of them coincide.
-        const std::ptrdiff_t s = hdc->tileShift;
-        const std::ptrdiff_t columns = hdc->tileColumns;
-        const std::ptrdiff_t left = (x - reach) >> s, middle = x >> s, right = (x + reach) >> s;
-        for (const std::ptrdiff_t row : {(y - reach) >> s, y >> s, (y + reach) >> s}) {
-            std::uint16_t* const marks = tiles + row * columns;
-            marks[left] = marks[middle] = marks[right] = 1;
-        }
-    }
+    if (std::uint16_t* const tiles = hdc->dirtyTiles)
+        MarkTiles(tiles, hdc->tileColumns, hdc->tileShift, x, y, reach);
 }
 
 // Those of an erase, UniformColours::Of(false), as constants: every pixel of
