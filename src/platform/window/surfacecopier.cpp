@@ -134,7 +134,12 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
             observer->OnPresented(view, QRegion(), false);
         return;
     }
-    const bool whole = !built.complete || m_pCosts->PreferWhole(built.count, built.area, fullArea);
+    // Nor is it shown whole while its list is complete: that would compare
+    // every star pixel to copy the same squares. The costs still hear of
+    // the decision, which paces their timing.
+    const bool whole =
+        !built.complete ||
+        (m_pCosts->PreferWhole(built.count, built.area, fullArea) && !s.CopiesOnlyChanges());
     const bool measure = m_pCosts->MeasureCopy(whole);
     QElapsedTimer copy;
     if (measure) {
