@@ -105,6 +105,9 @@ private:
     std::vector<std::uint8_t> m_changed;
     int m_nSquareColumns = 0;
     std::vector<QRect> m_squares;
+    // The bands of the region last written, kept for their capacity.
+    std::vector<QRect> m_bandRects;
+    std::vector<std::size_t> m_bandStarts;
     std::unique_ptr<CMemorySurface> m_pPixels;
     QImage m_image;
     int m_nBlock = 1;
