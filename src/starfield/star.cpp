@@ -166,12 +166,35 @@ constexpr std::array<PatternShape, kFullSpeed + 1> kShapes = [] {
     return kShapes[speed < kFullSpeed ? speed : kFullSpeed];
 }
 
-// Inlined into both paints of Update, the hot loop of every frame.
+// Marks the tiles under the square of a pattern reaching `reach` pixels
+// from (x, y). A tile is at least 8 pixels wide and the square at most 11:
+// at 16 the corners' tiles are all of them, at 8 those of the edges and of
+// the centre are (up to three a side). Tiles of 16 and more keep their four
+// marks: nine at every star measured slower than this branch.
+[[gnu::always_inline]] inline void MarkTiles(std::uint16_t* tiles, std::ptrdiff_t columns,
+                                             std::ptrdiff_t s, std::ptrdiff_t x, std::ptrdiff_t y,
+                                             std::ptrdiff_t reach)
+{
+    const std::ptrdiff_t left = (x - reach) >> s, right = (x + reach) >> s;
+    std::uint16_t* const top = tiles + ((y - reach) >> s) * columns;
+    std::uint16_t* const bottom = tiles + ((y + reach) >> s) * columns;
+    top[left] = top[right] = bottom[left] = bottom[right] = 1;
+    if (s >= DeviceContextState::kTileShift)
+        return;
+    const std::ptrdiff_t middle = x >> s;
+    std::uint16_t* const centre = tiles + (y >> s) * columns;
+    top[middle] = bottom[middle] = centre[left] = centre[middle] = centre[right] = 1;
+}
+
+// Inlined into both paints of Update, the hot loop of every frame. A
+// nonzero kShift is the surface's tile shift, known ahead so that the
+// common surface's marks shift by a constant; 0 reads it from the surface.
+template <int kShift>
 [[gnu::always_inline]] inline void PaintOn(const CStar& star, HDC hdc, UINT red, UINT green,
                                            UINT blue, bool bDraw, const UniformColours& colours)
 {
     // The pattern reaches `reach` pixels from the centre on each axis, and
-    // it touches every 16 x 16 tile of that square.
+    // it touches every tile of that square.
     const PatternShape shape = ShapeOf(star.m_nSpeed);
     const std::uint32_t rings = shape.rings;
     const std::ptrdiff_t reach = shape.reach;
@@ -194,14 +217,8 @@ constexpr std::array<PatternShape, kFullSpeed + 1> kShapes = [] {
             },
             red, green, blue, bDraw);
     }
-    if (std::uint16_t* const tiles = hdc->dirtyTiles) {
-        const int s = DeviceContextState::kTileShift;
-        const std::ptrdiff_t columns = hdc->tileColumns;
-        const std::ptrdiff_t left = (x - reach) >> s, right = (x + reach) >> s;
-        const std::ptrdiff_t top = ((y - reach) >> s) * columns;
-        const std::ptrdiff_t bottom = ((y + reach) >> s) * columns;
-        tiles[top + left] = tiles[top + right] = tiles[bottom + left] = tiles[bottom + right] = 1;
-    }
+    if (std::uint16_t* const tiles = hdc->dirtyTiles)
+        MarkTiles(tiles, hdc->tileColumns, kShift ? kShift : hdc->tileShift, x, y, reach);
 }
 
 // Those of an erase, UniformColours::Of(false), as constants: every pixel of
@@ -228,7 +245,7 @@ struct FrameState
 };
 
 // One frame of one star: place (first time) or erase, step, wrap, paint.
-[[gnu::always_inline]] inline void Step(CStar& star, const FrameState& f)
+template <int kShift> [[gnu::always_inline]] inline void Step(CStar& star, const FrameState& f)
 {
     // A placed star is erased where it was (below, once it has moved).
     const bool erase = !star.m_bFresh && f.hdc;
@@ -262,8 +279,8 @@ struct FrameState
     // its erase would have cleared, so the erase would change nothing there.
     if (erase &&
         (star.m_x != before.m_x || star.m_y != before.m_y || star.m_nSpeed != before.m_nSpeed))
-        PaintOn(before, f.hdc, 0, 0, 0, false, kEraseColours);
-    PaintOn(star, f.hdc, star.m_nSpeed, star.m_nSpeed, star.m_nSpeed, true, f.paint);
+        PaintOn<kShift>(before, f.hdc, 0, 0, 0, false, kEraseColours);
+    PaintOn<kShift>(star, f.hdc, star.m_nSpeed, star.m_nSpeed, star.m_nSpeed, true, f.paint);
 }
 
 } // namespace
@@ -273,8 +290,13 @@ void CStar::UpdateAll(CStar* stars, std::size_t count, CDC* pDC, const RECT& rec
     if (!pDC)
         return;
     const FrameState f(pDC, rect);
+    if (f.hdc && f.hdc->tileShift != DeviceContextState::kTileShift) {
+        for (std::size_t i = 0; i < count; ++i)
+            Step<0>(stars[i], f);
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i)
-        Step(stars[i], f);
+        Step<DeviceContextState::kTileShift>(stars[i], f);
 }
 
 CStar::CStar() : m_x(0), m_y(0), m_nSpeed(0), m_bFresh(true)
@@ -301,11 +323,11 @@ void CStar::RestartVertical()
 void CStar::Update(CDC* pDC, const RECT& rect)
 {
     if (pDC)
-        Step(*this, FrameState(pDC, rect));
+        Step<0>(*this, FrameState(pDC, rect));
 }
 
 void CStar::Paint(CDC* pDC, UINT red, UINT green, UINT blue, bool bDraw) const
 {
     if (pDC && pDC->m_hDC)
-        PaintOn(*this, pDC->m_hDC, red, green, blue, bDraw, UniformColours::Of(bDraw));
+        PaintOn<0>(*this, pDC->m_hDC, red, green, blue, bDraw, UniformColours::Of(bDraw));
 }

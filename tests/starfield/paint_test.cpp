@@ -1,6 +1,7 @@
 #include "starfieldtest.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -309,6 +310,48 @@ TEST_F(PaintTest, EverySpeedPaintsTheRingsOfTheRule)
             ASSERT_EQ(expected.size(), 1 + 4 * rings) << "speed " << speed;
             ASSERT_EQ(ChangedPixels(surface, kBackground), expected)
                 << "speed " << speed << (bDraw ? " paint" : " erase");
+        }
+    }
+}
+
+// Tiles of 8 x 8 are narrower than the widest pattern (11 x 11), which can
+// then lie over three columns and three rows of them: each tile a pixel of
+// it lands in is marked, and none beyond its square.
+TEST_F(PaintTest, OnEightPixelTilesEveryTileUnderAWideStarIsMarked)
+{
+    constexpr int kSide = 40;
+    for (std::uint32_t speed : {101u, 176u, 226u, 256u}) {
+        for (std::int32_t y = 5; y <= 24; ++y) {
+            for (std::int32_t x = 5; x <= 24; ++x) {
+                const CStar star = PlacedStar(x, y, speed);
+                CMemorySurface painted(kSide, kSide, true, 3), reference(kSide, kSide, true, 3);
+                ASSERT_EQ(painted.TileSide(), 8);
+                CDC dc, referenceDc;
+                painted.AttachDC(dc);
+                reference.AttachDC(referenceDc);
+                star.Paint(&dc, speed, speed, speed, true);
+                int reach = 0;
+                for (const RecordedPixel& p : RecordPaint(star, speed, speed, speed, true)) {
+                    referenceDc.SetPixelV(p.x, p.y, p.colour);
+                    reach = std::max({reach, std::abs(p.x - x), std::abs(p.y - y)});
+                }
+                for (int ty = 0; ty < painted.TileRows(); ++ty) {
+                    for (int tx = 0; tx < painted.TileColumns(); ++tx) {
+                        const bool underSquare = tx >= (x - reach) / 8 && tx <= (x + reach) / 8 &&
+                                                 ty >= (y - reach) / 8 && ty <= (y + reach) / 8;
+                        if (reference.IsTileDirty(tx, ty)) {
+                            ASSERT_TRUE(painted.IsTileDirty(tx, ty))
+                                << "speed " << speed << " at " << x << "," << y << " tile " << tx
+                                << "," << ty << " missed";
+                        }
+                        if (!underSquare) {
+                            ASSERT_FALSE(painted.IsTileDirty(tx, ty))
+                                << "speed " << speed << " at " << x << "," << y << " tile " << tx
+                                << "," << ty << " outside the star";
+                        }
+                    }
+                }
+            }
         }
     }
 }

@@ -39,7 +39,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     for (std::ptrdiff_t row = t; row < b; ++row)
         std::fill(hdc->bits + row * hdc->stride + l, hdc->bits + row * hdc->stride + r, pixel);
     if (hdc->dirtyTiles) {
-        const int s = DeviceContextState::kTileShift;
+        const std::ptrdiff_t s = hdc->tileShift;
         for (std::ptrdiff_t ty = t >> s; ty <= (b - 1) >> s; ++ty)
             for (std::ptrdiff_t tx = l >> s; tx <= (r - 1) >> s; ++tx)
                 hdc->dirtyTiles[ty * hdc->tileColumns + tx] = 1;

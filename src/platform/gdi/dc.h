@@ -22,15 +22,20 @@ struct DeviceContextState
     std::ptrdiff_t height = 0;
     // Clip box in device coordinates, already intersected with the surface.
     std::ptrdiff_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
-    // One flag per 16 x 16 tile that a write touched; null when nobody
-    // presents the surface (tests, printing to memory).
+    // One flag per tile that a write touched; null when nobody presents the
+    // surface (tests, printing to memory). A tile is 2^tileShift pixels a
+    // side: 16 unless the surface asked for finer ones.
     std::uint16_t* dirtyTiles = nullptr;
     std::ptrdiff_t tileColumns = 0;
+    std::ptrdiff_t tileShift = kTileShift;
     int rasterCaps = RC_BITBLT;
     COLORREF brushColor = RGB(255, 255, 255);
     bool brushSelected = false;
 
     static constexpr int kTileShift = 4;
+    // The finest tiles a surface may ask for: as wide as the widest star
+    // pattern can reach over at most three of them.
+    static constexpr int kFinestTileShift = 3;
 
     void SetClip(std::ptrdiff_t l, std::ptrdiff_t t, std::ptrdiff_t r, std::ptrdiff_t b);
 };
@@ -53,8 +58,7 @@ inline void SetPixelV(HDC hdc, int x, int y, COLORREF color)
         return;
     hdc->bits[py * hdc->stride + px] = PixelFromColorRef(color);
     if (hdc->dirtyTiles)
-        hdc->dirtyTiles[(py >> DeviceContextState::kTileShift) * hdc->tileColumns +
-                        (px >> DeviceContextState::kTileShift)] = 1;
+        hdc->dirtyTiles[(py >> hdc->tileShift) * hdc->tileColumns + (px >> hdc->tileShift)] = 1;
 }
 
 int GetDeviceCaps(HDC hdc, int index);

@@ -8,7 +8,14 @@ void CMemorySurface::AlignedFree::operator()(std::uint32_t* p) const
     ::operator delete(p, std::align_val_t(kAlignment));
 }
 
-CMemorySurface::CMemorySurface(int width, int height, bool dirtyTiles)
+namespace {
+
+// Coarser tiles than 256 pixels would make every copy whole.
+constexpr int kCoarsestTileShift = 8;
+
+} // namespace
+
+CMemorySurface::CMemorySurface(int width, int height, bool dirtyTiles, int tileShift)
 {
     const std::ptrdiff_t w = std::max(width, 0), h = std::max(height, 0);
     const std::size_t pixels = std::size_t(w) * std::size_t(h);
@@ -19,15 +26,17 @@ CMemorySurface::CMemorySurface(int width, int height, bool dirtyTiles)
         m_pBits.reset(static_cast<std::uint32_t*>(
             ::operator new(bytes, std::align_val_t(kAlignment), std::nothrow)));
     }
-    Init(m_pBits.get(), w, h, dirtyTiles);
+    Init(m_pBits.get(), w, h, dirtyTiles, tileShift);
 }
 
-CMemorySurface::CMemorySurface(std::uint32_t* bits, int width, int height, bool dirtyTiles)
+CMemorySurface::CMemorySurface(std::uint32_t* bits, int width, int height, bool dirtyTiles,
+                               int tileShift)
 {
-    Init(bits, std::max(width, 0), std::max(height, 0), dirtyTiles);
+    Init(bits, std::max(width, 0), std::max(height, 0), dirtyTiles, tileShift);
 }
 
-void CMemorySurface::Init(std::uint32_t* bits, std::ptrdiff_t w, std::ptrdiff_t h, bool dirtyTiles)
+void CMemorySurface::Init(std::uint32_t* bits, std::ptrdiff_t w, std::ptrdiff_t h, bool dirtyTiles,
+                          int tileShift)
 {
     if (!bits && w > 0 && h > 0) {
         // The memory could not be had: an empty surface, on which painting
@@ -42,7 +51,10 @@ void CMemorySurface::Init(std::uint32_t* bits, std::ptrdiff_t w, std::ptrdiff_t 
     m_state.height = h;
     m_state.SetClip(0, 0, w, h);
     if (dirtyTiles) {
-        const int s = DeviceContextState::kTileShift;
+        // Finer tiles than the finest would miss tiles under a wide star.
+        const int s =
+            std::clamp(tileShift, DeviceContextState::kFinestTileShift, kCoarsestTileShift);
+        m_state.tileShift = s;
         m_state.tileColumns = (w + (1 << s) - 1) >> s;
         m_tileRows = int((h + (1 << s) - 1) >> s);
         // At least one entry, so that the map exists even for an empty surface.

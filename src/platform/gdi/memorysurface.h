@@ -1,6 +1,6 @@
 #pragma once
 // A 32-bit pixel surface in ordinary memory with a device-context state over
-// it and, if asked, a map of the 16 x 16 tiles that writes touched. Views
+// it and, if asked, a map of the tiles that writes touched. Views
 // keep what they show in one; tests and benchmarks paint into one without a
 // window. The buffer is page-aligned so that copying it into an image takes
 // the fast path.
@@ -16,12 +16,15 @@ class CMemorySurface
 {
 public:
     // A black width x height surface; negative sizes count as 0. With
-    // dirtyTiles, every write also marks its 16 x 16 tile. When the memory
-    // cannot be had the surface is 0 x 0 (and has no map).
-    CMemorySurface(int width, int height, bool dirtyTiles = false);
+    // dirtyTiles, every write also marks its tile, 2^tileShift pixels a side
+    // (16 by default, 8 at the finest). When the memory cannot be had the
+    // surface is 0 x 0 (and has no map).
+    CMemorySurface(int width, int height, bool dirtyTiles = false,
+                   int tileShift = DeviceContextState::kTileShift);
     // The same over memory the caller holds (at least width x height pixels,
     // rows packed) and keeps until the surface is gone; null gives 0 x 0.
-    CMemorySurface(std::uint32_t* bits, int width, int height, bool dirtyTiles);
+    CMemorySurface(std::uint32_t* bits, int width, int height, bool dirtyTiles,
+                   int tileShift = DeviceContextState::kTileShift);
     CMemorySurface(const CMemorySurface&) = delete;
     CMemorySurface& operator=(const CMemorySurface&) = delete;
 
@@ -49,6 +52,7 @@ public:
     void Clear(COLORREF colour = RGB(0, 0, 0));
 
     bool HasDirtyTiles() const { return m_state.dirtyTiles != nullptr; }
+    int TileSide() const { return 1 << m_state.tileShift; }
     int TileColumns() const { return int(m_state.tileColumns); }
     int TileRows() const { return m_tileRows; }
     bool IsTileDirty(int column, int row) const;
@@ -69,5 +73,6 @@ private:
     int m_tileRows = 0;
     DeviceContextState m_state;
 
-    void Init(std::uint32_t* bits, std::ptrdiff_t width, std::ptrdiff_t height, bool dirtyTiles);
+    void Init(std::uint32_t* bits, std::ptrdiff_t width, std::ptrdiff_t height, bool dirtyTiles,
+              int tileShift);
 };

@@ -4,7 +4,10 @@
 
 namespace {
 
-constexpr int kTileShift = DeviceContextState::kTileShift;
+std::ptrdiff_t TileRows(const DeviceContextState& state)
+{
+    return (state.height + (std::ptrdiff_t(1) << state.tileShift) - 1) >> state.tileShift;
+}
 
 // One row of cells of 2^coarse x 2^coarse tiles: a cell is dirty when any
 // of its tiles is.
@@ -14,7 +17,7 @@ public:
     CellRow(const DeviceContextState& state, std::ptrdiff_t row, int coarse)
         : m_tiles(state.dirtyTiles), m_columns(state.tileColumns), m_coarse(coarse)
     {
-        const std::ptrdiff_t tileRows = (state.height + (1 << kTileShift) - 1) >> kTileShift;
+        const std::ptrdiff_t tileRows = TileRows(state);
         m_first = row << coarse;
         m_last = std::min(tileRows, (row + 1) << coarse);
         m_cells = (m_columns + (std::ptrdiff_t(1) << coarse) - 1) >> coarse;
@@ -77,7 +80,7 @@ TileRegion BuildCoarseTileRegion(const DeviceContextState& state, int coarse, Ti
     TileRegion out;
     if (!state.dirtyTiles || state.tileColumns <= 0 || state.width <= 0 || state.height <= 0)
         return out;
-    const int shift = kTileShift + coarse;
+    const int shift = int(state.tileShift) + coarse;
     const int cell = 1 << shift;
     const std::ptrdiff_t rows = (state.height + cell - 1) >> shift;
     std::size_t bandBegin = 0;
@@ -120,8 +123,7 @@ void ClearDirtyTiles(DeviceContextState& state)
 {
     if (!state.dirtyTiles || state.tileColumns <= 0 || state.height <= 0)
         return;
-    const std::ptrdiff_t rows = (state.height + (1 << kTileShift) - 1) >> kTileShift;
-    std::fill_n(state.dirtyTiles, rows * state.tileColumns, 0);
+    std::fill_n(state.dirtyTiles, TileRows(state) * state.tileColumns, 0);
 }
 
 TileRegion BuildTileRegion(DeviceContextState& state, TileRect* rects, std::size_t capacity)

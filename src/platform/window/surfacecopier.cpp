@@ -124,14 +124,22 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
     const long long fullArea = (long long)s.Width() * s.Height();
     // The list is banded as QRegion::setRects requires; a full buffer would
     // have to grow, which no frame may do, so the view is then shown whole.
-    const TileRegion built = BuildCheapest(s.State());
+    // A surface that compares its star pixels before a copy copies only
+    // what differs, whatever cells are listed: coarser ones would only
+    // widen the comparison.
+    const TileRegion built = BuildCheapest(s.State(), s.CopiesOnlyChanges());
     CFrameObserver* observer = CFrameObserver::Get();
     if (built.complete && built.count == 0) {
         if (observer)
             observer->OnPresented(view, QRegion(), false);
         return;
     }
-    const bool whole = !built.complete || m_pCosts->PreferWhole(built.count, built.area, fullArea);
+    // Nor is it shown whole while its list is complete: that would compare
+    // every star pixel to copy the same squares. The costs still hear of
+    // the decision, which paces their timing.
+    const bool whole =
+        !built.complete ||
+        (m_pCosts->PreferWhole(built.count, built.area, fullArea) && !s.CopiesOnlyChanges());
     const bool measure = m_pCosts->MeasureCopy(whole);
     QElapsedTimer copy;
     if (measure) {
@@ -155,13 +163,13 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
     m_pCosts->Record(whole, built.count, built.area, fullArea, copy.nsecsElapsed());
 }
 
-TileRegion CSurfaceCopier::BuildCheapest(DeviceContextState& state)
+TileRegion CSurfaceCopier::BuildCheapest(DeviceContextState& state, bool finestFirst)
 {
     TileRegion best;
     best.complete = false;
     int bestCoarse = -1, lastBuilt = -1;
     double bestCost = 0;
-    const bool finest = m_pCosts->WantsFinest();
+    const bool finest = finestFirst || m_pCosts->WantsFinest();
     for (int coarse = 0; coarse <= kCoarsestCells; ++coarse) {
         const TileRegion built =
             BuildCoarseTileRegion(state, coarse, m_bands.data(), m_bands.size());

@@ -34,9 +34,10 @@ public:
 
 private:
     // The list of dirty tiles, or of coarser cells where the measured costs
-    // favour fewer rectangles over more pixels or the tiles' own list would
-    // not fit; incomplete only when not even the coarsest fits. Clears the map.
-    TileRegion BuildCheapest(DeviceContextState& state);
+    // favour fewer rectangles over more pixels (never with finestFirst) or
+    // the tiles' own list would not fit; incomplete only when not even the
+    // coarsest fits. Clears the map.
+    TileRegion BuildCheapest(DeviceContextState& state, bool finestFirst);
     QRegion Choose(CPresentable* view, const TileRegion& built, bool whole);
     bool CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore);
 

@@ -61,39 +61,114 @@ inline void WriteBlock(std::uint32_t* to, std::ptrdiff_t deviceStride, int n, st
 // as many device pixels as a tile has at n = 1.
 constexpr int kSquareShift = 3;
 
-// Brings the blocks of the star pixels of rect up to date in the device
-// pixels (rows of s.width x n of them), last holding the star pixels they
-// show, and marks the squares written in changed (when given). Most of a
-// changed tile is as it was (black stays black), and writing every block
-// would cost several times the engine's step.
-void WriteBlocks(const DeviceContextState& s, std::uint32_t* last, std::uint32_t* device,
-                 const QRect& rect, int n, std::uint8_t* changed, std::ptrdiff_t squareColumns)
+// Where the blocks of star pixels go: the device pixels (rows of s.width x
+// n of them), last holding the star pixels they show, and the squares
+// written noted in changed (when given). Most of a changed tile is as it
+// was (black stays black), and writing every block would cost several
+// times the engine's step.
+struct BlockTarget
 {
-    const std::ptrdiff_t deviceStride = s.width * n;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const std::uint32_t* from = s.bits + y * s.stride + rect.left();
-        std::uint32_t* was = last + y * s.width + rect.left();
-        // Rows lie far apart: their lines are asked for ahead of need.
-        if (y + kAhead <= rect.bottom()) {
-            for (int x = 0; x < rect.width(); x += kLine) {
-                __builtin_prefetch(from + kAhead * s.stride + x);
-                __builtin_prefetch(was + kAhead * s.width + x);
-            }
-        }
-        std::uint32_t* to = device + std::ptrdiff_t(y) * n * deviceStride + rect.left() * n;
-        for (int x = 0; x < rect.width(); x += kRun) {
-            const int run = std::min(kRun, rect.width() - x);
-            if (run == kRun && std::memcmp(from + x, was + x, sizeof(std::uint32_t) * kRun) == 0)
+    const DeviceContextState& s;
+    std::uint32_t* last;
+    std::uint32_t* device;
+    int n;
+    std::uint8_t* changed;
+    std::ptrdiff_t squareColumns;
+
+    // Brings the blocks of star pixels x0 to x1 - 1 of row y up to date.
+    void WriteRow(int y, int x0, int x1) const
+    {
+        const std::ptrdiff_t deviceStride = s.width * n;
+        const std::uint32_t* from = s.bits + y * s.stride;
+        std::uint32_t* was = last + y * s.width;
+        std::uint32_t* to = device + std::ptrdiff_t(y) * n * deviceStride;
+        for (int x = x0; x < x1; x += kRun) {
+            const int end = std::min(x + kRun, x1);
+            if (end - x == kRun &&
+                std::memcmp(from + x, was + x, sizeof(std::uint32_t) * kRun) == 0)
                 continue;
-            for (int i = x; i < x + run; ++i) {
+            for (int i = x; i < end; ++i) {
                 if (from[i] == was[i])
                     continue;
                 was[i] = from[i];
                 WriteBlock(to + i * n, deviceStride, n, from[i]);
                 if (changed)
-                    changed[(y >> kSquareShift) * squareColumns +
-                            ((rect.left() + i) >> kSquareShift)] = 1;
+                    changed[(y >> kSquareShift) * squareColumns + (i >> kSquareShift)] = 1;
             }
+        }
+    }
+    // Rows lie far apart: their lines are asked for ahead of need.
+    void Fetch(int y, int x0, int x1) const
+    {
+        const std::uint32_t* from = s.bits + y * s.stride;
+        const std::uint32_t* was = last + y * s.width;
+        for (int x = x0 & ~(kLine - 1); x < x1; x += kLine) {
+            __builtin_prefetch(from + x);
+            __builtin_prefetch(was + x);
+        }
+    }
+    void WriteRect(const QRect& rect) const
+    {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            if (y + kAhead <= rect.bottom())
+                Fetch(y + kAhead, rect.left(), rect.right() + 1);
+            WriteRow(y, rect.left(), rect.right() + 1);
+        }
+    }
+};
+
+// The bands of a region (rectangles of one top and height, left to right)
+// in order, each clipped to the surface, in vectors the caller keeps so
+// that a copy allocates nothing once they have grown.
+class Bands
+{
+public:
+    Bands(const QRegion& region, const QRect& bounds, std::vector<QRect>& rects,
+          std::vector<std::size_t>& starts)
+        : m_rects(rects), m_starts(starts)
+    {
+        m_rects.clear();
+        m_starts.clear();
+        for (const QRect& r : region) {
+            const QRect c = r & bounds;
+            if (c.isEmpty())
+                continue;
+            if (m_starts.empty() || m_rects[m_starts.back()].top() != c.top())
+                m_starts.push_back(m_rects.size());
+            m_rects.push_back(c);
+        }
+        m_starts.push_back(m_rects.size());
+    }
+    std::size_t Count() const { return m_starts.size() - 1; }
+    const QRect* Begin(std::size_t band) const { return m_rects.data() + m_starts[band]; }
+    const QRect* End(std::size_t band) const { return m_rects.data() + m_starts[band + 1]; }
+
+private:
+    std::vector<QRect>& m_rects;
+    std::vector<std::size_t>& m_starts;
+};
+
+// Writes a band row by row across all its rectangles, so that each row is
+// read along its length, and fetches the rows kAhead ahead, in the next
+// band once this one ends.
+void WriteBands(const BlockTarget& target, const Bands& bands)
+{
+    for (std::size_t b = 0; b < bands.Count(); ++b) {
+        const int top = bands.Begin(b)->top(), bottom = bands.Begin(b)->bottom();
+        const bool next = b + 1 < bands.Count();
+        for (int y = top; y <= bottom; ++y) {
+            if (y + kAhead <= bottom) {
+                for (const QRect* r = bands.Begin(b); r != bands.End(b); ++r)
+                    target.Fetch(y + kAhead, r->left(), r->right() + 1);
+            } else if (next) {
+                const QRect* n = bands.Begin(b + 1);
+                const int ahead = n->top() + (y + kAhead - bottom - 1);
+                if (ahead <= n->bottom())
+                    for (; n != bands.End(b + 1); ++n)
+                        target.Fetch(ahead, n->left(), n->right() + 1);
+            }
+            for (const QRect* r = bands.Begin(b); r != bands.End(b); ++r)
+                target.WriteRow(y, r->left(), r->right() + 1);
         }
     }
 }
@@ -180,7 +255,10 @@ void CViewSurface::ShareCopy(int width, int height)
     m_changed.assign(std::size_t(m_nSquareColumns) *
                          std::size_t((height + (1 << kSquareShift) - 1) >> kSquareShift),
                      0);
-    m_pPixels = std::make_unique<CMemorySurface>(width, height, true);
+    // Tiles of 8 x 8 star pixels, 16 x 16 device pixels at 2: the
+    // comparison before a copy then covers little more than the stars' tracks.
+    m_pPixels =
+        std::make_unique<CMemorySurface>(width, height, true, DeviceContextState::kFinestTileShift);
 }
 
 void CViewSurface::WaitUntilWritable()
@@ -197,13 +275,23 @@ QRegion CViewSurface::WriteShared(const QRegion& region, int unit)
     // that changed need the server's copy.
     const bool exact = unit == m_nBlock;
     const int n = m_nBlock;
+    if (exact) {
+        // Star pixels already, banded as QRegion keeps them.
+        m_pShared->WaitUntilRead();
+        const BlockTarget target{
+            State(), m_last.data(),    static_cast<std::uint32_t*>(m_pShared->Bits()),
+            n,       m_changed.data(), m_nSquareColumns};
+        WriteBands(target,
+                   Bands(region, QRect(0, 0, Width(), Height()), m_bandRects, m_bandStarts));
+        return ChangedSquares() & region;
+    }
     for (const QRect& r : region) {
         const QRect stars(
             QPoint(r.left() * unit / n, r.top() * unit / n),
             QPoint(((r.right() + 1) * unit - 1) / n, ((r.bottom() + 1) * unit - 1) / n));
         WriteStarPixels(stars, exact);
     }
-    return exact ? ChangedSquares() & region : region;
+    return region;
 }
 
 void CViewSurface::WriteStarPixels(const QRect& rect, bool noteChanges)
@@ -213,8 +301,13 @@ void CViewSurface::WriteStarPixels(const QRect& rect, bool noteChanges)
         return;
     // The server may still be reading the last copy.
     m_pShared->WaitUntilRead();
-    WriteBlocks(State(), m_last.data(), static_cast<std::uint32_t*>(m_pShared->Bits()), stars,
-                m_nBlock, noteChanges ? m_changed.data() : nullptr, m_nSquareColumns);
+    const BlockTarget target{State(),
+                             m_last.data(),
+                             static_cast<std::uint32_t*>(m_pShared->Bits()),
+                             m_nBlock,
+                             noteChanges ? m_changed.data() : nullptr,
+                             m_nSquareColumns};
+    target.WriteRect(stars);
 }
 
 QRegion CViewSurface::ChangedSquares()

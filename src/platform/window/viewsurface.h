@@ -73,6 +73,8 @@ public:
     // server must copy: at a whole ratio (unit n) only the 8 x 8 squares
     // of star pixels that differ from its copy, otherwise region.
     QRegion WriteShared(const QRegion& region, int unit);
+    // Whether WriteShared gives only what differs from the server's copy.
+    bool CopiesOnlyChanges() const { return !m_last.empty() && m_dRatio == m_nBlock; }
 
     // The view's logical pixels that show star pixels of rect, and the star
     // pixels that logical pixels of rect show (both rounded outwards).
@@ -103,6 +105,9 @@ private:
     std::vector<std::uint8_t> m_changed;
     int m_nSquareColumns = 0;
     std::vector<QRect> m_squares;
+    // The bands of the region last written, kept for their capacity.
+    std::vector<QRect> m_bandRects;
+    std::vector<std::size_t> m_bandStarts;
     std::unique_ptr<CMemorySurface> m_pPixels;
     QImage m_image;
     int m_nBlock = 1;

@@ -71,6 +71,29 @@ TEST(MemorySurfaceTest, DirtyTilesMarkWhatWasWrittenAndClearForgetsThem)
     EXPECT_FALSE(CMemorySurface(4, 4).HasDirtyTiles());
 }
 
+// A surface may ask for finer tiles, down to 8 pixels: finer ones would be
+// narrower than the widest star, whose marks cover at most three a side.
+TEST(MemorySurfaceTest, TilesAreOfTheSideAskedWithinTheirBounds)
+{
+    struct Case
+    {
+        int shift, side;
+    };
+    for (const Case c : {Case{4, 16}, Case{3, 8}, Case{1, 8}, Case{5, 32}}) {
+        CMemorySurface surface(40, 20, true, c.shift);
+        EXPECT_EQ(surface.TileSide(), c.side) << c.shift;
+        EXPECT_EQ(surface.TileColumns(), (40 + c.side - 1) / c.side) << c.shift;
+        EXPECT_EQ(surface.TileRows(), (20 + c.side - 1) / c.side) << c.shift;
+        CDC dc;
+        surface.AttachDC(dc);
+        dc.SetPixelV(17, 9, RGB(1, 1, 1));
+        dc.PatBlt(33, 18, 7, 2, BLACKNESS);
+        EXPECT_TRUE(surface.IsTileDirty(17 / c.side, 9 / c.side)) << c.shift;
+        EXPECT_TRUE(surface.IsTileDirty(39 / c.side, 19 / c.side)) << c.shift;
+        EXPECT_EQ(surface.CountDirtyTiles(), 2) << c.shift;
+    }
+}
+
 TEST(MemorySurfaceTest, RasterCapsAreWhatTheSurfaceIsToldToAnswer)
 {
     CMemorySurface surface(4, 4);

@@ -231,6 +231,24 @@ TEST(TileRegionTest, FullBufferIsReportedAndTheMapStillCleared)
     EXPECT_EQ(built.area, 0);
 }
 
+TEST(TileRegionTest, FinerTilesGiveRectanglesOfTheirSide)
+{
+    CMemorySurface surface(30, 20, true, 3); // tiles of 8: 4 x 3, the last ones cut
+    MarkTile(surface, 1, 0);
+    MarkTile(surface, 1, 1);
+    MarkTile(surface, 3, 2);
+    std::vector<TileRect> rects(8);
+    const TileRegion built = BuildTileRegion(*surface.GetHDC(), rects.data(), rects.size());
+    ASSERT_TRUE(built.complete);
+    ASSERT_EQ(built.count, 2u);
+    EXPECT_EQ(std::tie(rects[0].x, rects[0].y, rects[0].width, rects[0].height),
+              std::make_tuple(8, 0, 8, 16));
+    EXPECT_EQ(std::tie(rects[1].x, rects[1].y, rects[1].width, rects[1].height),
+              std::make_tuple(24, 16, 6, 4));
+    EXPECT_EQ(built.area, 8 * 16 + 6 * 4);
+    EXPECT_EQ(surface.CountDirtyTiles(), 0);
+}
+
 TEST(TileRegionTest, SurfacesWithoutAMapOrPixelsGiveNothing)
 {
     CMemorySurface noMap(64, 64, false), empty(0, 0, true), noColumns(0, 50, true);

@@ -2,8 +2,11 @@
 // write it while the server may still be reading the last copy from it; on
 // a scaled screen the server reads device pixels, each star pixel as its
 // block, written only once the server has read the last copy.
+#include "platform/window/copycosts.h"
 #include "platform/window/displayserver.h"
+#include "platform/window/presentable.h"
 #include "platform/window/sharedpixels.h"
+#include "platform/window/surfacecopier.h"
 #include "platform/window/view.h"
 #include "platform/window/viewpresenter.h"
 #include "platform/window/viewsurface.h"
@@ -305,6 +308,58 @@ TEST(SharedPixelsTest, WhatQtShowsOfAScaledViewIsCopiedAgainWhenItChangesBack)
     EXPECT_TRUE(c.surface.WriteShared(c.everything, 2).contains(QPoint(20, 12)));
     const auto* device = static_cast<const std::uint32_t*>(c.surface.Shared()->Bits());
     EXPECT_EQ(device[24 * 320 + 40], was);
+}
+
+// Costs by which a whole copy is always the cheaper, and coarser cells
+// than the tiles are whenever they hold fewer rectangles.
+class WholeAlways : public CCopyCosts
+{
+public:
+    bool PreferWhole(std::size_t, long long, long long) override { return true; }
+    double RectsCost(std::size_t rects, long long area) const override
+    {
+        return double(area) + 1e4 * double(rects);
+    }
+};
+
+// A view made of a surface and a widget, as the copier sees one.
+class CBareView : public CPresentable
+{
+public:
+    explicit CBareView(CViewSurface& surface) : m_surface(surface) {}
+    QWidget* GetPresentWidget() const override { return const_cast<QWidget*>(&m_widget); }
+    CViewSurface& GetPresentSurface() override { return m_surface; }
+    void OnSeen(bool) override {}
+
+private:
+    QWidget m_widget;
+    CViewSurface& m_surface;
+};
+
+// A whole copy of such a view, or coarser cells than its tiles, would only
+// widen the comparison before it copies the squares that differ: its own
+// tiles are listed whatever the costs say.
+TEST(SharedPixelsTest, AScaledViewThatCopiesOnlyChangesIsNeverListedWhole)
+{
+    CopiedSurface c;
+    ASSERT_TRUE(c.surface.CopiesOnlyChanges());
+    WholeAlways costs;
+    CSurfaceCopier::Get().SetCosts(&costs);
+    CBareView view(c.surface);
+    DeviceContextState& state = c.surface.State();
+    state.SetClip(0, 0, state.width, state.height);
+    QRect stale;
+    for (int frame = 0; frame < 3; ++frame) {
+        // Tiles of 8 apart by one, in two cells of 16 side by side.
+        SetPixelV(&state, 20 + frame, 30, RGB(255, 255, 255));
+        SetPixelV(&state, 36 + frame, 30, RGB(255, 255, 255));
+        CSurfaceCopier::Get().Copy(&view, &stale);
+        EXPECT_EQ(Frames(&view).wholePresents, 0u) << frame;
+        EXPECT_EQ(Frames(&view).lastPresented, QRegion(16, 24, 8, 8) | QRegion(32, 24, 8, 8))
+            << frame;
+    }
+    EXPECT_EQ(Frames(&view).presents, 3u);
+    CSurfaceCopier::Get().SetCosts(nullptr);
 }
 
 } // namespace
