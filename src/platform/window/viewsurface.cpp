@@ -107,14 +107,6 @@ struct BlockTarget
             __builtin_prefetch(was + x);
         }
     }
-    void WriteRect(const QRect& rect) const
-    {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            if (y + kAhead <= rect.bottom())
-                Fetch(y + kAhead, rect.left(), rect.right() + 1);
-            WriteRow(y, rect.left(), rect.right() + 1);
-        }
-    }
 };
 
 // The bands of a region (rectangles of one top and height, left to right)
@@ -247,8 +239,8 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
 void CViewSurface::ShareCopy(int width, int height)
 {
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    // Both start as zero: from then on only WriteBlocks writes either, and
-    // the shared pixels are the blocks of m_last.
+    // Both start as zero: from then on only WriteStarPixels writes either,
+    // and the shared pixels are the blocks of m_last.
     std::memset(m_pShared->Bits(), 0, pixels * std::size_t(m_nBlock * m_nBlock) * 4);
     m_last.assign(pixels, 0);
     m_nSquareColumns = (width + (1 << kSquareShift) - 1) >> kSquareShift;
@@ -273,30 +265,23 @@ QRegion CViewSurface::WriteShared(const QRegion& region, int unit)
         return region;
     // At a whole ratio the units are star pixels, and only the squares
     // that changed need the server's copy.
-    const bool exact = unit == m_nBlock;
     const int n = m_nBlock;
-    if (exact) {
-        // Star pixels already, banded as QRegion keeps them.
-        m_pShared->WaitUntilRead();
-        const BlockTarget target{
-            State(), m_last.data(),    static_cast<std::uint32_t*>(m_pShared->Bits()),
-            n,       m_changed.data(), m_nSquareColumns};
-        WriteBands(target,
-                   Bands(region, QRect(0, 0, Width(), Height()), m_bandRects, m_bandStarts));
+    if (unit == n) {
+        // Star pixels already.
+        WriteStarPixels(region, true);
         return ChangedSquares() & region;
     }
-    for (const QRect& r : region) {
-        const QRect stars(
+    QRegion stars;
+    for (const QRect& r : region)
+        stars |= QRect(
             QPoint(r.left() * unit / n, r.top() * unit / n),
             QPoint(((r.right() + 1) * unit - 1) / n, ((r.bottom() + 1) * unit - 1) / n));
-        WriteStarPixels(stars, exact);
-    }
+    WriteStarPixels(stars, false);
     return region;
 }
 
-void CViewSurface::WriteStarPixels(const QRect& rect, bool noteChanges)
+void CViewSurface::WriteStarPixels(const QRegion& stars, bool noteChanges)
 {
-    const QRect stars = rect & QRect(0, 0, Width(), Height());
     if (stars.isEmpty())
         return;
     // The server may still be reading the last copy.
@@ -307,7 +292,8 @@ void CViewSurface::WriteStarPixels(const QRect& rect, bool noteChanges)
                              m_nBlock,
                              noteChanges ? m_changed.data() : nullptr,
                              m_nSquareColumns};
-    target.WriteRect(stars);
+    // Banded as QRegion keeps them, each clipped to the surface.
+    WriteBands(target, Bands(stars, QRect(0, 0, Width(), Height()), m_bandRects, m_bandStarts));
 }
 
 QRegion CViewSurface::ChangedSquares()
@@ -388,7 +374,10 @@ void CViewSurface::Draw(QPainter& painter, const QRegion& region)
     // Qt shows these star pixels now: the server's copy must hold them too,
     // or a copy that finds a pixel back as the copy has it would leave
     // Qt's older one on the screen.
-    if (!m_last.empty())
+    if (!m_last.empty()) {
+        QRegion stars;
         for (const QRect& r : region)
-            WriteStarPixels(FromLogical(r), false);
+            stars |= FromLogical(r);
+        WriteStarPixels(stars, false);
+    }
 }

@@ -90,9 +90,9 @@ private:
     // Star pixels of the surface's own, and the shared device pixels as a
     // copy of them.
     void ShareCopy(int width, int height);
-    // Brings the shared copy of the star pixels of rect up to date, noting
-    // the squares that changed if asked.
-    void WriteStarPixels(const QRect& rect, bool noteChanges);
+    // Brings the shared copy of the star pixels of the region up to date,
+    // noting the squares that changed if asked.
+    void WriteStarPixels(const QRegion& stars, bool noteChanges);
     // The squares noted since the last call, as a region of star pixels.
     QRegion ChangedSquares();
 
