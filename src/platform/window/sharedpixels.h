@@ -28,7 +28,8 @@ public:
     // moved, come or gone): what the server shows over it must follow.
     virtual void WindowChanging(const QWidget* widget) { (void)widget; }
     // Whether these pixels are on the screen and the frame last asked of the
-    // server for them has not come yet (what the server said is read first).
+    // server for them has not come yet (what the server has said so far is
+    // taken in first).
     virtual bool FrameWaiting() { return false; }
     // How many of the frames asked for them have come.
     virtual unsigned long FramesCome() const { return 0; }

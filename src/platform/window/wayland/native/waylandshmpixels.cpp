@@ -182,7 +182,11 @@ bool CWaylandShmPixels::FrameWaiting()
 {
     if (!m_bShown)
         return false;
-    ReadOurEvents(TheGlobals());
+    // Asked at every tick of every view: what Qt's reading of the display
+    // has queued for us is enough to tell a frame that came, and costs no
+    // call into the kernel. A copy reads the display itself.
+    Globals* g = TheGlobals();
+    wl_display_dispatch_queue_pending(g->display, g->queue);
     return m_pFrame != nullptr;
 }
 
