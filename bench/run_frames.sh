@@ -86,10 +86,7 @@ if command -v weston >/dev/null && [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/pl
     --idle-time=0 --socket=zelvi-bench >"$work/weston.log" 2>&1 &
   wpid=$!
   pids+=("$wpid")
-  for _ in $(seq 50); do
-    [ -e "$XDG_RUNTIME_DIR/zelvi-bench" ] && break
-    sleep 0.1
-  done
+  wait_for_path "$XDG_RUNTIME_DIR/zelvi-bench"
   sleep 0.5
   echo
   echo "== Wayland (weston, headless, pixman)"
