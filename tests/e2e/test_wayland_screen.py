@@ -156,6 +156,14 @@ class WaylandScreenCase(unittest.TestCase):
         if period is not None:
             self.dialog(s, "Velocity", "Star Velocity", period)
 
+    def start_few_and_many(self, s, period):
+        """Starts the program with two star windows ticking every period ms:
+        few stars, where only what changed is handed over, and many."""
+        self.start(s)
+        self.configure(s, 40, period)
+        self.new_window(s, 2)
+        self.configure(s, 1000, period)
+
     # What is checked
 
     def main_box(self, s):
@@ -329,12 +337,8 @@ class WaylandScreenCase(unittest.TestCase):
 class WaylandScreen(WaylandScreenCase):
     def test_windows_through_what_people_do_with_them(self):
         with self.session() as s:
-            self.start(s)
-            # Few fast stars, where only what changed is handed over; many
-            # fast; and one as a new window starts.
-            self.configure(s, 40, 10)
-            self.new_window(s, 2)
-            self.configure(s, 1000, 10)
+            # Few fast stars, many fast, and one as a new window starts.
+            self.start_few_and_many(s, 10)
             self.new_window(s, 3)
             steps = [
                 ("three overlapping star windows", None),
@@ -362,10 +366,7 @@ class WaylandScreen(WaylandScreenCase):
         # running windows are compared too, after ticks that show only what
         # changed (40 stars) and many changes (1000).
         with self.session() as s:
-            self.start(s)
-            self.configure(s, 40, 1000)
-            self.new_window(s, 2)
-            self.configure(s, 1000, 1000)
+            self.start_few_and_many(s, 1000)
             self.window_command(s, "Tile")
             steps = [
                 ("two tiled windows ticking once a second", None),

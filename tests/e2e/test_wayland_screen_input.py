@@ -91,10 +91,7 @@ class WaylandScreenByPointer(WaylandScreenCase):
 
     def test_windows_by_pointer(self):
         with self.session() as s:
-            self.start(s)
-            self.configure(s, 40, 10)
-            self.new_window(s, 2)
-            self.configure(s, 1000, 10)
+            self.start_few_and_many(s, 10)
             steps = [
                 ("after maximising a star window by its button", self.maximise),
                 ("after restoring it from the menu bar", self.restore),

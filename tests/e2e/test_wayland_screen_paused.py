@@ -38,12 +38,7 @@ class WaylandPausedScreen(WaylandScreenCase):
 
     def test_paused_windows(self):
         with self.session() as s:
-            self.start(s)
-            # Few fast stars, where only what changed is handed over, and
-            # many fast ones.
-            self.configure(s, 40, 10)
-            self.new_window(s, 2)
-            self.configure(s, 1000, 10)
+            self.start_few_and_many(s, 10)
             self.pause(s, "Zelvi1")
             self.pause(s, "Zelvi2")
             front, before = self.still_front(s, "two paused star windows")
