@@ -9,12 +9,25 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # ZELVI_JOBS caps the parallel jobs on a shared machine.
 jobs="${ZELVI_JOBS:-$(nproc)}"
 status=0
+failed=()
+
+# Notes the tests a suite failed, so that the end of the output names them.
+note_failures() {
+  local build="$1" list="$1/Testing/Temporary/LastTestsFailed.log"
+  status=1
+  if [[ -s "$list" ]]; then
+    while IFS= read -r line; do failed+=("${build##*/}: ${line#*:}"); done <"$list"
+  else
+    failed+=("${build##*/}: (ctest failed without a list of tests)")
+  fi
+}
 
 run_suite() {
   local build="$1"; shift
   cmake -S "$root" -B "$build" "$@" >/dev/null
   cmake --build "$build" -j"$jobs"
-  (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 300) || status=1
+  rm -f "$build/Testing/Temporary/LastTestsFailed.log"
+  (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 300) || note_failures "$build"
 }
 
 echo "== Normal build =="
@@ -36,9 +49,15 @@ if command -v clang++ >/dev/null 2>&1 &&
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVI_BUILD_FUZZ=ON -DZELVI_BUILD_TESTS=OFF \
     -DZELVI_BUILD_BENCH=OFF -DZELVI_FUZZ_SECONDS="${ZELVI_FUZZ_SECONDS:-20}" >/dev/null
   cmake --build "$root/build-fuzz" -j"$jobs" --target zelvi_fuzzers
-  (cd "$root/build-fuzz" && ctest --output-on-failure -j"$fuzz_jobs" --timeout 300) || status=1
+  rm -f "$root/build-fuzz/Testing/Temporary/LastTestsFailed.log"
+  (cd "$root/build-fuzz" && ctest --output-on-failure -j"$fuzz_jobs" --timeout 300) ||
+    note_failures "$root/build-fuzz"
 else
   echo "Skipping the fuzz targets: clang++ with libFuzzer is not installed (scripts/deps.sh installs clang and libclang-rt-14-dev)."
 fi
 rm -rf "$fuzz_probe"
+if (( ${#failed[@]} )); then
+  echo "== Failed =="
+  printf '  %s\n' "${failed[@]}"
+fi
 exit $status
