@@ -29,8 +29,9 @@ class WaylandScaledScreen(WaylandScreenCase):
     def run_case(self, qt_scale, scale):
         total = (qt_scale or 1) * scale
         self.star_areas_only = total != int(total)
-        # Room for the main window wherever weston puts it, in weston's pixels.
-        size = "%dx%d" % (1600 * scale, 1000 * scale) if scale > 1 else "2400x1500"
+        # Room for the main window wherever weston puts it. Weston's size is
+        # in its logical pixels: its screen has scale times as many a side.
+        size = "1600x1000" if scale > 1 else "2400x1500"
         with self.session(size=size, scale=scale, qt_scale=qt_scale) as s:
             self.start(s)
             self.pause(s)
