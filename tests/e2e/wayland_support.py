@@ -16,7 +16,7 @@ import subprocess
 import tempfile
 
 from zelvi_e2e import (Session, process_state, read_ppm, screen_snapshot, start_session_bus,
-                       wait_for)
+                       wait_for, write_png)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -205,6 +205,12 @@ class WestonSession(Session):
                         what="%s %r to act on" % (role, name), session=self)
 
     # The screen as the compositor shows it
+
+    def save_screen(self, png):
+        write_png(png, self.screenshot())
+
+    def focused(self):
+        return None  # weston tells no other client
 
     def screenshot(self):
         """The whole output as weston composes it: (width, height, RGB bytes), in

@@ -45,7 +45,8 @@ def wait_for(condition, timeout=60, interval=0.1, what="condition", session=None
         if session is not None and session.app is not None and session.app.poll() is not None:
             raise RuntimeError("zelvi ended early: %s" % session.app.stderr.read().decode())
         if time.time() >= deadline:
-            raise TimeoutError("timed out waiting for " + what)
+            kept = session.keep_screen() if session is not None else ""
+            raise TimeoutError("timed out waiting for " + what + kept)
         time.sleep(interval)
 
 
@@ -254,6 +255,22 @@ class Session:
                 continue
             found.append(node)
         return found
+
+    def keep_screen(self):
+        """After a failed wait: the screen kept in a folder that outlives the
+        session, and which window has the focus, as a note for the message."""
+        try:
+            folder = tempfile.mkdtemp(prefix="zelvi-e2e-failed-")
+            png = os.path.join(folder, "screen.png")
+            self.save_screen(png)
+            focus = self.focused()
+            name = focus and self.run("xdotool", "getwindowname", focus, check=False).stdout.strip()
+            return " (the screen is in %s; the focus on %s %r)" % (png, focus, name)
+        except Exception as e:  # a server gone already: the wait's own message is enough
+            return " (no screen kept: %s)" % e
+
+    def save_screen(self, png):
+        self.run("import", "-window", "root", png, timeout=30)
 
     def focused(self):
         """The id of the window with the keyboard focus, or None."""
