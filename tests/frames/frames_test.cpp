@@ -6,9 +6,11 @@
 #include "platform/docview/document.h"
 #include "platform/resources/resources.h"
 #include "platform/window/actioncmdui.h"
+#include "platform/window/qtdisplayserver.h"
 #include "res/resource.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"
+#include "support/logcapture.h"
 #include "view/zelviview.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -453,6 +456,49 @@ TEST_F(FramesTest, ShortcutKeysSendTheirCommands)
     for (const auto& [key, mods] : idle)
         QTest::keyClick(Main(), key, mods);
     EXPECT_EQ(m_pFrame->m_newCalls.size(), 1u);
+}
+
+// A display server that says which window has the keyboard.
+class KeyboardServer : public CQtDisplayServer
+{
+public:
+    const QWindow* keyboard = nullptr;
+    bool HasKeyboard(const QWindow* window) override { return window && window == keyboard; }
+};
+
+// Another window of the program is made active and goes, as a bar's own
+// window does when it moves into its small frame: Qt is left with no window
+// active. The main window is active again only while the server says that
+// it has the keyboard.
+TEST_F(FramesTest, TheMainWindowIsActiveAgainWhileItHasTheKeyboard)
+{
+    KeyboardServer server;
+    CDisplayServer::Replace(&server);
+    for (const bool mainHasKeyboard : {false, true}) {
+        SCOPED_TRACE(mainHasKeyboard ? "the main window has the keyboard" : "another has it");
+        QApplication::setActiveWindow(Main());
+        Main()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main()));
+        server.keyboard = mainHasKeyboard ? Main()->windowHandle() : nullptr;
+        LogCapture log;
+        auto* other = new QWidget(nullptr, Qt::Tool);
+        other->show();
+        other->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+        delete other;
+        // Qt's X11 platform then says that no window is active, once its
+        // wait for the keyboard to come back to one of them is over.
+        ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
+        emit qGuiApp->focusWindowChanged(nullptr);
+        QTest::qWait(50);
+        EXPECT_EQ(Main()->isActiveWindow(), mainHasKeyboard);
+        EXPECT_EQ(log.Lines("zelvi.docview").size(), mainHasKeyboard ? 1 : 0);
+        if (mainHasKeyboard) {
+            QTest::keyClick(Main(), Qt::Key_N, Qt::ControlModifier);
+            EXPECT_EQ(m_pFrame->m_newCalls.size(), 1u) << "the shortcut keys work again";
+        }
+    }
+    CDisplayServer::Replace(nullptr);
 }
 
 TEST_F(FramesTest, TitlesShowTheActiveDocument)

@@ -10,6 +10,7 @@
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/winapp.h"
 #include "platform/resources/resources.h"
+#include "platform/window/displayserver.h"
 #include "platform/window/screenfit.h"
 
 #include <QAbstractEventDispatcher>
@@ -18,15 +19,19 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcFrame, "zelvi.docview", QtInfoMsg)
 
 QStringList LocalFiles(const QMimeData* data)
 {
@@ -51,6 +56,30 @@ void NameViewAfterFrame(QWidget* view, QWidget* frame)
     view->setAccessibleName(frame->windowTitle());
     QObject::connect(frame, &QWidget::windowTitleChanged, view,
                      [view](const QString& title) { view->setAccessibleName(title); });
+}
+
+// Qt can lose track of the active window while the display server keeps
+// the keyboard on the main window. A bar dragged off its dock asks to be
+// made active as Qt's drag ends; the window manager's answer may reach Qt
+// after the bar's own window has gone into its small frame, and Qt then
+// holds no window active: the main window's menu keys and shortcuts are dead
+// until the user clicks somewhere. So when Qt's active window goes, the
+// server is asked who has the keyboard, and the main window is made active
+// again if it still has it.
+void FollowTheKeyboard(QMainWindow* mainWindow)
+{
+    QObject::connect(
+        qGuiApp, &QGuiApplication::focusWindowChanged, mainWindow,
+        [mainWindow](QWindow* window) {
+            if (window || QGuiApplication::focusWindow() || QApplication::activeWindow() ||
+                !mainWindow->isVisible() ||
+                !CDisplayServer::Get().HasKeyboard(mainWindow->windowHandle()))
+                return;
+            qCInfo(lcFrame) << "Qt held no window active while the main window had the keyboard;"
+                               " the main window is active again";
+            QApplication::setActiveWindow(mainWindow);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -193,6 +222,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
         mainWindow->setWindowIcon(QIcon(iconPath));
     ScreenFit::Apply(mainWindow, QSize(800, 600));
     m_pIdleHook = new FrameIdleHook(this, mainWindow);
+    FollowTheKeyboard(mainWindow);
 
     if (!CreateFrameWidget(mainWindow, cs))
         return FALSE;

@@ -45,6 +45,9 @@ public:
     // does not say.
     virtual void WatchObscured(QWindow* window, std::function<void(bool)> onObscured) = 0;
     virtual void Unwatch(QWindow* window) = 0;
+    // Whether the server gives the keyboard to the window now, as the server
+    // itself says; false where it does not say.
+    virtual bool HasKeyboard(const QWindow*) { return false; }
 };
 
 // The native server of this build for this run, or null (defined per

@@ -111,6 +111,18 @@ void CX11DisplayServer::Unwatch(QWindow* window)
                     m_watches.end());
 }
 
+bool CX11DisplayServer::HasKeyboard(const QWindow* window)
+{
+    xcb_connection_t* c = XcbConnection();
+    if (!c || !window || !window->handle())
+        return false;
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool has = reply && reply->focus == xcb_window_t(window->winId());
+    std::free(reply);
+    return has;
+}
+
 void CX11DisplayServer::OnVisibility(unsigned long window, bool obscured)
 {
     // A watch may go while another is told; walk by index.

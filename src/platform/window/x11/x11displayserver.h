@@ -19,6 +19,7 @@ public:
     bool CopiesWhenDue() const override { return true; }
     void WatchObscured(QWindow* window, std::function<void(bool)> onObscured) override;
     void Unwatch(QWindow* window) override;
+    bool HasKeyboard(const QWindow* window) override;
 
     // A VisibilityNotify for the native window id.
     void OnVisibility(unsigned long window, bool obscured);
