@@ -1,7 +1,8 @@
 #pragma once
 // What the frame path needs of the display server beyond Qt: memory it can
-// read a surface from, a round trip to time a copy by, and word of windows
-// that other windows hide completely. The portable server offers none of
+// read a surface from, a round trip to time a copy by, word of windows that
+// other windows hide completely, and which window has the keyboard. The
+// portable server offers none of
 // these and views reach the screen through Qt's backing store; a native one
 // (X11 with MIT-SHM, or Wayland) is chosen by the platform the run is on.
 
