@@ -2,9 +2,9 @@
 // What the frame path needs of the display server beyond Qt: memory it can
 // read a surface from, a round trip to time a copy by, word of windows that
 // other windows hide completely, and which window has the keyboard. The
-// portable server offers none of
-// these and views reach the screen through Qt's backing store; a native one
-// (X11 with MIT-SHM, or Wayland) is chosen by the platform the run is on.
+// portable server offers none of these and views reach the screen through
+// Qt's backing store; a native one (X11 with MIT-SHM, or Wayland) is chosen
+// by the platform the run is on.
 
 #include <cstddef>
 #include <functional>
