@@ -256,6 +256,26 @@ class Session:
             found.append(node)
         return found
 
+    def focused(self):
+        """The id of the window with the keyboard focus, or None."""
+        r = self.run("xdotool", "getwindowfocus", check=False)
+        return r.stdout.strip() or None if r.returncode == 0 else None
+
+    def activate(self, wid):
+        self.run("xdotool", "windowactivate", "--sync", wid, check=False)
+        time.sleep(0.2)
+
+    # Screens
+
+    def screenshot(self, path=None):
+        """The whole screen as (width, height, bytes of RGB)."""
+        png = path or os.path.join(self.tmp, "shot.png")
+        self.save_screen(png)
+        size = self.run("identify", "-format", "%w %h", png).stdout.split()
+        raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True,
+                             check=True, timeout=30).stdout
+        return int(size[0]), int(size[1]), raw
+
     def keep_screen(self):
         """After a failed wait: the screen kept in a folder that outlives the
         session, and which window has the focus, as a note for the message."""
@@ -271,26 +291,6 @@ class Session:
 
     def save_screen(self, png):
         self.run("import", "-window", "root", png, timeout=30)
-
-    def focused(self):
-        """The id of the window with the keyboard focus, or None."""
-        r = self.run("xdotool", "getwindowfocus", check=False)
-        return r.stdout.strip() or None if r.returncode == 0 else None
-
-    def activate(self, wid):
-        self.run("xdotool", "windowactivate", "--sync", wid, check=False)
-        time.sleep(0.2)
-
-    # Screens
-
-    def screenshot(self, path=None):
-        """The whole screen as (width, height, bytes of RGB)."""
-        png = path or os.path.join(self.tmp, "shot.png")
-        self.run("import", "-window", "root", png, timeout=30)
-        size = self.run("identify", "-format", "%w %h", png).stdout.split()
-        raw = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], capture_output=True,
-                             check=True, timeout=30).stdout
-        return int(size[0]), int(size[1]), raw
 
     def close(self):
         if self.app and self.app.poll() is None:

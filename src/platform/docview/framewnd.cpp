@@ -70,8 +70,9 @@ void FollowTheKeyboard(QMainWindow* mainWindow)
 {
     QObject::connect(
         qGuiApp, &QGuiApplication::focusWindowChanged, mainWindow,
-        [mainWindow](QWindow* window) {
-            if (window || QGuiApplication::focusWindow() || QApplication::activeWindow() ||
+        [mainWindow] {
+            // Queued: what holds when it runs is what counts.
+            if (QGuiApplication::focusWindow() || QApplication::activeWindow() ||
                 !mainWindow->isVisible() ||
                 !CDisplayServer::Get().HasKeyboard(mainWindow->windowHandle()))
                 return;
