@@ -28,7 +28,8 @@ from zelvi_e2e import (APP_ID, DDE_INTERFACE, TOPIC_PATH, crop, differing, is_fi
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
-# Weston's panel: its clock changes on its own.
+# Weston's panel, in its logical pixels (a screen at scale n has n times as
+# many rows of it): its clock changes on its own.
 PANEL = 32
 
 
@@ -88,14 +89,14 @@ def field_counts(shot, box):
     return black, stars, other
 
 
-def outside_changes(before, after, window):
-    """Rows of the screen below the panel where, outside the window's box,
-    after differs from before."""
+def outside_changes(before, after, window, panel):
+    """Rows of the screen below the panel (its height in the screen's rows)
+    where, outside the window's box, after differs from before."""
     width, height, a = before
     b = after[2]
     x, y, w, h = window
     changed = []
-    for row in range(PANEL, height):
+    for row in range(panel, height):
         left = slice(row * width * 3, (row * width + max(0, x)) * 3)
         right = slice((row * width + min(width, x + w)) * 3, (row + 1) * width * 3)
         if y <= row < y + h:
@@ -126,7 +127,7 @@ class WaylandScreenCase(unittest.TestCase):
 
         def still():
             shots.append(s.screenshot())
-            return not outside_changes(shots[-2], shots[-1], (0, 0, 0, 0))
+            return not outside_changes(shots[-2], shots[-1], (0, 0, 0, 0), PANEL * self.scale)
         wait_for(still, timeout=60, interval=0.2, what="weston's desktop to be still")
         self.background = shots[-1]
         s.start()
@@ -224,7 +225,7 @@ class WaylandScreenCase(unittest.TestCase):
             front = self.front_view_box(expected, layout, at)
             if front:
                 problems += self.field_problems(shot, front, layout["views"][-1]["title"])
-            changed = outside_changes(self.background, shot, window)
+            changed = outside_changes(self.background, shot, window, PANEL * self.scale)
             if changed:
                 problems.append("the screen outside the main window %s changed in rows %s"
                                 % (window, changed[:5]))
