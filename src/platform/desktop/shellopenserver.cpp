@@ -303,6 +303,7 @@ void CShellOpenServer::RunNext()
     // The request may end the program, and this server with it.
     const QPointer<CShellOpenServer> alive(this);
     m_bRunningRequest = true;
+    ++m_nCarriedOut;
     switch (next.kind) {
     case Pending::Open:
         m_handler.OnShellOpen(next.names, next.token);

@@ -62,6 +62,8 @@ public:
 
     // Requests accepted and not yet carried out.
     size_t GetPendingCount() const { return m_pending.size(); }
+    // Requests carried out since the server started.
+    size_t GetCarriedOutCount() const { return m_nCarriedOut; }
     // How many may wait at once; a request past them is refused as busy.
     static constexpr size_t kMaxPending = 32;
     // The error name and text a caller gets then.
@@ -98,6 +100,7 @@ private:
     std::deque<Pending> m_pending;
     bool m_bRunningRequest = false;
     bool m_bSaidBusy = false;
+    size_t m_nCarriedOut = 0;
     // Looks again later while a box or dialog holds the queue up.
     QTimer m_retry;
     QDBusConnection m_connection;
