@@ -83,8 +83,8 @@ void CheckOpen(const QStringList& uris)
 // message carry unchanged.
 void CheckToken(const QString& text)
 {
-    const QByteArray token = CShellOpenServer::ActivationToken(
-        {{QStringLiteral("activation-token"), text}});
+    const QByteArray token =
+        CShellOpenServer::ActivationToken({{QStringLiteral("activation-token"), text}});
     FUZZ_CHECK(token.size() <= CShellOpenServer::kMaxTokenLength);
     for (char c : token)
         FUZZ_CHECK(c > ' ' && c < 0x7f && c != '"' && c != '\\');

@@ -30,8 +30,7 @@ public:
     // is said in one box. The names come from outside as they were sent:
     // the handler checks them. token: the desktop's activation token for
     // this request (checked), or empty.
-    virtual void OnShellOpen(const std::vector<CShellOpenName>& names,
-                             const QByteArray& token) = 0;
+    virtual void OnShellOpen(const std::vector<CShellOpenName>& names, const QByteArray& token) = 0;
     // Open path, "print" it, close it again (for print and print-to alike).
     virtual void OnShellPrint(const QString& path) = 0;
     // A launcher started or raised the program without a file.

@@ -211,8 +211,7 @@ QByteArray CShellOpenServer::ActivationToken(const QVariantMap& platformData)
         const auto it = platformData.constFind(QLatin1String(key));
         if (it == platformData.constEnd())
             continue;
-        const QString value =
-            it->typeId() == QMetaType::QString ? it->toString() : QString();
+        const QString value = it->typeId() == QMetaType::QString ? it->toString() : QString();
         bool ok = !value.isEmpty() && value.size() <= kMaxTokenLength;
         for (qsizetype i = 0; ok && i < value.size(); ++i) {
             // It goes into a window property and a startup message, whose
@@ -223,8 +222,7 @@ QByteArray CShellOpenServer::ActivationToken(const QVariantMap& platformData)
         if (ok)
             return value.toLatin1();
         qCWarning(lcDesktop).noquote()
-            << "the" << key
-            << "of a request is no printable ASCII of at most" << kMaxTokenLength
+            << "the" << key << "of a request is no printable ASCII of at most" << kMaxTokenLength
             << "characters: the window is raised without it";
         return QByteArray();
     }

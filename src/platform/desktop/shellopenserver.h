@@ -82,7 +82,7 @@ private:
     {
         enum Kind { Open, Print, Activate };
         Kind kind;
-        QString path; // Print
+        QString path;                      // Print
         std::vector<CShellOpenName> names; // Open
         QByteArray token;
     };

@@ -130,8 +130,8 @@ protected:
     // request with no open request before it ends the program.
     bool m_bStartedByShell = false;
     bool m_bShellOpenSeen = false;
-    // Another process serves the bus name: a "/dde" start has nothing to do,
-    // and leaves the settings to that one.
+    // Started with "/dde" while another process serves the bus name: there
+    // is nothing to do, and the settings are left to that one.
     bool m_bShellNameElsewhere = false;
 
     DECLARE_MESSAGE_MAP()

@@ -86,9 +86,10 @@ void CWinApp::EnableShellOpen()
     // The command line is carried out later; whether it is "/dde" matters now.
     CCommandLineInfo cmdInfo;
     ::ParseCommandLine(m_arguments, cmdInfo);
-    m_pShellOpenServer->SetServesOnly(cmdInfo.m_nShellCommand == CCommandLineInfo::FileDDE);
+    const bool bServesOnly = cmdInfo.m_nShellCommand == CCommandLineInfo::FileDDE;
+    m_pShellOpenServer->SetServesOnly(bServesOnly);
     if (!m_pShellOpenServer->Start(GetAppId())) {
-        m_bShellNameElsewhere = m_pShellOpenServer->IsNameHeldElsewhere();
+        m_bShellNameElsewhere = bServesOnly && m_pShellOpenServer->IsNameHeldElsewhere();
         m_pShellOpenServer.reset();
     }
 }
@@ -193,7 +194,10 @@ void CWinApp::OnShellOpen(const std::vector<CShellOpenName>& names, const QByteA
     CWnd* mainWnd = AfxGetMainWnd();
     if (!mainWnd || names.empty())
         return;
-    m_bShellOpenSeen = true;
+    // A request to open a file of this machine counts as one, opened or not.
+    if (std::any_of(names.begin(), names.end(),
+                    [](const CShellOpenName& n) { return n.kind == CFileUri::Local; }))
+        m_bShellOpenSeen = true;
     QStringList problems;
     {
         // Every name that cannot be opened is told in the one box below,
@@ -236,7 +240,8 @@ void CWinApp::OnShellOpen(const std::vector<CShellOpenName>& names, const QByteA
         for (qsizetype i = 0; i < shown; ++i)
             text += QLatin1Char('\n') + problems.at(i);
         if (problems.size() > shown)
-            text += QLatin1Char('\n') + QString::fromLatin1(kMoreNotOpened).arg(problems.size() - shown);
+            text += QLatin1Char('\n') +
+                    QString::fromLatin1(kMoreNotOpened).arg(problems.size() - shown);
         AfxMessageBox(text, MB_ICONEXCLAMATION);
     }
 }

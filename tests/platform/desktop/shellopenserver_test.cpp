@@ -217,8 +217,10 @@ TEST(ShellOpenServerDispatch, OneOpenIsOneRequestWithEachNameOnce)
     RecordingHandler handler;
     CShellOpenServer server(handler);
     QStringList uris{QStringLiteral("file:///home/u/My%20Stars.zlv"),
-                     QStringLiteral("https://x.org/a.zlv"), QStringLiteral("/no/scheme.zlv"),
-                     QStringLiteral("file:///t/%C3%BC.zlv"), QStringLiteral("file:///t/a%09b.zlv"),
+                     QStringLiteral("https://x.org/a.zlv"),
+                     QStringLiteral("/no/scheme.zlv"),
+                     QStringLiteral("file:///t/%C3%BC.zlv"),
+                     QStringLiteral("file:///t/a%09b.zlv"),
                      QStringLiteral("file://otherhost/etc/x")};
     // The same document many times over, and a refused name twice.
     for (int i = 0; i < 10000; ++i)
@@ -260,8 +262,10 @@ const TokenCase kTokens[] = {
     {"None", {}, {}, false},
     {"OtherKeysOnly", {{"pid", 12}}, {}, false},
     {"Wayland", {{"activation-token", "1b3c-Ab_9.x"}}, "1b3c-Ab_9.x", false},
-    {"X11", {{"desktop-startup-id", "gnome-shell/zelvi/1-0-h_TIME42"}},
-     "gnome-shell/zelvi/1-0-h_TIME42", false},
+    {"X11",
+     {{"desktop-startup-id", "gnome-shell/zelvi/1-0-h_TIME42"}},
+     "gnome-shell/zelvi/1-0-h_TIME42",
+     false},
     {"WaylandFirst", {{"desktop-startup-id", "x11"}, {"activation-token", "wl"}}, "wl", false},
     {"Longest", {{"activation-token", kLongToken}}, kLongToken.toLatin1(), false},
     {"TooLong", {{"activation-token", kLongToken + "t"}}, {}, true},
