@@ -288,10 +288,10 @@ class OneAnswerEach(unittest.TestCase):
             self.assertEqual(len(texts), 1, texts)
             lines = texts[0].split("\n")
             self.assertEqual(lines[0], "7 of the files could not be opened:")
-            self.assertIn("smb://host/a.zlv is not a file on this computer. Only files on this "
-                          "computer can be opened.", lines)
-            self.assertIn("file://otherhost/c.zlv is a file on another computer. Only files on "
-                          "this computer can be opened.", lines)
+            self.assertIn("\u2022 smb://host/a.zlv is not a file on this computer. Only files "
+                          "on this computer can be opened.", lines)
+            self.assertIn("\u2022 file://otherhost/c.zlv is a file on another computer. Only "
+                          "files on this computer can be opened.", lines)
             self.assertEqual(lines[-1], "and 2 more.")
             self.assertEqual(pending_requests(s), 0)
             dismiss_box(s)

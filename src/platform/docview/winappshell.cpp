@@ -60,7 +60,8 @@ const char* const kOtherSchemeUri =
     "%1 is not a file on this computer. Only files on this computer can be opened.";
 const char* const kInvalidUri = "%1 does not name a file.";
 
-// One request that named several files that cannot be opened says so once.
+// One request that named several files that cannot be opened says so once,
+// one bullet for each, so that a long line that wraps still reads as one.
 const char* const kSeveralNotOpened = "%1 of the files could not be opened:\n";
 const char* const kMoreNotOpened = "and %1 more.";
 constexpr qsizetype kListedProblems = 5;
@@ -238,7 +239,7 @@ void CWinApp::OnShellOpen(const std::vector<CShellOpenName>& names, const QByteA
         const qsizetype shown = std::min<qsizetype>(problems.size(), kListedProblems);
         QString text = QString::fromLatin1(kSeveralNotOpened).arg(problems.size());
         for (qsizetype i = 0; i < shown; ++i)
-            text += QLatin1Char('\n') + problems.at(i);
+            text += QStringLiteral("\n\u2022 ") + problems.at(i);
         if (problems.size() > shown)
             text += QLatin1Char('\n') +
                     QString::fromLatin1(kMoreNotOpened).arg(problems.size() - shown);

@@ -111,10 +111,12 @@ TEST_F(DesktopTest, AnOpenOfSeveralNamesThatFailSaysSoInOneBox)
     ASSERT_EQ(lines.size(), 8) << box.text.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("7 of the files could not be opened:"));
     // The names refused before any file is tried come first.
-    EXPECT_TRUE(lines[2].startsWith("https://example.org/x.zlv is not a file"))
+    EXPECT_TRUE(
+        lines[2].startsWith(QStringLiteral("\u2022 https://example.org/x.zlv is not a file")))
         << lines[2].toStdString();
-    EXPECT_TRUE(lines[3].startsWith("relative.zlv is not a full path")) << lines[3].toStdString();
-    EXPECT_EQ(lines[4], Path("missing0.zlv") + " was not found.");
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("\u2022 relative.zlv is not a full path")))
+        << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("\u2022 ") + Path("missing0.zlv") + " was not found.");
     EXPECT_EQ(lines[7], QStringLiteral("and 2 more."));
 
     // A single one is said as it always was.
