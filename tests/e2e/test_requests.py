@@ -379,8 +379,11 @@ class OneAnswerEach(unittest.TestCase):
             wait_for(lambda: name_owned(s), what="the bus name")
             spy = XSpy(s)
             try:
-                cases = [("Activate", ["{'desktop-startup-id': <'launcher/zelvi/1-0-h_TIME0'>}"],
-                          "launcher/zelvi/1-0-h_TIME0"),
+                # The launcher's time of the click rides in an X11 id: the
+                # activation request is made at that time (here one that is
+                # surely later than anything the program saw).
+                late = "launcher/zelvi/1-0-h_TIME100000000"
+                cases = [("Activate", ["{'desktop-startup-id': <'%s'>}" % late], late),
                          ("Open", [repr(["file://" + a]), "{'activation-token': <'tok-2'>}"],
                           "tok-2")]
                 for method, values, token in cases:
@@ -388,6 +391,8 @@ class OneAnswerEach(unittest.TestCase):
                         app_call(s, method, *values)
                         wait_for(lambda: "startup remove: ID=" + token in spy.seen("startup"),
                                  what="the end of the startup notification")
+                self.assertTrue([l for l in spy.seen("active") if l.endswith(" 100000000")],
+                                spy.seen("active"))
                 # A token that is no plain text is not handed on.
                 app_call(s, "Activate", "{'activation-token': <'a b'>}")
                 wait_title(s, "Zelvi - a.zlv")

@@ -698,8 +698,8 @@ def run_bounded(cmd, env, timeout=20):
 
 
 # Prints, one line each, what clients ask of the window manager and the
-# desktop through the root window: "active <window>" for a _NET_ACTIVE_WINDOW
-# request, "startup <text>" for a startup-notification message. "ready" once
+# desktop through the root window: "active <window> <time>" for a
+# _NET_ACTIVE_WINDOW request, "startup <text>" for a startup-notification message. "ready" once
 # it listens. Plain libX11 through ctypes: no X module for Python is needed.
 X_SPY = r"""
 import ctypes, sys
@@ -733,7 +733,9 @@ while True:
     kind = ctypes.c_ulong.from_buffer(event, 40).value
     data = event.raw[56:76]
     if kind == active:
-        print("active 0x%x" % window, flush=True)
+        # data.l[0] says who asks, data.l[1] is the time of the request.
+        print("active 0x%x %d" % (window, ctypes.c_ulong.from_buffer(event, 64).value),
+              flush=True)
     elif kind in (begin, more):
         if kind == begin:
             text = b""

@@ -180,7 +180,8 @@ void CX11DisplayServer::SetActivationToken(const QByteArray& token)
         const qsizetype at = token.lastIndexOf("_TIME");
         bool ok = false;
         const quint32 time = at >= 0 ? token.mid(at + 5).toUInt(&ok) : 0;
-        if (ok && time > QX11Info::appTime())
+        // X times wrap around: later means less than half the range ahead.
+        if (ok && time != 0 && qint32(time - QX11Info::appTime()) > 0)
             QX11Info::setAppTime(time);
         QX11Info::setNextStartupId(token);
         m_bStartupIdSet = true;
