@@ -148,6 +148,12 @@ QString CTestHooks::Snapshot(const QString& dir)
     return QString();
 }
 
+uint CTestHooks::CarriedOutShellRequests()
+{
+    const CShellOpenServer* server = m_app.GetShellOpenServer();
+    return server ? uint(server->GetCarriedOutCount()) : 0;
+}
+
 uint CTestHooks::PendingShellRequests()
 {
     const CShellOpenServer* server = m_app.GetShellOpenServer();

@@ -31,10 +31,11 @@ public slots:
     // replies, so that the test reads a screen that cannot change. The
     // answer is empty, or what went wrong.
     Q_SCRIPTABLE QString Snapshot(const QString& dir);
-    // Shell requests taken and not yet carried out. A request that comes
-    // while a box is up is dropped; this lets a test tell which requests
-    // sent together were taken before the first one's box came up.
+    // Shell requests taken and not yet carried out: they wait behind a box
+    // or dialog, or behind each other.
     Q_SCRIPTABLE uint PendingShellRequests();
+    // How many shell requests have been carried out so far.
+    Q_SCRIPTABLE uint CarriedOutShellRequests();
 
 private:
     CWinApp& m_app;

@@ -6,7 +6,7 @@ import os
 import time
 import unittest
 
-from zelvi_e2e import (APP_ID, data_path, execute, exit_program, make_docs, menu,
+from zelvi_e2e import (APP_ID, data_path, execute, exit_program, main_title, make_docs, menu,
                        name_owned, program_alive, read_settings, Session, wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
@@ -52,21 +52,21 @@ class ShellOpen(unittest.TestCase):
                 with self.subTest(request=request):
                     r = execute(s, request, check=False)
                     self.assertEqual(r.returncode, 0, r.stderr)
-            # While the About box is open the request is dropped.
+            # While the About box is open the request waits, and is carried
+            # out when the box closes.
             wid = s.wait_window("^Zelvi$")
             menu(s, wid, "alt+h", "a")
             about = s.wait_window("^About Zelvi$")
             execute(s, '[open("%s")]' % b)
             time.sleep(0.5)
+            self.assertEqual(main_title(s), "Zelvi")
             s.activate(about)
             s.key("Escape")
-            wait_for(lambda: "About Zelvi" not in [n for n in s.window_names()],
-                     what="the About box to close")
-            # A later request is carried out; it is the only thing ever opened.
+            wait_title(s, "Zelvi - b.zlv")
             execute(s, '[open("%s")]' % c)
             wait_title(s, "Zelvi - c.zlv")
             self.assertEqual(exit_program(s), 0)
-            self.assertEqual(recent(s), {"File1": c})
+            self.assertEqual(recent(s), {"File1": c, "File2": b})
 
     def test_print_request_to_a_dde_start_ends_the_program(self):
         with Session(ZELVI) as s:

@@ -10,7 +10,7 @@ import signal
 import subprocess
 import unittest
 
-from zelvi_e2e import (APP_ID, DDE_INTERFACE, TEST_HOOKS_INTERFACE, TEST_HOOKS_PATH, TOPIC_PATH,
+from zelvi_e2e import (APP_ID, APP_PATH, DDE_INTERFACE, XSpy, TEST_HOOKS_INTERFACE, TEST_HOOKS_PATH, TOPIC_PATH,
                        execute, exit_program, is_dialog, main_title, make_docs, menu, name_owned,
                        read_settings, Session, settings_file, visible_windows, wait_for, wait_title)
 
@@ -128,18 +128,6 @@ def pending_requests(s):
     return int(m.group(1))
 
 
-def taken_while_first_box_is_up(s):
-    """How many of the requests sent together were taken, once every call is
-    answered and the first one's box is up.
-
-    Every call answered means each request was taken or dropped. The first is
-    always taken: nothing was up when it came. The bus connection's thread may
-    hand the others to the program only after that box came up, and those are
-    dropped, as any request during a box is; so the taken ones are the first
-    few, and nothing more is taken until the box is gone."""
-    return 1 + pending_requests(s)
-
-
 def assert_box_text(test, text, pattern):
     """The box says what it should, and is short enough to read."""
     test.assertTrue(re.search(pattern, text), "%r does not match %r" % (text[:300], pattern))
@@ -183,9 +171,10 @@ class QueuedRequests(unittest.TestCase):
             requests = ['[open("%s")]' % m for m in missing] + ['[open("%s")]' % good]
             wait_calls(send_while_stopped(s, requests))
             texts = wait_for(lambda: alerts(s), timeout=60, what="the first box", session=s)
-            taken = taken_while_first_box_is_up(s)
-            # The taken ones come one at a time, in the order they were sent.
-            expected = ["%s was not found." % m for m in missing][:taken]
+            # Every answered request was kept: the others wait behind the box.
+            self.assertEqual(pending_requests(s), len(requests) - 1)
+            # They come one at a time, in the order they were sent.
+            expected = ["%s was not found." % m for m in missing]
             seen = []
             while True:
                 self.assertEqual(len(texts), 1, "boxes inside each other: %r" % texts)
@@ -197,14 +186,11 @@ class QueuedRequests(unittest.TestCase):
                 texts = wait_for(lambda: alerts(s), timeout=60,
                                  what="box %d of %d" % (len(seen) + 1, len(expected)), session=s)
             self.assertEqual(seen, expected)
-            opened = []
-            if taken == len(requests):
-                wait_title(s, "Zelvi - good.zlv", timeout=60)
-                opened.append(good)
+            wait_title(s, "Zelvi - good.zlv", timeout=60)
+            opened = [good]
             # No window is left of the files that did not open.
             self.assertEqual(unnamed_star_windows(s), [])
-            # Still answering, and still the only instance. Requests run in
-            # turn, so once this one has, none of the dropped ones is left.
+            # Still answering, and still the only instance.
             (later,) = make_docs(s, "later.zlv")
             execute(s, '[open("%s")]' % later)
             wait_title(s, "Zelvi - later.zlv", timeout=60)
@@ -223,7 +209,6 @@ class QueuedRequests(unittest.TestCase):
             folder = os.path.join(s.tmp, "docs")
             for first in (os.path.join(s.tmp, "missing.zlv"), folder):
                 with self.subTest(first=first):
-                    before = recent(s) if os.path.exists(settings_file(s)) else {}
                     self.start_dde(s)
                     calls = send_while_stopped(
                         s, ['[print("%s")]' % first, '[print("%s")]' % good])
@@ -231,18 +216,14 @@ class QueuedRequests(unittest.TestCase):
                     texts = wait_for(lambda: alerts(s), timeout=60, what="the box of the first print", session=s)
                     self.assertEqual(len(texts), 1, texts)
                     self.assertIn(first, texts[0])
-                    taken = taken_while_first_box_is_up(s)
+                    self.assertEqual(pending_requests(s), 1)
                     dismiss_box(s)
-                    # Each taken one was carried out, the last one ends the
-                    # program.
+                    # The second was carried out after the box; being the last,
+                    # it ends the program.
                     assert_clean_exit(self, s, s.wait_exit(60))
-                    if taken == 2:
-                        self.assertEqual(recent(s).get("File1"), good)
-                    else:
-                        self.assertEqual(recent(s) if os.path.exists(settings_file(s)) else {},
-                                         before)
+                    self.assertEqual(recent(s).get("File1"), good)
 
-    def test_requests_during_a_box_or_the_about_box_are_dropped(self):
+    def test_requests_during_a_box_or_the_about_box_follow_it(self):
         with Session(ZELVI, accessibility=True) as s:
             s.env["ZELVI_TEST_HOOKS"] = "1"
             a, b, c = make_docs(s, "a.zlv", "b.zlv", "c.zlv")
@@ -250,31 +231,191 @@ class QueuedRequests(unittest.TestCase):
             missing = os.path.join(s.tmp, "missing.zlv")
             execute(s, '[open("%s")]' % missing)
             wait_for(lambda: alerts(s), timeout=60, what="the box", session=s)
-            # Sent while the box is up: answered, and never carried out (an
-            # answered call was taken or dropped already).
+            # Sent while the box is up: answered and kept, not run meanwhile.
             wait_calls(send_async(s, '[open("%s")]' % a, '[print("%s")]' % b))
-            self.assertEqual(pending_requests(s), 0)
+            self.assertEqual(pending_requests(s), 2)
             self.assertEqual(len(alerts(s)), 1)
-            dismiss_box(s)
             self.assertEqual(main_title(s), "Zelvi")
+            dismiss_box(s)
+            # Carried out once it is gone, in order: a opens, b is printed
+            # and closed again.
+            wait_title(s, "Zelvi - a.zlv")
+            wait_for(lambda: pending_requests(s) == 0, what="the print request")
             self.assertEqual(alerts(s), [])
 
-            wid = s.wait_window("^Zelvi$")
+            wid = s.wait_window("^Zelvi - a.zlv$")
             menu(s, wid, "alt+h", "a")
             about = s.wait_window("^About Zelvi$")
-            wait_calls(send_while_stopped(s, ['[open("%s")]' % a, '[open("%s")]' % b]))
-            self.assertEqual(pending_requests(s), 0)
+            wait_calls(send_while_stopped(s, ['[open("%s")]' % b, '[open("%s")]' % c]))
+            self.assertEqual(pending_requests(s), 2)
+            self.assertEqual(main_title(s), "Zelvi - a.zlv")
             s.activate(about)
             s.key("Escape")
             wait_for(lambda: "About Zelvi" not in s.window_names(), timeout=60,
                      what="the About box to close")
-            self.assertEqual(main_title(s), "Zelvi")
-            # The program still answers, and only c was ever opened.
-            execute(s, '[open("%s")]' % c)
             wait_title(s, "Zelvi - c.zlv")
+            self.assertEqual(pending_requests(s), 0)
             self.assertEqual(unnamed_star_windows(s), [])
             assert_clean_exit(self, s, exit_program(s))
-            self.assertEqual(recent(s), {"File1": c})
+            self.assertEqual(recent(s), {"File1": c, "File2": b, "File3": a})
+
+
+def app_call(s, method, *values, check=True):
+    """One call of org.freedesktop.Application, as a launcher makes it."""
+    return s.run("gdbus", "call", "--session", "--dest", APP_ID, "--object-path", APP_PATH,
+                 "--method", "org.freedesktop.Application." + method, *values, timeout=60,
+                 check=check)
+
+
+class OneAnswerEach(unittest.TestCase):
+    """One box for one call, one activation for one request, and no call
+    answered that is not carried out."""
+
+    def start_dde(self, s):
+        s.start("/dde")
+        wait_title(s, "Zelvi")
+        wait_for(lambda: name_owned(s), what="the bus name")
+
+    def test_an_open_of_names_that_cannot_be_opened_shows_one_box(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.env["ZELVI_TEST_HOOKS"] = "1"
+            self.start_dde(s)
+            missing = os.path.join(s.tmp, "missing.zlv")
+            uris = ["smb://host/a.zlv", "https://example.org/b.zlv", "file://otherhost/c.zlv",
+                    "file://" + missing, "sftp://h/d.zlv", "ftp://h/e.zlv", "nfs://h/f.zlv"]
+            app_call(s, "Open", repr(uris), "{}")
+            texts = wait_for(lambda: alerts(s), timeout=60, what="the box", session=s)
+            self.assertEqual(len(texts), 1, texts)
+            lines = texts[0].split("\n")
+            self.assertEqual(lines[0], "7 of the files could not be opened:")
+            self.assertIn("\u2022 smb://host/a.zlv is not a file on this computer. Only files "
+                          "on this computer can be opened.", lines)
+            self.assertIn("\u2022 file://otherhost/c.zlv is a file on another computer. Only "
+                          "files on this computer can be opened.", lines)
+            self.assertEqual(lines[-1], "and 2 more.")
+            self.assertEqual(pending_requests(s), 0)
+            dismiss_box(s)
+            # Nothing else of that call comes up after it.
+            self.assertEqual(pending_requests(s), 0)
+            self.assertEqual(alerts(s), [])
+            assert_clean_exit(self, s, exit_program(s))
+
+    def test_a_document_named_many_times_is_brought_forward_once(self):
+        with Session(ZELVI) as s:
+            s.env["ZELVI_TEST_HOOKS"] = "1"
+            (a,) = make_docs(s, "a.zlv")
+            self.start_dde(s)
+            execute(s, '[open("%s")]' % a)
+            wait_title(s, "Zelvi - a.zlv")
+            spy = XSpy(s)
+            try:
+                # The same document ten thousand times, in one call; sent
+                # through a file, since an argument list has a limit.
+                uris = ["file://" + a] * 10000
+                call = subprocess.run(
+                    ["/usr/bin/python3", "-c", OPEN_SENDER, APP_ID, APP_PATH],
+                    input=json.dumps(uris), env=s.env, capture_output=True, text=True,
+                    timeout=120)
+                self.assertEqual(call.returncode, 0, call.stderr)
+                wait_for(lambda: pending_requests(s) == 0, what="the request to be carried out")
+                wait_title(s, "Zelvi - a.zlv")
+                # The main window raised once, and the document's window
+                # activated once; not once per copy.
+                requests = spy.seen("active")
+                self.assertGreaterEqual(len(requests), 1)
+                self.assertLessEqual(len(requests), 3, requests[:10])
+            finally:
+                spy.close()
+            assert_clean_exit(self, s, exit_program(s))
+
+    def test_a_call_past_the_waiting_ones_is_told_the_program_is_busy(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.env["ZELVI_TEST_HOOKS"] = "1"
+            (good,) = make_docs(s, "good.zlv")
+            self.start_dde(s)
+            execute(s, '[open("%s")]' % os.path.join(s.tmp, "missing.zlv"))
+            wait_for(lambda: alerts(s), timeout=60, what="the box", session=s)
+            wait_calls(send_async(s, *['[open("%s")]' % good] * 32))
+            self.assertEqual(pending_requests(s), 32)
+            for r in (execute(s, '[open("%s")]' % good, check=False),
+                      app_call(s, "Activate", "{}", check=False)):
+                self.assertNotEqual(r.returncode, 0)
+                self.assertIn("io.github.zelvi.Error.Busy", r.stderr)
+                self.assertIn("Zelvi is busy: 32 requests are waiting already.", r.stderr)
+            dismiss_box(s)
+            wait_title(s, "Zelvi - good.zlv")
+            wait_for(lambda: pending_requests(s) == 0, what="the waiting requests")
+            self.assertEqual(alerts(s), [])
+            code = exit_program(s)
+            err_lines = [l for l in s.app.stderr.read().decode(errors="replace").splitlines()
+                         if "busy" in l]
+            self.assertEqual(len(err_lines), 1, err_lines)
+            self.assertEqual(code, 0)
+
+    def test_a_bus_start_beside_a_running_instance_ends_at_once(self):
+        with Session(ZELVI) as s:
+            s.start()
+            wait_title(s, "Zelvi - Zelvi1")
+            wait_for(lambda: name_owned(s), what="the bus name")
+            second = subprocess.run([ZELVI, "/dde"], env=s.env, capture_output=True, text=True,
+                                    timeout=60)
+            self.assertEqual(second.returncode, 0, second.stderr)
+            said = [l for l in second.stderr.splitlines() if l.startswith("zelvi.desktop")]
+            self.assertEqual(len(said), 1, second.stderr)
+            self.assertIn("nothing to serve here, the program ends", said[0])
+            self.assertNotIn("Sanitizer", second.stderr)
+            # The first one goes on serving, with its one main window.
+            self.assertEqual([n for _, n in visible_windows(s) if n.startswith("Zelvi")],
+                             ["Zelvi - Zelvi1"])
+            self.assertTrue(name_owned(s))
+            assert_clean_exit(self, s, exit_program(s))
+
+    def test_the_desktops_token_comes_with_the_activation(self):
+        with Session(ZELVI) as s:
+            s.env["ZELVI_TEST_HOOKS"] = "1"
+            (a,) = make_docs(s, "a.zlv")
+            s.start()
+            wait_title(s, "Zelvi - Zelvi1")
+            wait_for(lambda: name_owned(s), what="the bus name")
+            spy = XSpy(s)
+            try:
+                # The launcher's time of the click rides in an X11 id: the
+                # activation request is made at that time (here one that is
+                # surely later than anything the program saw).
+                late = "launcher/zelvi/1-0-h_TIME100000000"
+                cases = [("Activate", ["{'desktop-startup-id': <'%s'>}" % late], late),
+                         ("Open", [repr(["file://" + a]), "{'activation-token': <'tok-2'>}"],
+                          "tok-2")]
+                for method, values, token in cases:
+                    with self.subTest(method=method):
+                        app_call(s, method, *values)
+                        wait_for(lambda: "startup remove: ID=" + token in spy.seen("startup"),
+                                 what="the end of the startup notification")
+                self.assertTrue([l for l in spy.seen("active") if l.endswith(" 100000000")],
+                                spy.seen("active"))
+                # A token that is no plain text is not handed on.
+                app_call(s, "Activate", "{'activation-token': <'a b'>}")
+                wait_title(s, "Zelvi - a.zlv")
+                wait_for(lambda: pending_requests(s) == 0, what="the last request")
+                self.assertEqual(len(spy.seen("startup")), 2, spy.seen("startup"))
+            finally:
+                spy.close()
+            code = exit_program(s)
+            err = s.app.stderr.read().decode(errors="replace")
+            self.assertEqual(len([l for l in err.splitlines() if "activation-token" in l]), 1,
+                             err)
+            self.assertEqual(code, 0)
+
+
+# Sends one Open of the URIs read as JSON from stdin and waits for its answer.
+OPEN_SENDER = r"""
+import json, sys
+from gi.repository import Gio, GLib
+uris = json.load(sys.stdin)
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+bus.call_sync(sys.argv[1], sys.argv[2], "org.freedesktop.Application", "Open",
+              GLib.Variant("(asa{sv})", (uris, {})), None, Gio.DBusCallFlags.NONE, 120000, None)
+"""
 
 
 class BadPaths(unittest.TestCase):

@@ -13,6 +13,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -694,3 +695,79 @@ def program_alive(s):
 
 def run_bounded(cmd, env, timeout=20):
     return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=timeout)
+
+
+# Prints, one line each, what clients ask of the window manager and the
+# desktop through the root window: "active <window> <time>" for a
+# _NET_ACTIVE_WINDOW request, "startup <text>" for a startup-notification message. "ready" once
+# it listens. Plain libX11 through ctypes: no X module for Python is needed.
+X_SPY = r"""
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(d)
+active = x.XInternAtom(d, b"_NET_ACTIVE_WINDOW", 0)
+begin = x.XInternAtom(d, b"_NET_STARTUP_INFO_BEGIN", 0)
+more = x.XInternAtom(d, b"_NET_STARTUP_INFO", 0)
+# Structure and SubstructureNotify for requests to the window manager,
+# PropertyChange for startup messages.
+x.XSelectInput(d, root, (1 << 17) | (1 << 19) | (1 << 22))
+x.XFlush(d)
+print("ready", flush=True)
+event = ctypes.create_string_buffer(192)
+text = b""
+while True:
+    x.XNextEvent(d, event)
+    if ctypes.c_int.from_buffer(event, 0).value != 33:  # ClientMessage
+        continue
+    window = ctypes.c_ulong.from_buffer(event, 32).value
+    kind = ctypes.c_ulong.from_buffer(event, 40).value
+    data = event.raw[56:76]
+    if kind == active:
+        # data.l[0] says who asks, data.l[1] is the time of the request.
+        print("active 0x%x %d" % (window, ctypes.c_ulong.from_buffer(event, 64).value),
+              flush=True)
+    elif kind in (begin, more):
+        if kind == begin:
+            text = b""
+        text += data.split(b"\0")[0]
+        if b"\0" in data:
+            print("startup " + text.decode("ascii", "replace"), flush=True)
+"""
+
+
+class XSpy:
+    """What the X spy above has seen so far, read as it comes."""
+
+    def __init__(self, s):
+        self.proc = subprocess.Popen(["/usr/bin/python3", "-c", X_SPY], env=s.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.lines = []
+        self._lock = threading.Lock()
+        if self.proc.stdout.readline() != "ready\n":
+            raise AssertionError("X spy: %s" % self.proc.stderr.read())
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self._lock:
+                self.lines.append(line.rstrip("\n"))
+
+    def seen(self, prefix=""):
+        with self._lock:
+            return [l for l in self.lines if l.startswith(prefix)]
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+        self.proc.stdout.close()
+        self.proc.stderr.close()

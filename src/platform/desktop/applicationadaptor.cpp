@@ -1,22 +1,23 @@
 #include "platform/desktop/applicationadaptor.h"
 
+#include "platform/desktop/busobject.h"
 #include "platform/desktop/shellrequests.h"
 
-CApplicationAdaptor::CApplicationAdaptor(QObject* object, IShellRequests& server)
+CApplicationAdaptor::CApplicationAdaptor(CBusObject* object, IShellRequests& server)
     : QDBusAbstractAdaptor(object), m_server(server)
 {
 }
 
 void CApplicationAdaptor::Activate(const QVariantMap& platform_data)
 {
-    Q_UNUSED(platform_data);
-    m_server.Activate();
+    if (!m_server.Activate(platform_data))
+        static_cast<CBusObject*>(parent())->SendBusy();
 }
 
 void CApplicationAdaptor::Open(const QStringList& uris, const QVariantMap& platform_data)
 {
-    Q_UNUSED(platform_data);
-    m_server.Open(uris);
+    if (!m_server.Open(uris, platform_data))
+        static_cast<CBusObject*>(parent())->SendBusy();
 }
 
 void CApplicationAdaptor::ActivateAction(const QString& action_name, const QVariantList& parameter,

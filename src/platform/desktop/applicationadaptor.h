@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+class CBusObject;
 class IShellRequests;
 
 class CApplicationAdaptor : public QDBusAbstractAdaptor
@@ -15,7 +16,9 @@ class CApplicationAdaptor : public QDBusAbstractAdaptor
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
-    CApplicationAdaptor(QObject* object, IShellRequests& server);
+    // A request the program cannot keep (too many wait) is answered with
+    // an error the caller can show, through object.
+    CApplicationAdaptor(CBusObject* object, IShellRequests& server);
 
 public Q_SLOTS:
     void Activate(const QVariantMap& platform_data);

@@ -4,6 +4,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QString>
 
+class CBusObject;
 class IShellRequests;
 
 class CDdeTopicAdaptor : public QDBusAbstractAdaptor
@@ -11,7 +12,9 @@ class CDdeTopicAdaptor : public QDBusAbstractAdaptor
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "io.github.zelvi.Dde")
 public:
-    CDdeTopicAdaptor(QObject* object, IShellRequests& server);
+    // A request the program cannot keep (too many wait) is answered with
+    // an error the caller can show, through object.
+    CDdeTopicAdaptor(CBusObject* object, IShellRequests& server);
 
 public Q_SLOTS:
     void Execute(const QString& request);

@@ -1,6 +1,7 @@
 #include "platform/desktop/shellopenserver.h"
 
 #include "platform/desktop/applicationadaptor.h"
+#include "platform/desktop/busobject.h"
 #include "platform/desktop/ddetopicadaptor.h"
 #include "platform/desktop/shellopenhandler.h"
 
@@ -10,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -115,6 +117,7 @@ bool CShellOpenServer::Start(const QString& appId)
 bool CShellOpenServer::Start(const QString& appId, const QDBusConnection& connection)
 {
     Stop();
+    m_bNameHeldElsewhere = false;
     static const QRegularExpression validName(QRegularExpression::anchoredPattern(
         QStringLiteral("[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+")));
     if (appId.size() > 255 || !validName.match(appId).hasMatch()) {
@@ -131,10 +134,12 @@ bool CShellOpenServer::Start(const QString& appId, const QDBusConnection& connec
 
     m_connection = connection;
     m_strAppId = appId;
-    m_pAppObject = new QObject(this);
-    new CApplicationAdaptor(m_pAppObject, *this);
-    m_pTopicObject = new QObject(this);
-    new CDdeTopicAdaptor(m_pTopicObject, *this);
+    auto* appObject = new CBusObject(this);
+    new CApplicationAdaptor(appObject, *this);
+    m_pAppObject = appObject;
+    auto* topicObject = new CBusObject(this);
+    new CDdeTopicAdaptor(topicObject, *this);
+    m_pTopicObject = topicObject;
 
     // The objects go first: a call queued for an activation is delivered as
     // soon as the name is ours.
@@ -153,14 +158,16 @@ bool CShellOpenServer::Start(const QString& appId, const QDBusConnection& connec
     return ok;
 }
 
-void CShellOpenServer::LogStartFailure() const
+void CShellOpenServer::LogStartFailure()
 {
     QDBusConnectionInterface* bus = m_connection.interface();
-    if (bus && bus->isServiceRegistered(m_strAppId))
+    m_bNameHeldElsewhere = bus && bus->isServiceRegistered(m_strAppId);
+    if (m_bNameHeldElsewhere)
         qCWarning(lcDesktop).noquote()
             << "another process holds the bus name" << m_strAppId << "(pid"
             << bus->servicePid(m_strAppId).value()
-            << "): the program starts without it and serves no open requests";
+            << (m_bServesOnly ? "): it serves the requests; nothing to serve here, the program ends"
+                              : "): the program starts without it and serves no open requests");
     else
         qCWarning(lcDesktop).noquote()
             << "no bus name" << m_strAppId << "(" << m_connection.lastError().message()
@@ -189,43 +196,93 @@ void CShellOpenServer::Stop()
     m_connection = QDBusConnection(QString());
 }
 
-void CShellOpenServer::Execute(const QString& request)
+const char* const CShellOpenServer::kBusyError = "io.github.zelvi.Error.Busy";
+
+QString CShellOpenServer::BusyMessage()
 {
-    // Every request is acknowledged (the call returns); only a well-formed
-    // one is carried out.
+    return QStringLiteral("Zelvi is busy: %1 requests are waiting already. Try again once they "
+                          "are done.")
+        .arg(kMaxPending);
+}
+
+QByteArray CShellOpenServer::ActivationToken(const QVariantMap& platformData)
+{
+    for (const char* key : {"activation-token", "desktop-startup-id"}) {
+        const auto it = platformData.constFind(QLatin1String(key));
+        if (it == platformData.constEnd())
+            continue;
+        const QString value = it->typeId() == QMetaType::QString ? it->toString() : QString();
+        bool ok = !value.isEmpty() && value.size() <= kMaxTokenLength;
+        for (qsizetype i = 0; ok && i < value.size(); ++i) {
+            // It goes into a window property and a startup message, whose
+            // values end at a space and treat quotes and backslashes apart.
+            const char16_t c = value.at(i).unicode();
+            ok = c > 0x20 && c < 0x7f && c != u'"' && c != u'\\';
+        }
+        if (ok)
+            return value.toLatin1();
+        qCWarning(lcDesktop).noquote()
+            << "the" << key << "of a request is no printable ASCII of at most" << kMaxTokenLength
+            << "characters: the window is raised without it";
+        return QByteArray();
+    }
+    return QByteArray();
+}
+
+bool CShellOpenServer::Execute(const QString& request)
+{
+    // Every request is answered; only a well-formed one is carried out.
     const Request parsed = ParseRequest(request);
     if (parsed.kind == Request::Open)
-        Accept(Pending::Open, parsed.path);
-    else if (parsed.kind != Request::None)
-        Accept(Pending::Print, parsed.path);
+        return Accept({Pending::Open, QString(), {{parsed.path, CFileUri::Local}}, {}});
+    if (parsed.kind != Request::None)
+        return Accept({Pending::Print, parsed.path, {}, {}});
+    return true;
 }
 
-void CShellOpenServer::Open(const QStringList& uris)
+bool CShellOpenServer::Open(const QStringList& uris, const QVariantMap& platformData)
 {
+    if (m_pending.size() >= kMaxPending)
+        return RefuseBusy();
+    Pending pending{Pending::Open, QString(), {}, ActivationToken(platformData)};
+    // A name given twice is opened (or refused) once: every copy would
+    // raise its window again.
+    QSet<QString> seen;
     for (const QString& uri : uris) {
+        if (seen.contains(uri))
+            continue;
+        seen.insert(uri);
         QString path;
         const CFileUri::Kind kind = CFileUri::Parse(uri, &path);
-        if (kind == CFileUri::Local)
-            Accept(Pending::Open, path);
-        else
-            Accept(Pending::Refuse, uri, kind);
+        pending.names.push_back({kind == CFileUri::Local ? path : uri, kind});
     }
+    return Accept(std::move(pending));
 }
 
-void CShellOpenServer::Activate()
+bool CShellOpenServer::Activate(const QVariantMap& platformData)
 {
-    Accept(Pending::Activate);
+    return Accept({Pending::Activate, QString(), {}, ActivationToken(platformData)});
 }
 
-void CShellOpenServer::Accept(Pending::Kind kind, const QString& path, CFileUri::Kind why)
+bool CShellOpenServer::RefuseBusy()
 {
-    // Whether the program takes input is judged as the request comes: one
-    // sent while a box or dialog is up is dropped, not kept for later.
-    if (!m_handler.IsMainWindowEnabled())
-        return;
-    m_pending.push_back({kind, path, why});
+    // Once for each time the queue fills up, not for every caller of a flood.
+    if (!m_bSaidBusy)
+        qCWarning(lcDesktop).noquote() << "requests are refused:" << BusyMessage();
+    m_bSaidBusy = true;
+    return false;
+}
+
+bool CShellOpenServer::Accept(Pending pending)
+{
+    // Kept also while a box or dialog is up: RunNext waits until it is gone.
+    if (m_pending.size() >= kMaxPending)
+        return RefuseBusy();
+    m_bSaidBusy = false;
+    m_pending.push_back(std::move(pending));
     // From the event loop, so that the caller has its answer first.
     QTimer::singleShot(0, this, &CShellOpenServer::RunNext);
+    return true;
 }
 
 void CShellOpenServer::RunNext()
@@ -239,23 +296,21 @@ void CShellOpenServer::RunNext()
             m_retry.start();
         return;
     }
-    const Pending next = m_pending.front();
+    const Pending next = std::move(m_pending.front());
     m_pending.pop_front();
     // The request may end the program, and this server with it.
     const QPointer<CShellOpenServer> alive(this);
     m_bRunningRequest = true;
+    ++m_nCarriedOut;
     switch (next.kind) {
     case Pending::Open:
-        m_handler.OnShellOpen(next.path);
+        m_handler.OnShellOpen(next.names, next.token);
         break;
     case Pending::Print:
         m_handler.OnShellPrint(next.path);
         break;
     case Pending::Activate:
-        m_handler.OnActivate();
-        break;
-    case Pending::Refuse:
-        m_handler.OnShellRefused(next.path, next.why);
+        m_handler.OnActivate(next.token);
         break;
     }
     if (!alive)

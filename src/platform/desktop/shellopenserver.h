@@ -6,6 +6,7 @@
 // through Execute. Without a session bus the program simply goes on.
 
 #include "platform/desktop/fileuri.h"
+#include "platform/desktop/shellopenhandler.h"
 #include "platform/desktop/shellrequests.h"
 
 #include <QDBusConnection>
@@ -15,8 +16,7 @@
 #include <QTimer>
 
 #include <deque>
-
-class IShellOpenHandler;
+#include <vector>
 
 class CShellOpenServer : public QObject, public IShellRequests
 {
@@ -49,27 +49,48 @@ public:
     bool Start(const QString& appId, const QDBusConnection& connection);
     void Stop();
     bool IsRunning() const { return m_bRunning; }
+    // Whether the last Start found the name held by another process.
+    bool IsNameHeldElsewhere() const { return m_bNameHeldElsewhere; }
+    // The program runs only to serve requests ("/dde"): without the name it
+    // has nothing to do, and the line about it says the program ends.
+    void SetServesOnly(bool bServesOnly) { m_bServesOnly = bServesOnly; }
 
     // What the bus objects do (see IShellRequests).
-    void Execute(const QString& request) override;
-    void Open(const QStringList& uris) override;
-    void Activate() override;
+    bool Execute(const QString& request) override;
+    bool Open(const QStringList& uris, const QVariantMap& platformData) override;
+    bool Activate(const QVariantMap& platformData) override;
 
     // Requests accepted and not yet carried out.
     size_t GetPendingCount() const { return m_pending.size(); }
+    // Requests carried out since the server started.
+    size_t GetCarriedOutCount() const { return m_nCarriedOut; }
+    // How many may wait at once; a request past them is refused as busy.
+    static constexpr size_t kMaxPending = 32;
+    // The error name and text a caller gets then.
+    static const char* const kBusyError;
+    static QString BusyMessage();
+
+    // The desktop's activation token of a request ("activation-token", or
+    // else "desktop-startup-id"): printable ASCII without spaces, quotes or
+    // backslashes, at most kMaxTokenLength long. Anything else is not used,
+    // which zelvi.desktop says in one line; empty when there is none.
+    static QByteArray ActivationToken(const QVariantMap& platformData);
+    static constexpr qsizetype kMaxTokenLength = 255;
 
 private:
     struct Pending
     {
-        enum Kind { Open, Print, Activate, Refuse };
+        enum Kind { Open, Print, Activate };
         Kind kind;
-        QString path; // the URI for Refuse
-        CFileUri::Kind why = CFileUri::Local;
+        QString path;                      // Print
+        std::vector<CShellOpenName> names; // Open
+        QByteArray token;
     };
-    void Accept(Pending::Kind kind, const QString& path = QString(),
-                CFileUri::Kind why = CFileUri::Local);
+    bool Accept(Pending pending);
+    // Says once that the queue is full; false.
+    bool RefuseBusy();
     // Says why the name or an object could not be had.
-    void LogStartFailure() const;
+    void LogStartFailure();
     // Carries out the oldest request when nothing else is in the way: never
     // inside another request (its message box runs a nested event loop) and
     // never while a box or dialog is up.
@@ -78,6 +99,8 @@ private:
     IShellOpenHandler& m_handler;
     std::deque<Pending> m_pending;
     bool m_bRunningRequest = false;
+    bool m_bSaidBusy = false;
+    size_t m_nCarriedOut = 0;
     // Looks again later while a box or dialog holds the queue up.
     QTimer m_retry;
     QDBusConnection m_connection;
@@ -85,4 +108,6 @@ private:
     QObject* m_pTopicObject = nullptr;
     QString m_strAppId;
     bool m_bRunning = false;
+    bool m_bNameHeldElsewhere = false;
+    bool m_bServesOnly = false;
 };

@@ -4,16 +4,20 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class IShellRequests
 {
 public:
-    // Each call is answered at once; a request that comes while the main
-    // window takes no input (a box or dialog is up) is dropped, the others
-    // wait their turn in arrival order.
-    virtual void Execute(const QString& request) = 0;
-    virtual void Open(const QStringList& uris) = 0;
-    virtual void Activate() = 0;
+    // Each call is answered at once. A request is kept and carried out in
+    // its turn, in arrival order, also when it comes while a box or dialog
+    // is up (it waits until that is gone). False when too many wait
+    // already: the caller is told the program is busy, and nothing is kept.
+    virtual bool Execute(const QString& request) = 0;
+    // platformData as org.freedesktop.Application sends it; its activation
+    // token, when it carries a valid one, raises the window.
+    virtual bool Open(const QStringList& uris, const QVariantMap& platformData) = 0;
+    virtual bool Activate(const QVariantMap& platformData) = 0;
 
 protected:
     ~IShellRequests() = default;

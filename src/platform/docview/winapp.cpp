@@ -123,6 +123,7 @@ void CWinApp::ResetInstance()
     m_nExitStatus = 0;
     m_bStartedByShell = false;
     m_bShellOpenSeen = false;
+    m_bShellNameElsewhere = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -143,7 +144,7 @@ int CWinApp::ExitInstance()
 {
     // No more requests from the shell: the windows they would open are gone.
     m_pShellOpenServer.reset();
-    if (!m_bUnregistered)
+    if (!m_bUnregistered && !m_bShellNameElsewhere)
         SaveStdProfileSettings();
     return 0;
 }

@@ -92,10 +92,11 @@ public:
 
     // Shell open requests (see EnableShellOpen).
     bool IsMainWindowEnabled() override;
-    void OnShellOpen(const QString& path) override;
+    void OnShellOpen(const std::vector<CShellOpenName>& names, const QByteArray& token) override;
+    // One file of this machine, with no token.
+    void OnShellOpen(const QString& path) { OnShellOpen({{path, CFileUri::Local}}, QByteArray()); }
     void OnShellPrint(const QString& path) override;
-    void OnActivate() override;
-    void OnShellRefused(const QString& uri, CFileUri::Kind why) override;
+    void OnActivate(const QByteArray& token = QByteArray()) override;
     // Whether a path from a shell request can be opened at all: a full path
     // within the system's limits. Otherwise says why and gives FALSE.
     BOOL CheckShellPath(const QString& path);
@@ -129,8 +130,15 @@ protected:
     // request with no open request before it ends the program.
     bool m_bStartedByShell = false;
     bool m_bShellOpenSeen = false;
+    // Started with "/dde" while another process serves the bus name: there
+    // is nothing to do, and the settings are left to that one.
+    bool m_bShellNameElsewhere = false;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    // Shows and raises the main window for a request, with the desktop's token.
+    void RaiseForRequest(CWnd* mainWnd, int nCmdShow, const QByteArray& token);
 };
 
 CWinApp* AfxGetApp();

@@ -12,6 +12,7 @@
 #include "platform/docview/document.h"
 #include "platform/docview/framewnd.h"
 #include "platform/resources/resources.h"
+#include "platform/window/displayserver.h"
 #include "platform/window/messagebox.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +60,12 @@ const char* const kOtherSchemeUri =
     "%1 is not a file on this computer. Only files on this computer can be opened.";
 const char* const kInvalidUri = "%1 does not name a file.";
 
+// One request that named several files that cannot be opened says so once,
+// one bullet for each, so that a long line that wraps still reads as one.
+const char* const kSeveralNotOpened = "%1 of the files could not be opened:\n";
+const char* const kMoreNotOpened = "and %1 more.";
+constexpr qsizetype kListedProblems = 5;
+
 } // namespace
 
 QString CWinApp::GetAppId() const
@@ -75,8 +84,15 @@ void CWinApp::EnableShellOpen()
     // Without a session bus, or with another instance holding the name, the
     // program simply runs without answering the shell; the server says why.
     m_pShellOpenServer = std::make_unique<CShellOpenServer>(*this);
-    if (!m_pShellOpenServer->Start(GetAppId()))
+    // The command line is carried out later; whether it is "/dde" matters now.
+    CCommandLineInfo cmdInfo;
+    ::ParseCommandLine(m_arguments, cmdInfo);
+    const bool bServesOnly = cmdInfo.m_nShellCommand == CCommandLineInfo::FileDDE;
+    m_pShellOpenServer->SetServesOnly(bServesOnly);
+    if (!m_pShellOpenServer->Start(GetAppId())) {
+        m_bShellNameElsewhere = bServesOnly && m_pShellOpenServer->IsNameHeldElsewhere();
         m_pShellOpenServer.reset();
+    }
 }
 
 namespace {
@@ -161,33 +177,74 @@ BOOL CWinApp::CheckShellPath(const QString& path)
     return TRUE;
 }
 
-void CWinApp::OnShellOpen(const QString& path)
+void CWinApp::RaiseForRequest(CWnd* mainWnd, int nCmdShow, const QByteArray& token)
 {
-    CWnd* mainWnd = AfxGetMainWnd();
-    if (!mainWnd)
-        return;
-    m_bShellOpenSeen = true;
-    if (!CheckShellPath(path))
-        return;
-    int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
-    if (m_nDDECmdShow != -1) {
-        // The first request after "/dde" shows the window as the program was started.
-        nCmdShow = m_nDDECmdShow;
-        m_nDDECmdShow = -1;
-    }
+    // Only a request that brought a token hands one on: the one the program
+    // was started with is Qt's to use at the first show.
+    CDisplayServer& server = CDisplayServer::Get();
+    if (!token.isEmpty())
+        server.SetActivationToken(token);
     mainWnd->ShowWindow(nCmdShow);
     mainWnd->SetForegroundWindow();
-    OpenDocumentFile(path);
+    if (!token.isEmpty())
+        server.SetActivationToken(QByteArray());
 }
 
-void CWinApp::OnShellRefused(const QString& uri, CFileUri::Kind why)
+void CWinApp::OnShellOpen(const std::vector<CShellOpenName>& names, const QByteArray& token)
 {
-    if (!AfxGetMainWnd())
+    CWnd* mainWnd = AfxGetMainWnd();
+    if (!mainWnd || names.empty())
         return;
-    const char* text = why == CFileUri::OtherHost     ? kOtherHostUri
-                       : why == CFileUri::OtherScheme ? kOtherSchemeUri
-                                                      : kInvalidUri;
-    AfxMessageBox(QString::fromLatin1(text).arg(AfxElidePath(uri)), MB_ICONEXCLAMATION);
+    // A request to open a file of this machine counts as one, opened or not.
+    if (std::any_of(names.begin(), names.end(),
+                    [](const CShellOpenName& n) { return n.kind == CFileUri::Local; }))
+        m_bShellOpenSeen = true;
+    QStringList problems;
+    {
+        // Every name that cannot be opened is told in the one box below,
+        // not in a box of its own after another.
+        CMessageBoxCollector collect;
+        std::vector<QString> paths;
+        for (const CShellOpenName& name : names) {
+            if (name.kind != CFileUri::Local) {
+                const char* text = name.kind == CFileUri::OtherHost     ? kOtherHostUri
+                                   : name.kind == CFileUri::OtherScheme ? kOtherSchemeUri
+                                                                        : kInvalidUri;
+                AfxMessageBox(QString::fromLatin1(text).arg(AfxElidePath(name.name)),
+                              MB_ICONEXCLAMATION);
+            } else if (CheckShellPath(name.name)) {
+                paths.push_back(name.name);
+            }
+        }
+        if (!paths.empty()) {
+            int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
+            if (m_nDDECmdShow != -1) {
+                // The first request after "/dde" shows the window as the program was started.
+                nCmdShow = m_nDDECmdShow;
+                m_nDDECmdShow = -1;
+            }
+            RaiseForRequest(mainWnd, nCmdShow, token);
+            for (const QString& path : paths) {
+                OpenDocumentFile(path);
+                // Opening may end in closing the program.
+                if (!AfxGetMainWnd())
+                    return;
+            }
+        }
+        problems = collect.GetTexts();
+    }
+    if (problems.size() == 1) {
+        AfxMessageBox(problems.front(), MB_ICONEXCLAMATION);
+    } else if (problems.size() > 1) {
+        const qsizetype shown = std::min<qsizetype>(problems.size(), kListedProblems);
+        QString text = QString::fromLatin1(kSeveralNotOpened).arg(problems.size());
+        for (qsizetype i = 0; i < shown; ++i)
+            text += QStringLiteral("\n\u2022 ") + problems.at(i);
+        if (problems.size() > shown)
+            text += QLatin1Char('\n') +
+                    QString::fromLatin1(kMoreNotOpened).arg(problems.size() - shown);
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
+    }
 }
 
 void CWinApp::OnShellPrint(const QString& path)
@@ -214,7 +271,7 @@ void CWinApp::OnShellPrint(const QString& path)
         m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
-void CWinApp::OnActivate()
+void CWinApp::OnActivate(const QByteArray& token)
 {
     CWnd* mainWnd = AfxGetMainWnd();
     if (!mainWnd)
@@ -234,8 +291,7 @@ void CWinApp::OnActivate()
         m_nDDECmdShow = -1;
         m_bShellOpenSeen = true;
     }
-    mainWnd->ShowWindow(nCmdShow);
-    mainWnd->SetForegroundWindow();
+    RaiseForRequest(mainWnd, nCmdShow, token);
     if (bNew) {
         if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr))
             OnFileNew();
@@ -275,6 +331,10 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         return FALSE;
 
     case CCommandLineInfo::FileDDE:
+        // Started by the bus for requests that another instance, which took
+        // the name meanwhile, is given instead (the server said so).
+        if (m_bShellNameElsewhere)
+            return FALSE;
         m_bStartedByShell = true;
         // The first open request shows the window as the program was asked to start.
         m_nDDECmdShow = m_nCmdShow;

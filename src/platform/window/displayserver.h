@@ -11,6 +11,7 @@
 #include <memory>
 
 class CSharedPixels;
+class QByteArray;
 class QWindow;
 
 class CDisplayServer
@@ -49,6 +50,12 @@ public:
     // Whether the server gives the keyboard to the window now, as the server
     // itself says; false where it does not say.
     virtual bool HasKeyboard(const QWindow*) { return false; }
+    // The desktop's token for raising the program at a request (a startup
+    // notification id on X11, an xdg-activation token on Wayland; checked
+    // already): the next show or activation of a window uses it. Empty ends
+    // it again, and what no show took is given back to the desktop. Where the
+    // server takes none, says so once and the window is raised without it.
+    virtual void SetActivationToken(const QByteArray& token);
 };
 
 // The native server of this build for this run, or null (defined per

@@ -16,6 +16,7 @@ namespace {
 
 AfxMessageBoxHook g_hook = nullptr;
 AfxMessageBoxObserver g_observer = nullptr;
+CMessageBoxCollector* g_pCollector = nullptr;
 
 void Tell(const QString& text, const QString& caption, UINT nType, int nResult)
 {
@@ -136,6 +137,8 @@ QString AfxGetMessageBoxCaption()
 
 int AfxMessageBox(const QString& text, UINT nType, UINT)
 {
+    if (CMessageBoxCollector::Keep(text, nType))
+        return IDOK;
     const QString caption = AfxGetMessageBoxCaption();
     Tell(text, caption, nType, 0);
     const int result = g_hook ? g_hook(text, nType) : ShowBox(text, caption, nType);
@@ -157,4 +160,22 @@ void AfxSetMessageBoxHook(AfxMessageBoxHook hook)
 void AfxSetMessageBoxObserver(AfxMessageBoxObserver observer)
 {
     g_observer = observer;
+}
+
+CMessageBoxCollector::CMessageBoxCollector() : m_pOuter(g_pCollector)
+{
+    g_pCollector = this;
+}
+
+CMessageBoxCollector::~CMessageBoxCollector()
+{
+    g_pCollector = m_pOuter;
+}
+
+bool CMessageBoxCollector::Keep(const QString& text, UINT nType)
+{
+    if (!g_pCollector || (nType & MB_TYPEMASK) != MB_OK)
+        return false;
+    g_pCollector->m_texts.append(text);
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "platform/core/windefs.h"
 
 #include <QString>
+#include <QStringList>
 
 // Button sets, default buttons and results beyond the common ones.
 constexpr UINT MB_ABORTRETRYIGNORE = 0x00000002;
@@ -44,3 +45,24 @@ void AfxSetMessageBoxHook(AfxMessageBoxHook hook);
 using AfxMessageBoxObserver = void (*)(const QString& text, const QString& caption, UINT nType,
                                        int nResult);
 void AfxSetMessageBoxObserver(AfxMessageBoxObserver observer);
+
+// While one lives, boxes that only tell (an OK button alone) are kept in it
+// instead of shown, so that the caller can say several things in one box;
+// boxes that ask still come up. The innermost one keeps them.
+class CMessageBoxCollector
+{
+public:
+    CMessageBoxCollector();
+    ~CMessageBoxCollector();
+    CMessageBoxCollector(const CMessageBoxCollector&) = delete;
+    CMessageBoxCollector& operator=(const CMessageBoxCollector&) = delete;
+
+    // The texts kept so far, oldest first.
+    const QStringList& GetTexts() const { return m_texts; }
+    // Whether the box of nType is kept; it then takes text.
+    static bool Keep(const QString& text, UINT nType);
+
+private:
+    QStringList m_texts;
+    CMessageBoxCollector* m_pOuter;
+};

@@ -3,8 +3,22 @@
 // The portable server is the fallback of every run, so the choice is made
 // beside it.
 
+#include <QByteArray>
+#include <QLoggingCategory>
+
 namespace {
+Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 CDisplayServer* g_pReplacement = nullptr;
+} // namespace
+
+void CDisplayServer::SetActivationToken(const QByteArray& token)
+{
+    static bool s_bSaid = false;
+    if (token.isEmpty() || s_bSaid)
+        return;
+    s_bSaid = true;
+    qCInfo(lcDesktop) << "this display server takes no activation token: windows are raised "
+                         "without the desktop's";
 }
 
 void CDisplayServer::Replace(CDisplayServer* server)

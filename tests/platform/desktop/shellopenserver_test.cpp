@@ -91,34 +91,79 @@ class RecordingHandler : public IShellOpenHandler
 {
 public:
     bool IsMainWindowEnabled() override { return enabled; }
-    void OnShellOpen(const QString& path) override { calls << QStringLiteral("open ") + path; }
-    void OnShellPrint(const QString& path) override { calls << QStringLiteral("print ") + path; }
-    void OnActivate() override { calls << QStringLiteral("activate"); }
-    void OnShellRefused(const QString& uri, CFileUri::Kind why) override
+    void OnShellOpen(const std::vector<CShellOpenName>& names, const QByteArray& token) override
     {
-        calls << QStringLiteral("refused %1 %2").arg(int(why)).arg(uri);
+        for (const CShellOpenName& name : names) {
+            if (name.kind == CFileUri::Local)
+                calls << QStringLiteral("open ") + name.name;
+            else
+                calls << QStringLiteral("refused %1 %2").arg(int(name.kind)).arg(name.name);
+        }
+        if (!token.isEmpty())
+            calls << QStringLiteral("token ") + QString::fromLatin1(token);
+        ++opens;
+    }
+    void OnShellPrint(const QString& path) override { calls << QStringLiteral("print ") + path; }
+    void OnActivate(const QByteArray& token) override
+    {
+        calls << QStringLiteral("activate") +
+                     (token.isEmpty() ? QString() : QLatin1Char(' ') + QString::fromLatin1(token));
     }
 
     bool enabled = true;
     QStringList calls;
+    int opens = 0; // requests, not names
 };
 
-TEST(ShellOpenServerDispatch, CarriesOutOnlyWhileTheMainWindowIsEnabled)
+TEST(ShellOpenServerDispatch, RequestsDuringABoxWaitAndRunInArrivalOrder)
 {
     RecordingHandler handler;
     CShellOpenServer server(handler);
-    server.Execute(R"([open("/a.zlv")])");
-    server.Execute(R"([printto("/b.zlv","p","d","o")])");
-    server.Execute(R"(nonsense)");
-    handler.enabled = false;
-    server.Execute(R"([open("/dropped.zlv")])");
-    server.Open({QStringLiteral("file:///dropped2.zlv")});
-    handler.enabled = true;
+    EXPECT_TRUE(server.Execute(R"([open("/a.zlv")])"));
+    EXPECT_TRUE(server.Execute(R"([printto("/b.zlv","p","d","o")])"));
+    EXPECT_TRUE(server.Execute(R"(nonsense)"));
     // Carried out from the event loop, after the caller has its answer.
     EXPECT_TRUE(handler.calls.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 2; }, 5000));
-    QCoreApplication::processEvents();
+    handler.enabled = false;
+    EXPECT_TRUE(server.Execute(R"([open("/during.zlv")])"));
+    EXPECT_TRUE(server.Open({QStringLiteral("file:///during2.zlv")}, {}));
+    EXPECT_TRUE(server.Activate({}));
+    QTest::qWait(200);
     EXPECT_EQ(handler.calls, QStringList({"open /a.zlv", "print /b.zlv"}));
+    // Nothing sent during the box was lost: it follows once the box is gone.
+    EXPECT_EQ(server.GetPendingCount(), 3u);
+    handler.enabled = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 5; }, 5000));
+    EXPECT_EQ(handler.calls, QStringList({"open /a.zlv", "print /b.zlv", "open /during.zlv",
+                                          "open /during2.zlv", "activate"}));
+}
+
+TEST(ShellOpenServerDispatch, PastTheBoundRequestsAreRefusedAsBusyAndNothingIsKept)
+{
+    RecordingHandler handler;
+    handler.enabled = false;
+    CShellOpenServer server(handler);
+    LogCapture log;
+    for (size_t i = 0; i < CShellOpenServer::kMaxPending; ++i)
+        ASSERT_TRUE(server.Execute(QStringLiteral(R"([open("/%1.zlv")])").arg(i)));
+    // Every kind of request past the bound, and only those.
+    EXPECT_FALSE(server.Execute(R"([open("/over.zlv")])"));
+    EXPECT_FALSE(server.Execute(R"([print("/over.zlv")])"));
+    EXPECT_FALSE(server.Open({QStringLiteral("file:///over.zlv")}, {}));
+    EXPECT_FALSE(server.Activate({}));
+    EXPECT_TRUE(server.Execute(R"(ignored anyway)"));
+    EXPECT_EQ(server.GetPendingCount(), CShellOpenServer::kMaxPending);
+    const QStringList lines = LogCapture::Lines("zelvi.desktop");
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains("busy")) << lines[0].toStdString();
+    handler.enabled = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.GetPendingCount() == 0; }, 10000));
+    EXPECT_EQ(handler.calls.size(), qsizetype(CShellOpenServer::kMaxPending));
+    EXPECT_EQ(handler.calls.front(), QStringLiteral("open /0.zlv"));
+    EXPECT_FALSE(handler.calls.join(u' ').contains("over"));
+    // Room again.
+    EXPECT_TRUE(server.Activate({}));
 }
 
 // A handler whose requests show a "box": a nested event loop, with the main
@@ -126,8 +171,9 @@ TEST(ShellOpenServerDispatch, CarriesOutOnlyWhileTheMainWindowIsEnabled)
 class BoxingHandler : public RecordingHandler
 {
 public:
-    void OnShellOpen(const QString& path) override
+    void OnShellOpen(const std::vector<CShellOpenName>& names, const QByteArray&) override
     {
+        const QString path = names.front().name;
         calls << QStringLiteral("begin ") + path;
         enabled = false;
         QTest::qWait(100);
@@ -141,7 +187,7 @@ TEST(ShellOpenServerDispatch, RequestsThatCameTogetherRunOneAfterTheOther)
     BoxingHandler handler;
     CShellOpenServer server(handler);
     server.Execute(R"([open("/a.zlv")])");
-    server.Open({QStringLiteral("file:///b.zlv")});
+    server.Open({QStringLiteral("file:///b.zlv")}, {});
     server.Execute(R"([open("/c.zlv")])");
     EXPECT_EQ(server.GetPendingCount(), 3u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 6; }, 10000));
@@ -160,26 +206,92 @@ TEST(ShellOpenServerDispatch, AnAcceptedRequestWaitsWhileABoxIsUp)
     handler.enabled = false;
     QTest::qWait(200);
     EXPECT_TRUE(handler.calls.isEmpty());
-    server.Activate(); // arrives while the dialog is up: dropped
+    server.Activate({}); // arrives while the dialog is up: after the print
     handler.enabled = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 1; }, 5000));
-    QTest::qWait(100);
-    EXPECT_EQ(handler.calls, QStringList({"print /a.zlv"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 2; }, 5000));
+    EXPECT_EQ(handler.calls, QStringList({"print /a.zlv", "activate"}));
 }
 
-TEST(ShellOpenServerDispatch, OpenTakesLocalFilesAndSaysWhyNotTheRest)
+TEST(ShellOpenServerDispatch, OneOpenIsOneRequestWithEachNameOnce)
 {
     RecordingHandler handler;
     CShellOpenServer server(handler);
-    server.Open({QStringLiteral("file:///home/u/My%20Stars.zlv"),
-                 QStringLiteral("https://x.org/a.zlv"), QStringLiteral("/no/scheme.zlv"),
-                 QStringLiteral("file:///t/%C3%BC.zlv"), QStringLiteral("file:///t/a%09b.zlv"),
-                 QStringLiteral("file://otherhost/etc/x")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 6; }, 5000));
+    QStringList uris{QStringLiteral("file:///home/u/My%20Stars.zlv"),
+                     QStringLiteral("https://x.org/a.zlv"),
+                     QStringLiteral("/no/scheme.zlv"),
+                     QStringLiteral("file:///t/%C3%BC.zlv"),
+                     QStringLiteral("file:///t/a%09b.zlv"),
+                     QStringLiteral("file://otherhost/etc/x")};
+    // The same document many times over, and a refused name twice.
+    for (int i = 0; i < 10000; ++i)
+        uris << QStringLiteral("file:///home/u/My%20Stars.zlv");
+    uris << QStringLiteral("https://x.org/a.zlv");
+    server.Open(uris, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.opens >= 1; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(handler.opens, 1);
     EXPECT_EQ(handler.calls,
               QStringList({"open /home/u/My Stars.zlv", "refused 2 https://x.org/a.zlv",
                            "refused 3 /no/scheme.zlv", "open /t/ü.zlv", "open /t/a\tb.zlv",
                            "refused 1 file://otherhost/etc/x"}));
+}
+
+struct TokenCase
+{
+    const char* name;
+    QVariantMap platformData;
+    QByteArray token; // empty: none is used
+    bool said;        // whether a line says one was not used
+};
+
+class TokenTable : public ::testing::TestWithParam<TokenCase>
+{
+};
+
+TEST_P(TokenTable, OnlyAPlainBoundedTokenIsUsed)
+{
+    const TokenCase& c = GetParam();
+    LogCapture log;
+    EXPECT_EQ(CShellOpenServer::ActivationToken(c.platformData), c.token);
+    EXPECT_EQ(LogCapture::Lines("zelvi.desktop").size(), c.said ? 1 : 0);
+}
+
+const QString kLongToken(CShellOpenServer::kMaxTokenLength, QLatin1Char('t'));
+
+const TokenCase kTokens[] = {
+    {"None", {}, {}, false},
+    {"OtherKeysOnly", {{"pid", 12}}, {}, false},
+    {"Wayland", {{"activation-token", "1b3c-Ab_9.x"}}, "1b3c-Ab_9.x", false},
+    {"X11",
+     {{"desktop-startup-id", "gnome-shell/zelvi/1-0-h_TIME42"}},
+     "gnome-shell/zelvi/1-0-h_TIME42",
+     false},
+    {"WaylandFirst", {{"desktop-startup-id", "x11"}, {"activation-token", "wl"}}, "wl", false},
+    {"Longest", {{"activation-token", kLongToken}}, kLongToken.toLatin1(), false},
+    {"TooLong", {{"activation-token", kLongToken + "t"}}, {}, true},
+    {"Empty", {{"activation-token", ""}}, {}, true},
+    {"Space", {{"activation-token", "a b"}}, {}, true},
+    {"Quote", {{"activation-token", "a\"b"}}, {}, true},
+    {"Backslash", {{"activation-token", "a\\b"}}, {}, true},
+    {"Newline", {{"activation-token", "a\nremove: ID=x"}}, {}, true},
+    {"NotAscii", {{"activation-token", QString::fromUtf8("ä")}}, {}, true},
+    {"NotAString", {{"activation-token", 42}}, {}, true},
+    {"Bytes", {{"activation-token", QByteArray("abc")}}, {}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(PlatformData, TokenTable, ::testing::ValuesIn(kTokens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShellOpenServerDispatch, TheTokenOfARequestReachesTheHandler)
+{
+    RecordingHandler handler;
+    CShellOpenServer server(handler);
+    server.Open({QStringLiteral("file:///a.zlv")}, {{"activation-token", "tok-1"}});
+    server.Activate({{"desktop-startup-id", "id_TIME7"}});
+    server.Activate({{"activation-token", "bad token"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.calls.size() >= 4; }, 5000));
+    EXPECT_EQ(handler.calls,
+              QStringList({"open /a.zlv", "token tok-1", "activate id_TIME7", "activate"}));
 }
 
 TEST(ShellOpenServerDispatch, NoSessionBusMeansNoServerAndNoNoise)
@@ -291,10 +403,36 @@ TEST_F(ShellOpenServerBus, ExecuteOpensThePathAndAlwaysAnswers)
     Call(kTopicPath, "io.github.zelvi.Dde.Execute", {"rm -rf /"}, &code);
     EXPECT_EQ(code, 0);
     m_handler.enabled = false;
-    Call(kTopicPath, "io.github.zelvi.Dde.Execute", {R"([open("/tmp/dropped.zlv")])"}, &code);
+    Call(kTopicPath, "io.github.zelvi.Dde.Execute", {R"([open("/tmp/waits.zlv")])"}, &code);
     EXPECT_EQ(code, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(m_handler.calls, QStringList({"open /tmp/My Stars.zlv"}));
+    m_handler.enabled = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_handler.calls.size() >= 2; }, 5000));
+    EXPECT_EQ(m_handler.calls, QStringList({"open /tmp/My Stars.zlv", "open /tmp/waits.zlv"}));
+}
+
+TEST_F(ShellOpenServerBus, ACallPastTheBoundGetsABusyError)
+{
+    StartServer();
+    m_handler.enabled = false;
+    for (size_t i = 0; i < CShellOpenServer::kMaxPending; ++i)
+        ASSERT_TRUE(m_server->Activate({}));
+    // (method, arguments) of every call that would be kept.
+    const std::vector<std::pair<QString, QStringList>> calls = {
+        {"io.github.zelvi.Dde.Execute", {R"([open("/tmp/over.zlv")])"}},
+        {"org.freedesktop.Application.Open", {"['file:///tmp/over.zlv']", "{}"}},
+        {"org.freedesktop.Application.Activate", {"{}"}},
+    };
+    for (const auto& [method, values] : calls) {
+        int code = 0;
+        const QString path = method.endsWith("Execute") ? kTopicPath : kAppPath;
+        const QByteArray out = Call(path, method, values, &code);
+        EXPECT_NE(code, 0) << method.toStdString();
+        EXPECT_TRUE(out.contains("io.github.zelvi.Error.Busy")) << out.constData();
+        EXPECT_TRUE(out.contains("Zelvi is busy")) << out.constData();
+    }
+    EXPECT_EQ(m_server->GetPendingCount(), CShellOpenServer::kMaxPending);
 }
 
 TEST_F(ShellOpenServerBus, FreedesktopApplicationOpensFileUris)
@@ -313,7 +451,7 @@ TEST_F(ShellOpenServerBus, FreedesktopApplicationOpensFileUris)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_handler.calls.size() >= 3; }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(m_handler.calls, QStringList({"open /tmp/a b.zlv",
-                                            "refused 2 https://example.org/x.zlv", "activate"}));
+                                            "refused 2 https://example.org/x.zlv", "activate x"}));
 }
 
 TEST_F(ShellOpenServerBus, ANameHeldElsewhereIsSaidOnceAndTheProgramGoesOn)

@@ -8,6 +8,7 @@
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/document.h"
 #include "platform/docview/mdiframewnd.h"
+#include "platform/window/qtdisplayserver.h"
 #include "starfield/switches.h"
 
 #include <QApplication>
@@ -89,6 +90,77 @@ TEST_F(DesktopTest, FirstOpenRequestAfterDdeUsesTheSetAsideShowState)
     EXPECT_FALSE(MainFrame()->IsIconic());
     EXPECT_TRUE(MainFrame()->IsWindowVisible());
     EXPECT_EQ(Titles(), (QStringList{"a.zlv", "b.zlv"}));
+}
+
+TEST_F(DesktopTest, AnOpenOfSeveralNamesThatFailSaysSoInOneBox)
+{
+    ASSERT_TRUE(Start({}));
+    WriteFile(Path("good.zlv"), "");
+    std::vector<CShellOpenName> names;
+    for (int i = 0; i < 5; ++i)
+        names.push_back({Path(QStringLiteral("missing%1.zlv").arg(i)), CFileUri::Local});
+    names.push_back({Path("good.zlv"), CFileUri::Local});
+    names.push_back({QStringLiteral("https://example.org/x.zlv"), CFileUri::OtherScheme});
+    names.push_back({QStringLiteral("relative.zlv"), CFileUri::Local});
+    AfxResetMessageBoxRecord();
+    theApp.OnShellOpen(names, QByteArray());
+    EXPECT_EQ(Titles(), (QStringList{"Zelvi1", "good.zlv"}));
+    const AfxMessageBoxRecord& box = AfxGetMessageBoxRecord();
+    ASSERT_EQ(box.count, 1u) << box.text.toStdString();
+    const QStringList lines = box.text.split(u'\n');
+    ASSERT_EQ(lines.size(), 8) << box.text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("7 of the files could not be opened:"));
+    // The names refused before any file is tried come first.
+    EXPECT_TRUE(
+        lines[2].startsWith(QStringLiteral("\u2022 https://example.org/x.zlv is not a file")))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("\u2022 relative.zlv is not a full path")))
+        << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("\u2022 ") + Path("missing0.zlv") + " was not found.");
+    EXPECT_EQ(lines[7], QStringLiteral("and 2 more."));
+
+    // A single one is said as it always was.
+    AfxResetMessageBoxRecord();
+    theApp.OnShellOpen(
+        {{Path("missing0.zlv"), CFileUri::Local}, {Path("good.zlv"), CFileUri::Local}},
+        QByteArray());
+    EXPECT_EQ(AfxGetMessageBoxRecord().count, 1u);
+    EXPECT_EQ(AfxGetMessageBoxRecord().text, Path("missing0.zlv") + " was not found.");
+}
+
+// Records the tokens handed to the display server, with whether the main
+// window was visible by then.
+class TokenRecordingServer : public CQtDisplayServer
+{
+public:
+    void SetActivationToken(const QByteArray& token) override
+    {
+        const CWnd* main = AfxGetMainWnd();
+        seen << QString::fromLatin1(token.isEmpty() ? QByteArray("(end)") : token) +
+                    (main && main->IsWindowVisible() ? " shown" : " hidden");
+    }
+    QStringList seen;
+};
+
+TEST_F(DesktopTest, TheTokenOfARequestReachesTheDisplayServerAroundTheRaise)
+{
+    WriteFile(Path("a.zlv"), "");
+    TokenRecordingServer server;
+    CDisplayServer::Replace(&server);
+    ASSERT_TRUE(Start({"/dde"}));
+    MainFrame()->ShowWindow(SW_HIDE);
+    theApp.OnShellOpen({{Path("a.zlv"), CFileUri::Local}}, "open-token_TIME5");
+    // Set before the window is shown, so that the show takes it; ended after.
+    EXPECT_EQ(server.seen, (QStringList{"open-token_TIME5 hidden", "(end) shown"}));
+    server.seen.clear();
+    theApp.OnActivate("activate-token");
+    EXPECT_EQ(server.seen, (QStringList{"activate-token shown", "(end) shown"}));
+    server.seen.clear();
+    // Without one, and for a request that opens nothing, nothing is handed on.
+    theApp.OnActivate();
+    theApp.OnShellOpen({{QStringLiteral("smb://h/x.zlv"), CFileUri::OtherScheme}}, "unused");
+    EXPECT_TRUE(server.seen.isEmpty()) << server.seen.join(", ").toStdString();
+    CDisplayServer::Replace(nullptr);
 }
 
 TEST_F(DesktopTest, RequestsWaitWhileTheMainWindowIsDisabled)

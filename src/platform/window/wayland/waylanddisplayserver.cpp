@@ -23,3 +23,13 @@ std::unique_ptr<CSharedPixels> CWaylandDisplayServer::SharePixels(int width, int
 {
     return CreateWaylandShmPixels(width, height, bytes);
 }
+
+void CWaylandDisplayServer::SetActivationToken(const QByteArray& token)
+{
+    // An unused one must not raise a window at some later request, nor
+    // reach the programs the user starts from here.
+    if (token.isEmpty())
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    else
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+}

@@ -25,4 +25,8 @@ public:
     bool ShowsBlocks() const override { return false; }
     void WatchObscured(QWindow*, std::function<void(bool)>) override {}
     void Unwatch(QWindow*) override {}
+    // Qt's Wayland plugin has no call that takes a token for a window that
+    // is up already; it reads XDG_ACTIVATION_TOKEN at a window's next
+    // activation request (and then clears it), so the token goes there.
+    void SetActivationToken(const QByteArray& token) override;
 };

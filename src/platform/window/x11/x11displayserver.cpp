@@ -4,12 +4,15 @@
 #include "platform/window/x11/shmpixmap.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
+#include <QtGui/private/qtx11extras_p.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -20,6 +23,41 @@ xcb_connection_t* XcbConnection()
         return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, false, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The startup-notification message that ends the desktop's busy cursor or
+// launch feedback for id: a NUL-terminated text to the root window, in
+// client messages of 20 bytes each.
+void SendStartupRemove(xcb_connection_t* c, const QByteArray& id)
+{
+    const xcb_atom_t begin = Atom(c, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = Atom(c, "_NET_STARTUP_INFO");
+    if (begin == XCB_ATOM_NONE || more == XCB_ATOM_NONE)
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const QByteArray message = QByteArrayLiteral("remove: ID=") + id;
+    const qsizetype length = message.size() + 1;
+    for (qsizetype sent = 0; sent < length; sent += 20) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = root;
+        event.type = sent == 0 ? begin : more;
+        std::memcpy(event.data.data8, message.constData() + sent,
+                    size_t(std::min<qsizetype>(20, length - sent)));
+        xcb_send_event(c, false, root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(c);
 }
 
 // The X server tells whether a window is fully obscured only to clients that
@@ -130,5 +168,33 @@ void CX11DisplayServer::OnVisibility(unsigned long window, bool obscured)
         QWindow* w = m_watches[i].window;
         if (w->handle() && xcb_window_t(w->winId()) == window)
             m_watches[i].onObscured(obscured);
+    }
+}
+
+void CX11DisplayServer::SetActivationToken(const QByteArray& token)
+{
+    xcb_connection_t* c = XcbConnection();
+    if (!c)
+        return;
+    if (!token.isEmpty()) {
+        const qsizetype at = token.lastIndexOf("_TIME");
+        bool ok = false;
+        const quint32 time = at >= 0 ? token.mid(at + 5).toUInt(&ok) : 0;
+        // X times wrap around: later means less than half the range ahead.
+        if (ok && time != 0 && qint32(time - QX11Info::appTime()) > 0)
+            QX11Info::setAppTime(time);
+        QX11Info::setNextStartupId(token);
+        m_bStartupIdSet = true;
+        return;
+    }
+    if (!m_bStartupIdSet)
+        return;
+    m_bStartupIdSet = false;
+    // Qt ends the notification only when it shows a window; one that was
+    // up already leaves it to us.
+    const QByteArray left = QX11Info::nextStartupId();
+    if (!left.isEmpty()) {
+        SendStartupRemove(c, left);
+        QX11Info::setNextStartupId(QByteArray());
     }
 }

@@ -20,6 +20,11 @@ public:
     void WatchObscured(QWindow* window, std::function<void(bool)> onObscured) override;
     void Unwatch(QWindow* window) override;
     bool HasKeyboard(const QWindow* window) override;
+    // Qt puts the startup id on the program's windows and ends the desktop's
+    // startup notification when it next shows a window; the time of the
+    // user's action in the id ("..._TIME<n>") dates the activation request,
+    // so that the window manager does not take it for focus stealing.
+    void SetActivationToken(const QByteArray& token) override;
 
     // A VisibilityNotify for the native window id.
     void OnVisibility(unsigned long window, bool obscured);
@@ -31,4 +36,5 @@ private:
         std::function<void(bool)> onObscured;
     };
     std::vector<Watch> m_watches;
+    bool m_bStartupIdSet = false;
 };
