@@ -49,6 +49,9 @@ class TwoInstances(unittest.TestCase):
             # Each exit writes the list again, and neither drops the other's.
             menu(s, b_window, "alt+f", "x")
             self.assertEqual(b.wait(30), 0)
+            # It said why it serves no requests, naming the first instance.
+            self.assertIn("another process holds the bus name io.github.zelvi.Zelvi (pid %d): "
+                          "the program starts without it" % s.app.pid, b.stderr.read().decode())
             self.assertEqual(recent(s), listed([a2, b1, a1]))
             self.assertEqual(exit_program(s), 0)
             self.assertEqual(recent(s), listed([a2, b1, a1]))

@@ -158,9 +158,9 @@ void CShellOpenServer::LogStartFailure() const
     QDBusConnectionInterface* bus = m_connection.interface();
     if (bus && bus->isServiceRegistered(m_strAppId))
         qCWarning(lcDesktop).noquote()
-            << "another process holds the bus name" << m_strAppId << "(pid"
-            << bus->servicePid(m_strAppId).value()
-            << "): the program starts without it and serves no open requests";
+            << "another process holds the bus name" << m_strAppId
+            << QStringLiteral("(pid %1):").arg(bus->servicePid(m_strAppId).value())
+            << "the program starts without it and serves no open requests";
     else
         qCWarning(lcDesktop).noquote()
             << "no bus name" << m_strAppId << "(" << m_connection.lastError().message()
