@@ -58,7 +58,7 @@ ReadResult ReadCurrent(const QString& fileName, QByteArray& bytes, QString& prob
         problem = QString::fromLocal8Bit(std::strerror(errno));
         return ReadResult::Damaged;
     }
-    struct stat st;
+    struct stat st = {};
     ReadResult result = ReadResult::Read;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         problem =
