@@ -32,8 +32,16 @@ bool CRecentFileList::Add(const QString& pathName)
     if (!m_arrNames.isEmpty() && m_arrNames.front() == path)
         return false;
     PutFirst(m_arrNames, path, m_nSize);
-    m_changes.append({true, path});
+    Note({true, path});
     return true;
+}
+
+void CRecentFileList::Note(const Change& change)
+{
+    // The last change to a path alone decides where it goes: the list of
+    // changes that wait for a write stays as short as the paths touched.
+    m_changes.removeIf([&](const Change& c) { return c.path == change.path; });
+    m_changes.append(change);
 }
 
 void CRecentFileList::PutFirst(QStringList& names, const QString& path, int nSize)
@@ -47,7 +55,7 @@ void CRecentFileList::PutFirst(QStringList& names, const QString& path, int nSiz
 void CRecentFileList::Remove(int nIndex)
 {
     if (nIndex >= 0 && nIndex < m_arrNames.size())
-        m_changes.append({false, m_arrNames.takeAt(nIndex)});
+        Note({false, m_arrNames.takeAt(nIndex)});
 }
 
 QString CRecentFileList::operator[](int nIndex) const

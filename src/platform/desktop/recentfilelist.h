@@ -44,6 +44,7 @@ private:
         bool bAdded; // or removed
         QString path;
     };
+    void Note(const Change& change);
     // Puts a path first, the oldest falling out when the list is full.
     static void PutFirst(QStringList& names, const QString& path, int nSize);
     // The paths of the entries, in order, once each, as pathAt gives them.
