@@ -84,9 +84,18 @@ void CheckFile(const QByteArray& bytes)
     {
         Opened opened;
         first = opened.list.Names();
+        // A file the store cannot read is kept aside whole, and the settings
+        // start afresh.
+        const QString kept = ConfFile() + QStringLiteral(".damaged");
+        if (QFileInfo::exists(kept)) {
+            QFile file(kept);
+            FUZZ_CHECK(file.open(QIODevice::ReadOnly) && file.readAll() == bytes);
+            FUZZ_CHECK(first.isEmpty() && opened.store.IsUsable());
+            file.remove();
+        }
         others = opened.store.IsUsable() ? Others() : others;
-        // A file the store cannot read, or could not write so that it reads
-        // back, is left exactly as it was.
+        // A file the store could not write so that it reads back is left
+        // exactly as it was.
         if (!opened.list.WriteList(opened.store)) {
             QFile file(ConfFile());
             FUZZ_CHECK(file.open(QIODevice::ReadOnly) && file.readAll() == bytes);

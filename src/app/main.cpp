@@ -5,6 +5,7 @@
 #include "app/zelviapp.h"
 #include "platform/desktop/commandlineinfo.h"
 #include "platform/desktop/nativepath.h"
+#include "platform/desktop/userfolders.h"
 #include "platform/resources/resources.h"
 #include "platform/window/wnd.h"
 #include "res/resourcetables.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Before Qt or a helper program reads where the user's folders are.
+    CUserFolders::Settle();
     QApplication app(argc, argv);
     // The program ends when its main window is destroyed, not when the last
     // visible window closes (a message box at start-up may be the only one).

@@ -84,6 +84,7 @@ class Session:
         self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-")
         self.procs = []
         self.app = None
+        self.others = []
         self.bus_pid = None
         try:
             self._start_servers(size, window_manager, backing_store, without)
@@ -156,12 +157,21 @@ class Session:
 
     # The program
 
-    def start(self, *args, cwd=None):
-        """Starts the program; the pipes of a run before it are closed."""
+    def start(self, *args, cwd=None, env=None, umask=-1):
+        """Starts the program (with env instead of the session's, when given);
+        the pipes of a run before it are closed."""
         self._close_pipes()
-        self.app = subprocess.Popen([self.zelvi, *args], env=self.env, cwd=cwd,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.app = subprocess.Popen([self.zelvi, *args], env=env or self.env, cwd=cwd,
+                                    umask=umask, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         return self.app
+
+    def start_another(self, *args):
+        """Starts one more instance beside self.app, as from a second
+        terminal; the session ends it if it still runs."""
+        other = subprocess.Popen([self.zelvi, *args], env=self.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE)
+        self.others.append(other)
+        return other
 
     def wait_exit(self, timeout=30):
         return self.app.wait(timeout=timeout)
@@ -294,6 +304,11 @@ class Session:
         self.run("import", "-window", "root", png, timeout=30)
 
     def close(self):
+        for other in self.others:
+            if other.poll() is None:
+                other.kill()
+            other.wait(timeout=10)
+            other.stderr.close()
         if self.app and self.app.poll() is None:
             self.app.send_signal(signal.SIGTERM)
             try:

@@ -38,14 +38,16 @@ bool WriteAll(int fd, const QByteArray& content)
     return true;
 }
 
-// The mode the new file takes: that of a regular file it replaces (lstat:
-// a link's target is none of our business), else the one asked for.
+// The mode the new file takes: the one asked for, or what a regular file it
+// replaces had where that was stricter (lstat: a link's target is none of
+// our business). Never looser: a file someone made writable for all, or
+// setuid, does not stay so.
 mode_t ModeFor(const QByteArray& path, mode_t newFileMode)
 {
     struct stat st;
     if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
-    return newFileMode & 07777;
+        return st.st_mode & newFileMode & 0777;
+    return newFileMode & 0777;
 }
 
 // After the rename the folder entry itself must reach the disk for the new
@@ -107,4 +109,11 @@ bool AfxReplaceFile(const QString& path, const QByteArray& content, mode_t newFi
         return Fail(pError, path, error ? error : EIO);
     }
     return RenameOnto(temp, target, path, newFileMode, pError);
+}
+
+bool AfxHasModeAtMost(const QString& path, mode_t mode)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           (st.st_mode & 07777 & ~mode) == 0;
 }

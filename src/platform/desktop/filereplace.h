@@ -10,13 +10,17 @@
 
 #include <sys/types.h>
 
-// newFileMode is used when nothing regular is there yet; a regular file that
-// is replaced keeps its own mode. On failure nothing at path has changed and
-// *pError (when given) says why.
+// The new file gets newFileMode, or the mode of the regular file it replaces
+// where that is stricter: never a looser one, whatever the umask. On failure
+// nothing at path has changed and *pError (when given) says why.
 bool AfxReplaceFile(const QString& path, const QByteArray& content, mode_t newFileMode,
                     QString* pError = nullptr);
 
 // Renames a finished temporary file onto path in the same way, with the mode
-// of what it replaces (or newFileMode); the temporary file is gone afterwards.
+// as above; the temporary file is gone afterwards.
 bool AfxRenameOnto(const QString& tempPath, const QString& path, mode_t newFileMode,
                    QString* pError = nullptr);
+
+// Whether path is a regular file (not a link) with no permission beyond mode:
+// a file that is already as the program would write it can stay.
+bool AfxHasModeAtMost(const QString& path, mode_t mode);

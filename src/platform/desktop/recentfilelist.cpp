@@ -31,17 +31,31 @@ bool CRecentFileList::Add(const QString& pathName)
         return false;
     if (!m_arrNames.isEmpty() && m_arrNames.front() == path)
         return false;
-    m_arrNames.removeAll(path);
-    m_arrNames.prepend(path);
-    while (m_arrNames.size() > m_nSize)
-        m_arrNames.removeLast();
+    PutFirst(m_arrNames, path, m_nSize);
+    Note({true, path});
     return true;
+}
+
+void CRecentFileList::Note(const Change& change)
+{
+    // The last change to a path alone decides where it goes: the list of
+    // changes that wait for a write stays as short as the paths touched.
+    m_changes.removeIf([&](const Change& c) { return c.path == change.path; });
+    m_changes.append(change);
+}
+
+void CRecentFileList::PutFirst(QStringList& names, const QString& path, int nSize)
+{
+    names.removeAll(path);
+    names.prepend(path);
+    while (names.size() > nSize)
+        names.removeLast();
 }
 
 void CRecentFileList::Remove(int nIndex)
 {
     if (nIndex >= 0 && nIndex < m_arrNames.size())
-        m_arrNames.removeAt(nIndex);
+        Note({false, m_arrNames.takeAt(nIndex)});
 }
 
 QString CRecentFileList::operator[](int nIndex) const
@@ -55,17 +69,15 @@ QString CRecentFileList::EntryName(int nIndex) const
     return name.replace(QLatin1String("%d"), QString::number(nIndex + 1));
 }
 
-void CRecentFileList::ReadList(const CSettingsStore& store)
+QStringList
+CRecentFileList::NamesFrom(const std::function<QString(const QString& entry)>& pathAt) const
 {
-    m_arrNames.clear();
+    QStringList names;
     for (int i = 0; i < m_nSize; ++i) {
-        QString path = store.GetProfileString(m_strSectionName, EntryName(i));
-        // A name that is no text was kept as its bytes.
-        if (path.isEmpty())
-            path = CNativePath::FromNative(store.GetProfileBinary(m_strSectionName, EntryName(i)));
+        const QString path = pathAt(EntryName(i));
         // A hand-edited file may leave holes or repeat a path: keep the order,
         // once each.
-        if (path.isEmpty() || m_arrNames.contains(path))
+        if (path.isEmpty() || names.contains(path))
             continue;
         // Nor does it keep a name no file can have (a NUL), as Add does not:
         // it has no bytes to be written back as.
@@ -74,24 +86,66 @@ void CRecentFileList::ReadList(const CSettingsStore& store)
                    qUtf8Printable(EntryName(i)));
             continue;
         }
-        m_arrNames.append(path);
+        names.append(path);
     }
+    return names;
 }
 
-bool CRecentFileList::WriteList(CSettingsStore& store) const
+void CRecentFileList::ReadList(const CSettingsStore& store)
 {
-    QList<QPair<QString, QVariant>> entries;
-    for (int i = 0; i < m_arrNames.size(); ++i) {
-        const QString& name = m_arrNames[i];
-        if (name.isEmpty())
-            continue;
-        // The settings file is text: a name with bytes that are no UTF-8
-        // goes as its bytes, or it would come back naming another file.
-        if (CNativePath::HasRawBytes(name))
-            entries.append({EntryName(i), CNativePath::ToNative(name)});
-        else
-            entries.append({EntryName(i), name});
-    }
+    m_changes.clear();
+    m_arrNames = NamesFrom([&](const QString& entry) {
+        const QString path = store.GetProfileString(m_strSectionName, entry);
+        // A name that is no text was kept as its bytes.
+        return path.isEmpty()
+                   ? CNativePath::FromNative(store.GetProfileBinary(m_strSectionName, entry))
+                   : path;
+    });
+}
+
+bool CRecentFileList::WriteList(CSettingsStore& store)
+{
+    QStringList merged;
+    const bool ok =
+        store.UpdateSection(m_strSectionName, [&](const CSettingsStore::Section& onDisk) {
+            // As the store reads values: text, text QSettings split at a comma,
+            // or the bytes of a name that is no text.
+            merged = NamesFrom([&](const QString& entry) {
+                const QVariant value = onDisk.value(entry);
+                if (value.typeId() == QMetaType::QString)
+                    return value.toString();
+                if (value.typeId() == QMetaType::QStringList)
+                    return value.toStringList().join(QLatin1String(", "));
+                if (value.typeId() == QMetaType::QByteArray)
+                    return CNativePath::FromNative(value.toByteArray());
+                return QString();
+            });
+            // The file's list, most recent first, with what this instance did
+            // since, in the order it did it: its uses are the most recent, and
+            // what it removed stays out.
+            for (const Change& change : m_changes) {
+                if (change.bAdded)
+                    PutFirst(merged, change.path, m_nSize);
+                else
+                    merged.removeAll(change.path);
+            }
+            QList<QPair<QString, QVariant>> entries;
+            for (int i = 0; i < merged.size(); ++i) {
+                const QString& name = merged[i];
+                // The settings file is text: a name with bytes that are no UTF-8
+                // goes as its bytes, or it would come back naming another file.
+                if (CNativePath::HasRawBytes(name))
+                    entries.append({EntryName(i), CNativePath::ToNative(name)});
+                else
+                    entries.append({EntryName(i), name});
+            }
+            return entries;
+        });
     // One write: a crash leaves the old list or the new one, never a part.
-    return store.WriteSection(m_strSectionName, entries);
+    // Unwritten, the changes wait for the next write.
+    if (ok) {
+        m_arrNames = merged;
+        m_changes.clear();
+    }
+    return ok;
 }

@@ -4,7 +4,9 @@
 // write is one atomic replace of the whole file, so a crash leaves the old
 // content or the new, whole, and no lock. Reads give their defaults on any
 // failure; a failed write says so once on zelvi.desktop and the program
-// goes on.
+// goes on. A file that cannot be read (a folder, a link to something else,
+// no settings, far too large) is moved aside as <name>.damaged, said so, and
+// the settings start afresh.
 
 #include <QByteArray>
 #include <QList>
@@ -52,9 +54,18 @@ public:
 
     // The settings file; empty before SetRegistryKey.
     QString FileName() const;
-    // False when the file exists but cannot be read or parsed: the store then
+    // False when the file cannot be read nor moved aside: the store then
     // answers with defaults and leaves the file as it is.
     bool IsUsable() const;
+
+    // The section's entries become what update makes of those in the file
+    // as it is at that moment (entry name to value), in the one replace of
+    // the file; false when the file cannot be written, and then nothing
+    // update made is stored.
+    using Section = QMap<QString, QVariant>;
+    bool
+    UpdateSection(const QString& section,
+                  const std::function<QList<QPair<QString, QVariant>>(const Section&)>& update);
 
 private:
     using Values = QMap<QString, QVariant>;
@@ -65,6 +76,10 @@ private:
     bool Commit(const std::function<void(QSettings&)>& change);
     bool CommitTo(const QString& fileName, const std::function<void(QSettings&)>& change,
                   QString& error);
+    // What the file holds now: false when it is damaged and cannot be moved
+    // aside; a damaged file moved aside holds nothing.
+    bool ReadOrSetAside(const QString& fileName, QByteArray& bytes, Values& values,
+                        QString& error) const;
 
     QString m_strAppName;
     QString m_strRegistryKey;
@@ -72,5 +87,6 @@ private:
     mutable std::optional<Values> m_values;
     mutable bool m_bLoaded = false;
     bool m_bDeleted = false;
-    bool m_bWarned = false;
+    mutable bool m_bWarned = false;
+    mutable bool m_bCleaned = false;
 };

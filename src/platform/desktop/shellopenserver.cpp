@@ -164,10 +164,10 @@ void CShellOpenServer::LogStartFailure()
     m_bNameHeldElsewhere = bus && bus->isServiceRegistered(m_strAppId);
     if (m_bNameHeldElsewhere)
         qCWarning(lcDesktop).noquote()
-            << "another process holds the bus name" << m_strAppId << "(pid"
-            << bus->servicePid(m_strAppId).value()
-            << (m_bServesOnly ? "): it serves the requests; nothing to serve here, the program ends"
-                              : "): the program starts without it and serves no open requests");
+            << "another process holds the bus name" << m_strAppId
+            << QStringLiteral("(pid %1):").arg(bus->servicePid(m_strAppId).value())
+            << (m_bServesOnly ? "it serves the requests; nothing to serve here, the program ends"
+                              : "the program starts without it and serves no open requests");
     else
         qCWarning(lcDesktop).noquote()
             << "no bus name" << m_strAppId << "(" << m_connection.lastError().message()

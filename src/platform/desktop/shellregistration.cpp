@@ -2,6 +2,7 @@
 
 #include "platform/desktop/filereplace.h"
 #include "platform/desktop/nativepath.h"
+#include "platform/desktop/userfolders.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -33,11 +34,11 @@ WriteResult WriteFileIfChanged(const QString& path, const QByteArray& content)
 {
     if (!QFileInfo(path).isSymLink()) {
         QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly) && existing.size() == content.size() &&
-            existing.readAll() == content)
+        if (AfxHasModeAtMost(path, 0644) && existing.open(QIODevice::ReadOnly) &&
+            existing.size() == content.size() && existing.readAll() == content)
             return WriteResult::Unchanged;
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (!CUserFolders::MakeFolders(QFileInfo(path).absolutePath())) {
         qCWarning(lcDesktop).noquote()
             << "file type registration stopped: cannot make" << QFileInfo(path).absolutePath();
         return WriteResult::Failed;

@@ -55,19 +55,30 @@ TEST_F(FileReplaceTest, NewFileGetsItsModeAndContent)
     EXPECT_EQ(Entries(), QStringList{"new"});
 }
 
-TEST_F(FileReplaceTest, ReplacedFileKeepsItsModeAndLosesItsOldInode)
+TEST_F(FileReplaceTest, ReplacedFileGetsNoLooserModeAndLosesItsOldInode)
 {
-    WriteAll(Path("f"), "old");
-    ASSERT_EQ(::chmod(QFile::encodeName(Path("f")).constData(), 0640), 0);
-    // A second name for the old file sees the old content: the new one is a
-    // different file that took the name, not the old one rewritten.
-    ASSERT_EQ(::link(QFile::encodeName(Path("f")).constData(),
-                     QFile::encodeName(Path("hard")).constData()),
-              0);
-    ASSERT_TRUE(AfxReplaceFile(Path("f"), "new", 0600));
-    EXPECT_EQ(ReadAll(Path("f")), QByteArray("new"));
-    EXPECT_EQ(ModeOf(Path("f")), mode_t(0640));
-    EXPECT_EQ(ReadAll(Path("hard")), QByteArray("old"));
+    struct Case
+    {
+        const char* name;
+        mode_t oldMode, asked, expected;
+    };
+    for (const Case& c :
+         {Case{"group-readable", 0640, 0600, 0600}, Case{"writable-for-all", 0666, 0644, 0644},
+          Case{"setuid", 04755, 0644, 0644}, Case{"stricter-stays", 0400, 0644, 0400}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(c.name);
+        const QString hard = path + QStringLiteral(".hard");
+        WriteAll(path, "old");
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.oldMode), 0);
+        // A second name for the old file sees the old content: the new one is
+        // a different file that took the name, not the old one rewritten.
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hard).constData()),
+                  0);
+        ASSERT_TRUE(AfxReplaceFile(path, "new", c.asked));
+        EXPECT_EQ(ReadAll(path), QByteArray("new"));
+        EXPECT_EQ(ModeOf(path), c.expected);
+        EXPECT_EQ(ReadAll(hard), QByteArray("old"));
+    }
 }
 
 TEST_F(FileReplaceTest, LinksAreReplacedNeverWrittenThrough)
@@ -81,8 +92,11 @@ TEST_F(FileReplaceTest, LinksAreReplacedNeverWrittenThrough)
         SCOPED_TRACE(c.name);
         const QString link = Path(c.name);
         const QString target = link + QStringLiteral(".target");
-        if (c.targetExists)
+        if (c.targetExists) {
             WriteAll(target, "someone else's");
+            // Stricter than asked: its mode must not be what the file gets.
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0400), 0);
+        }
         ASSERT_TRUE(QFile::link(target, link));
         ASSERT_TRUE(AfxReplaceFile(link, "ours", 0644));
         EXPECT_FALSE(QFileInfo(link).isSymLink());
@@ -91,6 +105,7 @@ TEST_F(FileReplaceTest, LinksAreReplacedNeverWrittenThrough)
         EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
         if (c.targetExists) {
             EXPECT_EQ(ReadAll(target), QByteArray("someone else's"));
+            EXPECT_EQ(ModeOf(target), mode_t(0400));
         }
     }
 }

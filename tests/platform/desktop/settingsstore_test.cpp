@@ -2,6 +2,7 @@
 #include "platform/desktop/recentfilelist.h"
 #include "platform/desktop/settingsstore.h"
 #include "platform/docview/winapp.h"
+#include "support/logcapture.h"
 #include "support/tempenvironment.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -279,32 +281,104 @@ TEST_F(SettingsStoreTest, ProfileValuesFallBackToTheirDefaults)
 struct DamagedCase
 {
     const char* name;
-    QByteArray bytes;
+    // Puts the damage at the file's name.
+    void (*make)(const QString& conf, const QString& elsewhere);
 };
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
 
 class DamagedSettings : public SettingsStoreTest, public ::testing::WithParamInterface<DamagedCase>
 {
 };
 
-TEST_P(DamagedSettings, GiveDefaultsAndStayUntouched)
+// What cannot be read would keep the list from ever being stored again: it
+// is kept beside the file under a name that says so, said once, and the list
+// starts afresh and is stored as usual.
+TEST_P(DamagedSettings, AreKeptAsideAndTheListStartsAfresh)
 {
-    WriteConf(GetParam().bytes);
+    const QString elsewhere = m_env.Home() + QStringLiteral("/elsewhere");
+    QDir().mkpath(m_env.Home());
+    QDir().mkpath(QFileInfo(ConfFile()).absolutePath());
+    GetParam().make(ConfFile(), elsewhere);
+    const QFileInfo before(ConfFile());
+    const bool wasLink = before.isSymLink(), wasDir = before.isDir() && !wasLink;
+    const QByteArray bytes = wasLink || wasDir ? QByteArray() : ReadConf();
+    const QByteArray theirs = ReadAll(elsewhere);
     {
+        LogCapture log;
         auto store = OpenStore();
-        EXPECT_FALSE(store->GetSettingsStore().IsUsable());
+        EXPECT_TRUE(store->GetSettingsStore().IsUsable());
         EXPECT_EQ(store->GetRecentFileList()->GetCount(), 0);
         EXPECT_EQ(store->GetPreviewPages(), 0);
         store->AddToRecentFileList(QStringLiteral("/x.zlv"));
         store->SaveStdProfileSettings();
+        const QStringList lines = LogCapture::Lines("zelvi.desktop");
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains(ConfFile() + QStringLiteral(" cannot be read")))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(ConfFile() + QStringLiteral(".damaged")))
+            << lines[0].toStdString();
     }
-    EXPECT_EQ(ReadConf(), GetParam().bytes);
+    EXPECT_EQ(ReadConf(), QByteArray("[Recent%20File%20List]\nFile1=/x.zlv\n"));
+    const QString kept = ConfFile() + QStringLiteral(".damaged");
+    if (wasLink) {
+        EXPECT_EQ(QFileInfo(kept).symLinkTarget(), elsewhere);
+    } else if (wasDir) {
+        EXPECT_TRUE(QFileInfo(kept).isDir());
+        EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/inside")));
+    } else {
+        EXPECT_EQ(ReadAll(kept), bytes);
+    }
+    EXPECT_EQ(ReadAll(elsewhere), theirs) << "what a link led to is left alone";
+    // A second damaged file does not take the place of the first one kept.
+    GetParam().make(ConfFile() + QStringLiteral(".new"), elsewhere + QStringLiteral(".2"));
+    QFile::remove(ConfFile());
+    ASSERT_EQ(::rename(QFile::encodeName(ConfFile() + QStringLiteral(".new")).constData(),
+                       QFile::encodeName(ConfFile()).constData()),
+              0);
+    OpenStore()->SaveStdProfileSettings();
+    EXPECT_TRUE(QFileInfo(kept).isSymLink() || QFileInfo::exists(kept));
+    EXPECT_TRUE(QFileInfo(ConfFile() + QStringLiteral(".damaged-2")).isSymLink() ||
+                QFileInfo::exists(ConfFile() + QStringLiteral(".damaged-2")));
+    EXPECT_EQ(ReadConf(), QByteArray());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedSettings,
-    ::testing::Values(DamagedCase{"Binary", QByteArray("\x01\x02\xff\xfe[[[\n=\n\0\0garbage", 20)},
-                      DamagedCase{"UnclosedSection",
-                                  QByteArray("[Recent%20File%20List\nFile1=/x\n")}),
+    ::testing::Values(
+        DamagedCase{"Binary",
+                    [](const QString& conf, const QString&) {
+                        WriteFile(conf, QByteArray("\x01\x02\xff\xfe[[[\n=\n\0\0garbage", 20));
+                    }},
+        DamagedCase{"UnclosedSection",
+                    [](const QString& conf, const QString&) {
+                        WriteFile(conf, QByteArray("[Recent%20File%20List\nFile1=/x\n"));
+                    }},
+        DamagedCase{"NoSettings",
+                    [](const QString& conf, const QString&) { WriteFile(conf, "abc"); }},
+        // Valid, but far larger than the program ever writes.
+        DamagedCase{"TooLarge",
+                    [](const QString& conf, const QString&) {
+                        WriteFile(conf, "[Recent%20File%20List]\nFile1=/big.zlv\n[Big]\nK=" +
+                                            QByteArray(2 << 20, 'v') + "\n");
+                    }},
+        DamagedCase{"Folder",
+                    [](const QString& conf, const QString&) {
+                        QDir().mkpath(conf);
+                        WriteFile(conf + QStringLiteral("/inside"), "x");
+                    }},
+        DamagedCase{"LinkToAnotherFile",
+                    [](const QString& conf, const QString& elsewhere) {
+                        WriteFile(elsewhere, QByteArray("\x7f"
+                                                        "ELF\x02\x01\x01\0\0\0",
+                                                        10));
+                        ASSERT_TRUE(QFile::link(elsewhere, conf));
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HandEditedCase
@@ -374,12 +448,12 @@ TEST_F(SettingsStoreTest, FileChangedDuringTheProcessIsReadAfresh)
     put(damaged);
     {
         auto store = OpenStore();
-        EXPECT_FALSE(store->GetSettingsStore().IsUsable());
         EXPECT_EQ(store->GetRecentFileList()->GetCount(), 0);
         store->AddToRecentFileList(QStringLiteral("/x.zlv"));
         store->SaveStdProfileSettings();
     }
-    EXPECT_EQ(ReadConf(), damaged);
+    EXPECT_EQ(ReadAll(ConfFile() + QStringLiteral(".damaged")), damaged);
+    EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList{"/x.zlv"});
     put(after);
     EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList{"/after.zlv"});
 }
@@ -398,17 +472,6 @@ TEST_F(SettingsStoreTest, FileQSettingsWouldWriteUnreadablyStaysAsItIs)
     }
     EXPECT_EQ(ReadConf(), odd);
     EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList{"/kept.zlv"});
-}
-
-TEST_F(SettingsStoreTest, UnreadablePlaceGivesDefaults)
-{
-    // A folder where the file should be cannot be read or written.
-    QDir().mkpath(ConfFile());
-    auto store = OpenStore();
-    EXPECT_EQ(store->GetRecentFileList()->GetCount(), 0);
-    store->AddToRecentFileList(QStringLiteral("/x.zlv"));
-    store->SaveStdProfileSettings();
-    EXPECT_TRUE(QFileInfo(ConfFile()).isDir());
 }
 
 TEST_F(SettingsStoreTest, DeletingRemovesFileAndEmptyOrganisationAndStopsWriting)
@@ -449,6 +512,38 @@ TEST_F(SettingsStoreTest, DeletingKeepsAnotherProgramsSettings)
     EXPECT_TRUE(store->GetSettingsStore().DeleteAllSettings());
     EXPECT_FALSE(QFileInfo::exists(ConfFile()));
     EXPECT_TRUE(QFileInfo::exists(other));
+}
+
+TEST_F(SettingsStoreTest, TwoInstancesKeepBothListsInTheOrderOfUse)
+{
+    auto a = OpenStore();
+    auto b = OpenStore();
+    a->AddToRecentFileList(QStringLiteral("/a1.zlv"));
+    b->AddToRecentFileList(QStringLiteral("/b1.zlv"));
+    a->AddToRecentFileList(QStringLiteral("/a2.zlv"));
+    const QStringList all{"/a2.zlv", "/b1.zlv", "/a1.zlv"};
+    EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), all);
+    EXPECT_EQ(a->GetRecentFileList()->Names(), all);
+    // b takes out a path on purpose (one that would not open): neither its
+    // own write nor a's exit brings it back.
+    CRecentFileList& bList = *b->GetRecentFileList();
+    ASSERT_EQ(bList.Names(), QStringList({"/b1.zlv", "/a1.zlv"}));
+    bList.Remove(1);
+    b->SaveStdProfileSettings();
+    a->SaveStdProfileSettings();
+    EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(), QStringList({"/a2.zlv", "/b1.zlv"}));
+    // A path used again comes back, first.
+    b->AddToRecentFileList(QStringLiteral("/a1.zlv"));
+    EXPECT_EQ(OpenStore()->GetRecentFileList()->Names(),
+              QStringList({"/a1.zlv", "/a2.zlv", "/b1.zlv"}));
+}
+
+TEST(RecentFileList, AReopenedPathMovesToTheFrontOnce)
+{
+    CRecentFileList list(0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 5);
+    for (const char* path : {"/1.zlv", "/2.zlv", "/3.zlv", "/2.zlv"})
+        list.Add(QString::fromUtf8(path));
+    EXPECT_EQ(list.Names(), QStringList({"/2.zlv", "/3.zlv", "/1.zlv"}));
 }
 
 TEST(RecentFileList, KeepsAbsoluteCleanPathsAndIgnoresEmpty)
