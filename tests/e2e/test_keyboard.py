@@ -136,6 +136,46 @@ class Keyboard(unittest.TestCase):
                 s.key("ctrl+shift+F6")
                 self.wait_caption(s, main, shown % "Zelvi3")
 
+    def minimise(self, s, main, name, then_active):
+        """Window > n activates the window named, Alt+- n minimises it, and
+        then_active takes over."""
+        if self.caption(s, main) != "Zelvi - " + name:
+            s.key("alt+w")
+            wait(s, lambda: [n for n in s.find_accessible(role="menu item",
+                                                          name="^[0-9] %s$" % name)],
+                 what="%s in the Window menu" % name)
+            s.key(name[-1])
+            self.wait_caption(s, main, "Zelvi - " + name)
+        self.open_window_menu(s)
+        s.key("n")
+        self.wait_caption(s, main, "Zelvi - " + then_active)
+
+    def test_next_window_keys_visit_icons_in_turn(self):
+        # windows, (window to minimise, the one active after) in turn, the
+        # windows Ctrl+F6 brings forward from then on, once round
+        cases = [(4, [("Zelvi2", "Zelvi4"), ("Zelvi3", "Zelvi4")],
+                  ["Zelvi3", "Zelvi2", "Zelvi1", "Zelvi4"]),
+                 (7, [("Zelvi%d" % n, "Zelvi%d" % max(1, n - 1)) for n in range(7, 0, -1)],
+                  ["Zelvi%d" % n for n in (2, 3, 4, 5, 6, 7, 1)])]
+        for windows, minimised, order in cases:
+            with self.subTest(windows=windows, icons=len(minimised)), \
+                    Session(ZELVI, accessibility=True) as s:
+                main = self.start(s, windows=windows)
+                for name, then_active in minimised:
+                    self.minimise(s, main, name, then_active)
+                first = minimised[-1][1]
+                # The front one goes to the back each time; backwards the
+                # backmost comes forward, so the same round the other way.
+                # Ctrl+Tab goes as Ctrl+F6.
+                for forward, backward in (("ctrl+F6", "ctrl+shift+F6"),
+                                          ("ctrl+Tab", "ctrl+shift+Tab")):
+                    for key, names in ((forward, order),
+                                       (backward, list(reversed(order[:-1])) + [first])):
+                        for name in names:
+                            s.key(key)
+                            self.wait_caption(s, main, "Zelvi - " + name)
+                self.assertIsNone(s.app.poll())
+
     # 3. The window menu
 
     def test_window_menu_items_follow_the_state_of_the_window(self):
