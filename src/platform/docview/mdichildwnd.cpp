@@ -120,14 +120,14 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
 
 void CMDIChildWnd::ConnectSystemMenuPrompts(QMdiSubWindow* sub)
 {
-    QMenu* menu = sub->systemMenu();
-    if (!menu)
-        return;
     new CMDISystemMenu(sub, [sub = QPointer<QMdiSubWindow>(sub)] {
         auto* child = DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromWidget(sub));
         if (CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr)
             frame->MDINext(FALSE);
     });
+    QMenu* menu = sub->systemMenu();
+    if (!menu)
+        return;
     QObject::connect(menu, &QMenu::hovered, ConnectionContext(), [this](QAction* action) {
         if (CMDIFrameWnd* frame = GetMDIFrame())
             frame->SetMessageText(CMDISystemMenu::PromptOf(action));
