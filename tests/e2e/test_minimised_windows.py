@@ -120,8 +120,9 @@ class MinimisedWindows(unittest.TestCase):
     def test_double_click_on_a_caption(self):
         # the window's state before, what the double-click on its caption
         # (on its icon when minimised) makes of it. A maximised window has
-        # no caption of its own: its title is in the main window's.
-        cases = [("normal", "maximised"), ("minimised", "normal")]
+        # no caption of its own: its title is in the main window's. Last, a
+        # double-click on the window's own icon, left of the caption, closes it.
+        cases = [("normal", "maximised"), ("minimised", "normal"), ("its icon", "closed")]
         with Session(ZELVI, accessibility=True) as s:
             main = start(s)
             new_windows(s, main, 2)
@@ -133,6 +134,13 @@ class MinimisedWindows(unittest.TestCase):
                         icon = self.minimise_by_button(s, "Zelvi2")
                         x, y, w, h = icon["box"]
                         s.click(x + w // 3, y + h // 2, repeat=2)
+                    elif before == "its icon":
+                        x, y, w, _ = child(s, "Zelvi2")["box"]
+                        s.click(x + 12, y + 10, repeat=2)
+                        wait_caption(s, main, "Zelvi - Zelvi1")
+                        wait_for(lambda: [c["name"] for c in children(s)] == ["Zelvi1"],
+                                 what="Zelvi2 closed", session=s)
+                        continue
                     else:
                         x, y, w, _ = child(s, "Zelvi2")["box"]
                         s.click(x + w // 2, y + 10, repeat=2)

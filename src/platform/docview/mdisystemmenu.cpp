@@ -85,6 +85,9 @@ void CMDISystemMenu::Build()
     m_pClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     sub->addAction(m_pClose);
     sub->setSystemMenu(menu); // Qt's own menu goes, with its items
+    // The window watches its menu as it did Qt's: a double-click on the
+    // window's icon, which lands on the menu just opened, closes the window.
+    menu->installEventFilter(sub);
     menu->installEventFilter(this);
     m_pSub->installEventFilter(this);
 }
