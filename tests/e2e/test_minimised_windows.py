@@ -193,9 +193,23 @@ class MinimisedWindows(unittest.TestCase):
             s.run("xdotool", "mouseup", "1")
             wait_for(lambda: places()["Zelvi4"] == (x + 200, y - 150, w, h), timeout=30,
                      what="Zelvi4's icon dropped (now %s)" % (places()["Zelvi4"],), session=s)
-            # Zelvi3 moved past the bottom: scrolling moves the icons with it.
+            # Moved by the keyboard, an icon keeps its new place too, when
+            # another window is minimised and restored.
+            x, y, w, h = places()["Zelvi2"]
+            s.click(x + w // 3, y + h // 2)
+            wait_caption(s, main, "Zelvi - Zelvi2")
+            open_window_menu(s, main)
+            s.key("m")
+            s.key(*["Up"] * 4)
+            s.key("Return")
+            wait_for(lambda: places()["Zelvi2"][1] < y, what="Zelvi2's icon moved", session=s)
+            kept = places()
+            self.minimise_by_button(s, "Zelvi3")
             window_command(s, "3 Zelvi3", "3")
             wait_caption(s, main, "Zelvi - Zelvi3")
+            wait_for(lambda: places() == kept, timeout=30,
+                     what="the icons in place (%s, now %s)" % (kept, places()), session=s)
+            # Zelvi3 moved past the bottom: scrolling moves the icons with it.
             open_window_menu(s, main)
             s.key("m")
             s.key(*["shift+Down"] * 12)

@@ -235,12 +235,11 @@ bool CMDIChildWnd::OnCaptionMouse(QEvent* event)
             place.setY(std::clamp(place.y(), 0, std::max(0, area->height() - margin)));
         }
         sub->move(place);
+        if (auto* client = dynamic_cast<CMDIClient*>(sub->mdiArea()))
+            client->KeepIconPlace(sub);
         return true;
     }
     case QEvent::MouseButtonRelease:
-        if (m_bDraggingIcon)
-            if (auto* client = dynamic_cast<CMDIClient*>(sub->mdiArea()))
-                client->KeepIconPlace(sub);
         m_bIconPressed = false;
         if (m_bDraggingIcon) {
             m_bDraggingIcon = false;

@@ -1,6 +1,7 @@
 #include "platform/docview/mdisystemmenu.h"
 
 #include "platform/core/windefs.h"
+#include "platform/docview/mdiclient.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -141,6 +142,7 @@ void CMDISystemMenu::EndKeyboardTracking(bool bCancel)
     m_pSub->releaseMouse();
     if (bCancel)
         m_pSub->setGeometry(m_rectBeforeTracking);
+    KeepIconPlace();
 }
 
 void CMDISystemMenu::TrackKey(int key, Qt::KeyboardModifiers modifiers)
@@ -197,6 +199,15 @@ void CMDISystemMenu::TrackKey(int key, Qt::KeyboardModifiers modifiers)
         }
     }
     m_pSub->setGeometry(rect);
+    KeepIconPlace();
+}
+
+void CMDISystemMenu::KeepIconPlace()
+{
+    // A moved icon stays where the keys took it.
+    if (QMdiSubWindow* sub = Sub())
+        if (auto* client = dynamic_cast<CMDIClient*>(sub->mdiArea()))
+            client->KeepIconPlace(sub);
 }
 
 bool CMDISystemMenu::eventFilter(QObject* watched, QEvent* event)

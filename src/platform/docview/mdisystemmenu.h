@@ -39,6 +39,7 @@ private:
     void BeginKeyboardTracking(bool bSize);
     void EndKeyboardTracking(bool bCancel);
     void TrackKey(int key, Qt::KeyboardModifiers modifiers);
+    void KeepIconPlace();
 
     // The window as a plain widget: its events reach the filter while it is
     // destroyed, when it is no longer a QMdiSubWindow.
