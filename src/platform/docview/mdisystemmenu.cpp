@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -128,7 +129,7 @@ void CMDISystemMenu::BeginKeyboardTracking(bool bSize)
     m_nEdges = NoEdge;
     // A click anywhere ends it, as the keys do.
     m_pSub->grabKeyboard();
-    m_pSub->grabMouse();
+    m_pSub->grabMouse(TrackingCursor());
 }
 
 void CMDISystemMenu::EndKeyboardTracking(bool bCancel)
@@ -178,6 +179,9 @@ void CMDISystemMenu::TrackKey(int key, Qt::KeyboardModifiers modifiers)
         if (!(m_nEdges & axis)) {
             m_nEdges |= across ? (delta.x() < 0 ? LeftEdge : RightEdge)
                                : (delta.y() < 0 ? TopEdge : BottomEdge);
+            // The pointer's shape shows the edges picked.
+            m_pSub->releaseMouse();
+            m_pSub->grabMouse(TrackingCursor());
             return;
         }
         const QSize least = m_pSub->minimumSizeHint().expandedTo(m_pSub->minimumSize());
@@ -200,6 +204,20 @@ void CMDISystemMenu::TrackKey(int key, Qt::KeyboardModifiers modifiers)
     }
     m_pSub->setGeometry(rect);
     KeepIconPlace();
+}
+
+QCursor CMDISystemMenu::TrackingCursor() const
+{
+    const bool across = m_nEdges & (LeftEdge | RightEdge);
+    const bool upDown = m_nEdges & (TopEdge | BottomEdge);
+    if (!m_bTrackingSize || (!across && !upDown))
+        return Qt::SizeAllCursor;
+    if (!upDown)
+        return Qt::SizeHorCursor;
+    if (!across)
+        return Qt::SizeVerCursor;
+    const bool falling = bool(m_nEdges & LeftEdge) == bool(m_nEdges & TopEdge);
+    return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
 }
 
 void CMDISystemMenu::KeepIconPlace()

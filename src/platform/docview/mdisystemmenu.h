@@ -15,6 +15,7 @@
 #include <functional>
 
 class QAction;
+class QCursor;
 class QMdiSubWindow;
 class QMenu;
 
@@ -40,6 +41,7 @@ private:
     void EndKeyboardTracking(bool bCancel);
     void TrackKey(int key, Qt::KeyboardModifiers modifiers);
     void KeepIconPlace();
+    QCursor TrackingCursor() const;
 
     // The window as a plain widget: its events reach the filter while it is
     // destroyed, when it is no longer a QMdiSubWindow.
