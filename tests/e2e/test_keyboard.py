@@ -2,8 +2,10 @@
 the next and the previous star window, and a star window's own menu with
 its prompts, its states and its keyboard move and size."""
 
+import json
 import os
 import re
+import subprocess
 import unittest
 
 from zelvi_e2e import status_text, Session, pixels, wait_for
@@ -136,6 +138,46 @@ class Keyboard(unittest.TestCase):
                 s.key("ctrl+shift+F6")
                 self.wait_caption(s, main, shown % "Zelvi3")
 
+    def minimise(self, s, main, name, then_active):
+        """Window > n activates the window named, Alt+- n minimises it, and
+        then_active takes over."""
+        if self.caption(s, main) != "Zelvi - " + name:
+            s.key("alt+w")
+            wait(s, lambda: [n for n in s.find_accessible(role="menu item",
+                                                          name="^[0-9] %s$" % name)],
+                 what="%s in the Window menu" % name)
+            s.key(name[-1])
+            self.wait_caption(s, main, "Zelvi - " + name)
+        self.open_window_menu(s)
+        s.key("n")
+        self.wait_caption(s, main, "Zelvi - " + then_active)
+
+    def test_next_window_keys_visit_icons_in_turn(self):
+        # windows, (window to minimise, the one active after) in turn, the
+        # windows Ctrl+F6 brings forward from then on, once round
+        cases = [(4, [("Zelvi2", "Zelvi4"), ("Zelvi3", "Zelvi4")],
+                  ["Zelvi3", "Zelvi2", "Zelvi1", "Zelvi4"]),
+                 (7, [("Zelvi%d" % n, "Zelvi%d" % max(1, n - 1)) for n in range(7, 0, -1)],
+                  ["Zelvi%d" % n for n in (2, 3, 4, 5, 6, 7, 1)])]
+        for windows, minimised, order in cases:
+            with self.subTest(windows=windows, icons=len(minimised)), \
+                    Session(ZELVI, accessibility=True) as s:
+                main = self.start(s, windows=windows)
+                for name, then_active in minimised:
+                    self.minimise(s, main, name, then_active)
+                first = minimised[-1][1]
+                # The front one goes to the back each time; backwards the
+                # backmost comes forward, so the same round the other way.
+                # Ctrl+Tab goes as Ctrl+F6.
+                for forward, backward in (("ctrl+F6", "ctrl+shift+F6"),
+                                          ("ctrl+Tab", "ctrl+shift+Tab")):
+                    for key, names in ((forward, order),
+                                       (backward, list(reversed(order[:-1])) + [first])):
+                        for name in names:
+                            s.key(key)
+                            self.wait_caption(s, main, "Zelvi - " + name)
+                self.assertIsNone(s.app.poll())
+
     # 3. The window menu
 
     def test_window_menu_items_follow_the_state_of_the_window(self):
@@ -217,11 +259,11 @@ class Keyboard(unittest.TestCase):
                     wait(s, lambda: self.children(s)["Zelvi2"] == start, timeout=30,
                                  what="Zelvi2 back where it was (%s, now %s)"
                                  % (start, self.children(s)["Zelvi2"]))
-            # Size: the arrows move the lower right corner.
+            # Size: Right and Down pick the lower right corner, the arrows move it.
             start = self.children(s)["Zelvi2"]
             self.open_window_menu(s)
             s.key("s")
-            s.key("Left", "Left", "Left", "Up", "Up")
+            s.key("Right", "Left", "Left", "Left", "Down", "Up", "Up")
             s.key("Return")
             wait(s, lambda: self.children(s)["Zelvi2"][2] < start[2] and
                          self.children(s)["Zelvi2"][3] < start[3], timeout=30,
@@ -237,6 +279,88 @@ class Keyboard(unittest.TestCase):
             wait(s, lambda: len(self.children(s)) == 1 and active not in self.children(s),
                          what="Ctrl+W closing " + active)
             self.assertIsNone(s.app.poll())
+
+    def test_keyboard_size_moves_the_edges_the_first_arrows_pick(self):
+        # the keys after Size, how far each edge moved (in steps of the
+        # arrows) as left, top, right, bottom
+        cases = [(["Left"] * 3, (-2, 0, 0, 0)),
+                 (["Right", "Left", "Left"], (0, 0, -2, 0)),
+                 (["Up", "Up", "Down"], (0, 0, 0, 0)),
+                 (["Down", "Down", "Down", "Up"], (0, 0, 0, 1)),
+                 (["Left", "Up", "Left", "Up", "Up"], (-1, -2, 0, 0)),
+                 (["Right", "Down", "Left", "Down"], (0, 0, -1, 1))]
+        with Session(ZELVI, accessibility=True) as s:
+            main = self.start(s, windows=2)
+            # Away from the corner, so that every edge has room to move.
+            self.open_window_menu(s)
+            s.key("m")
+            s.key(*["Right"] * 20 + ["Down"] * 4)
+            s.key("Return")
+            wait(s, lambda: self.children(s)["Zelvi2"][0] > 60, what="Zelvi2 moved")
+            step = None
+            for keys, moved in cases:
+                with self.subTest(keys=keys):
+                    x, y, w, h = start = self.children(s)["Zelvi2"]
+                    self.open_window_menu(s)
+                    s.key("s")
+                    s.key(*keys)
+                    s.key("Return")
+                    if moved == (0, 0, 0, 0):
+                        # One arrow picks the edge, the others move it there and back.
+                        self.wait_status(s, "Ready")
+                        self.assertEqual(self.children(s)["Zelvi2"], start)
+                        continue
+                    now = wait(s, lambda: self.children(s)["Zelvi2"] != start and
+                               self.children(s)["Zelvi2"], timeout=30, what="Zelvi2 sized")
+                    edges = (now[0] - x, now[1] - y, now[0] + now[2] - x - w,
+                             now[1] + now[3] - y - h)
+                    # One arrow's step, the same for every edge and every case.
+                    step = step or max(abs(e) // abs(m) for e, m in zip(edges, moved) if m)
+                    self.assertGreater(step, 0)
+                    self.assertEqual(edges, tuple(step * m for m in moved), (start, now))
+            self.assertEqual(self.caption(s, main), "Zelvi - Zelvi2")
+
+    def test_window_menu_is_heard_as_it_opens(self):
+        items = ["Restore", "Move", "Size", "Minimize", "Maximize", "Close\tCtrl+F4",
+                 "Next\tCtrl+F6"]
+        with Session(ZELVI, accessibility=True) as s:
+            self.start(s, windows=2)
+            events = os.path.join(s.tmp, "events")
+            with open(events, "w") as out:
+                listener = subprocess.Popen(
+                    ["/usr/bin/python3", os.path.join(os.path.dirname(__file__),
+                                                      "a11y_events.py")],
+                    env=s.env, stdout=out, stderr=subprocess.DEVNULL)
+            try:
+                def heard():
+                    with open(events) as lines:
+                        return [json.loads(line) for line in lines]
+                wait(s, lambda: heard(), what="the listener")
+                for way in ("Alt+-", "its icon"):
+                    with self.subTest(way=way):
+                        start = len(heard())
+                        if way == "Alt+-":
+                            self.open_window_menu(s)
+                        else:
+                            x, y, w, h = self.children(s)["Zelvi2"]
+                            s.click(x + 12, y + 10)
+                        # The menu is heard at once, named after its window,
+                        # with its items; Down is heard on the first item
+                        # that applies.
+                        menu = wait(s, lambda: [e for e in heard()[start:]
+                                                if e.get("role") == "popup menu"],
+                                    timeout=30, what="the menu heard")[0]
+                        self.assertEqual((menu["name"], menu["items"]), ("Zelvi2", items))
+                        s.key("Down")
+                        wait(s, lambda: [e for e in heard()[start:]
+                                         if (e.get("role"), e.get("name")) == ("menu item",
+                                                                               "Move")],
+                             timeout=30, what="Move heard")
+                        s.key("Escape")
+                        self.wait_status(s, "Ready")
+            finally:
+                listener.terminate()
+                listener.wait(timeout=10)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 MAXIMISE, MINIMISE = 35, 57
 # The same three in the menu bar while a star window is maximised, from the
 # right edge of the main window.
-BAR_RESTORE = 29
+BAR_RESTORE, BAR_CLOSE = 29, 11
 
 
 class Windows(unittest.TestCase):
@@ -285,6 +285,44 @@ class Windows(unittest.TestCase):
             s.key("ctrl+F4")
             wait_for(lambda: names() == ["Zelvi1"], timeout=60, what="Zelvi3 closed", session=s)
             self.assertIsNone(s.app.poll())
+
+    def test_closing_the_active_maximised_window_maximises_the_next(self):
+        for way in ("Ctrl+F4", "File > Close", "close box"):
+            with self.subTest(way=way), Session(ZELVI, accessibility=True) as s:
+                main = self.start(s)
+                for n in (2, 3, 4):
+                    s.key("ctrl+n")
+                    self.wait_caption(s, main, "Zelvi - Zelvi%d" % n)
+                area = self.client_area(s)
+                before = {c["name"]: c["box"] for c in self.children(s)}
+                self.maximise_active(s, main, "Zelvi4")
+                if way == "Ctrl+F4":
+                    s.key("ctrl+F4")
+                elif way == "File > Close":
+                    s.key("alt+f")
+                    wait_for(lambda: self.menu_item(s, "^Close$"), what="File > Close", session=s)
+                    s.key("c")
+                else:
+                    mx, my, mw, _ = s.geometry(main)
+                    bar = self.menu_item(s, "^File$")["box"]
+                    s.click(mx + mw - BAR_CLOSE, bar[1] + bar[3] // 2)
+                # The one behind it comes up maximised, its stars over the
+                # whole client area.
+                self.wait_caption(s, main, "Zelvi - [Zelvi3]")
+                new = wait_for(lambda: self.child(s, "Zelvi3"), what="Zelvi3", session=s)
+                self.assertEqual(new["view"], area)
+                self.assertNotIn("Zelvi4", [c["name"] for c in self.children(s)])
+                wait_for(lambda: self.field_shown(s, area), timeout=60,
+                         what="the stars of Zelvi3 over the client area", session=s)
+                # The others kept their places: restored, each is where it was.
+                self.open_window_menu(s, main)
+                s.key("r")
+                self.wait_caption(s, main, "Zelvi - Zelvi3")
+                wait_for(lambda: {c["name"]: c["box"] for c in self.children(s)} ==
+                         {n: b for n, b in before.items() if n != "Zelvi4"}, timeout=30,
+                         what="the windows where they were (%s, now %s)" %
+                         (before, self.children(s)), session=s)
+                self.assertIsNone(s.app.poll())
 
     # Window states by the title-bar buttons and by the keyboard
 

@@ -1,17 +1,21 @@
 #include "platform/docview/mdichildwnd.h"
 
 #include "platform/docview/document.h"
+#include "platform/docview/mdiclient.h"
 #include "platform/docview/mdiframewnd.h"
 #include "platform/docview/mdisystemmenu.h"
 #include "platform/docview/winapp.h"
 #include "platform/resources/resources.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -33,6 +37,28 @@ void PlaceCascaded(QMdiArea* area, QMdiSubWindow* sub, QSize client)
     const int fit = std::min(client.width() - sub->width(), client.height() - sub->height()) / step;
     const int n = shown % std::max(1, fit + 1);
     sub->move(n * step, n * step);
+}
+
+// Whether a point of the window lies on its caption: the title bar, off
+// its buttons and its icon.
+bool OnCaption(const QMdiSubWindow* sub, QPoint pos)
+{
+    if (sub->isMaximized())
+        return false;
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.text = sub->windowTitle();
+    option.icon = sub->windowIcon();
+    option.titleBarState = int(sub->windowState());
+    option.titleBarFlags = sub->windowFlags();
+    option.subControls = QStyle::SC_All;
+    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+    option.rect = QRect(0, 0, sub->width(), height);
+    if (!option.rect.contains(pos))
+        return false;
+    const QStyle::SubControl control =
+        sub->style()->hitTestComplexControl(QStyle::CC_TitleBar, &option, pos, sub);
+    return control == QStyle::SC_TitleBarLabel || control == QStyle::SC_None;
 }
 
 } // namespace
@@ -72,6 +98,8 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     if (!iconPath.isEmpty())
         sub->setWindowIcon(QIcon(iconPath));
     area->addSubWindow(sub);
+    if (auto* client = dynamic_cast<CMDIClient*>(area))
+        client->WatchSubWindow(sub);
     // The platform's default size for a new document window: most of the client area.
     mdiFrame->RecalcLayout(); // the client area has its size even while the frame is hidden
     // The viewport is sized only once shown; the area itself is laid out already.
@@ -92,14 +120,14 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
 
 void CMDIChildWnd::ConnectSystemMenuPrompts(QMdiSubWindow* sub)
 {
-    QMenu* menu = sub->systemMenu();
-    if (!menu)
-        return;
     new CMDISystemMenu(sub, [sub = QPointer<QMdiSubWindow>(sub)] {
         auto* child = DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromWidget(sub));
         if (CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr)
             frame->MDINext(FALSE);
     });
+    QMenu* menu = sub->systemMenu();
+    if (!menu)
+        return;
     QObject::connect(menu, &QMenu::hovered, ConnectionContext(), [this](QAction* action) {
         if (CMDIFrameWnd* frame = GetMDIFrame())
             frame->SetMessageText(CMDISystemMenu::PromptOf(action));
@@ -165,9 +193,74 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     SetFrameTitle(title);
 }
 
+bool CMDIChildWnd::OnCaptionMouse(QEvent* event)
+{
+    // The caption's own mouse habits: a double-click maximises the window
+    // or gives it back its normal size, and an icon is dragged by its
+    // caption (Qt moves only windows).
+    auto* sub = qobject_cast<QMdiSubWindow*>(GetSafeWidget());
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!sub)
+        return false;
+    const QPoint pos = mouse->position().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() != Qt::LeftButton || !OnCaption(sub, pos))
+            return false;
+        m_bDraggingIcon = false;
+        if (sub->isMinimized() || sub->isMaximized())
+            sub->showNormal();
+        else
+            sub->showMaximized();
+        return true;
+    case QEvent::MouseButtonPress:
+        m_bDraggingIcon = false;
+        m_bIconPressed =
+            mouse->button() == Qt::LeftButton && sub->isMinimized() && OnCaption(sub, pos);
+        m_ptIconPress = mouse->globalPosition().toPoint();
+        m_ptIconStart = sub->pos();
+        return false;
+    case QEvent::MouseMove: {
+        if (!m_bIconPressed || !(mouse->buttons() & Qt::LeftButton) || !sub->isMinimized())
+            return false;
+        const QPoint delta = mouse->globalPosition().toPoint() - m_ptIconPress;
+        if (!m_bDraggingIcon && delta.manhattanLength() < QApplication::startDragDistance())
+            return true;
+        m_bDraggingIcon = true;
+        QPoint place = m_ptIconStart + delta;
+        // Some of the caption stays within reach, as for a window.
+        if (const QWidget* area = sub->parentWidget()) {
+            const int margin = 16;
+            place.setX(std::clamp(place.x(), margin - sub->width(), area->width() - margin));
+            place.setY(std::clamp(place.y(), 0, std::max(0, area->height() - margin)));
+        }
+        sub->move(place);
+        if (auto* client = dynamic_cast<CMDIClient*>(sub->mdiArea()))
+            client->KeepIconPlace(sub);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_bIconPressed = false;
+        if (m_bDraggingIcon) {
+            m_bDraggingIcon = false;
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
 bool CMDIChildWnd::OnWidgetEvent(QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (OnCaptionMouse(event))
+            return true;
+        break;
     case QEvent::WindowStateChange:
         if (!(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized) &&
             GetSafeWidget() && GetSafeWidget()->isMinimized())

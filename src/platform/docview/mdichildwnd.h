@@ -3,6 +3,8 @@
 
 #include "platform/docview/framewnd.h"
 
+#include <QPoint>
+
 class CMDIFrameWnd;
 class QMdiSubWindow;
 
@@ -32,6 +34,12 @@ protected:
     void OnWidgetDestroyed() override;
     // The status-bar prompts of the window's own menu.
     void ConnectSystemMenuPrompts(QMdiSubWindow* sub);
+    // Double-clicks on the caption, and dragging an icon; true when taken.
+    bool OnCaptionMouse(QEvent* event);
     QPointer<QWidget> m_pMDIFrameWidget;
+    bool m_bIconPressed = false;
+    bool m_bDraggingIcon = false;
+    QPoint m_ptIconPress;
+    QPoint m_ptIconStart;
     DECLARE_MESSAGE_MAP()
 };

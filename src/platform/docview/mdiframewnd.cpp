@@ -3,6 +3,7 @@
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/document.h"
 #include "platform/docview/mdichildwnd.h"
+#include "platform/docview/mdiclient.h"
 #include "platform/docview/selectwindowdialog.h"
 #include "platform/resources/resources.h"
 
@@ -88,7 +89,7 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
     QMainWindow* mw = GetMainWindowWidget();
     if (!mw)
         return FALSE;
-    m_pMDIArea = new QMdiArea(mw);
+    m_pMDIArea = new CMDIClient(mw);
     m_pMDIArea->setObjectName(QStringLiteral("mdiclient"));
     m_pMDIArea->setBackground(QColor(128, 128, 128)); // the platform's application workspace
     // A window that reaches past the visible area stays reachable.
@@ -96,7 +97,10 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
     m_pMDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mw->setCentralWidget(m_pMDIArea);
     QObject::connect(m_pMDIArea, &QMdiArea::subWindowActivated, ConnectionContext(),
-                     [this](QMdiSubWindow*) { OnMDIChildrenChanged(); });
+                     [this](QMdiSubWindow* sub) {
+                         BringToTop(sub);
+                         OnMDIChildrenChanged();
+                     });
     // The MDI client's own keys, in force beside the accelerator table:
     // Ctrl+F4 closes the active star window (asking as its close box does),
     // Alt+- opens its window menu (restore, move, size, minimise, maximise).
@@ -277,6 +281,8 @@ int CMDIFrameWnd::ArrangeIcons(const QRect& area)
         if (x == area.left() && y == area.bottom() + 1)
             y -= size.height();
         sub->move(x, y);
+        if (auto* client = dynamic_cast<CMDIClient*>(m_pMDIArea.data()))
+            client->KeepIconPlace(sub);
         top = std::min(top, y);
         x += size.width();
     }
@@ -337,6 +343,18 @@ void CMDIFrameWnd::OnMDIChildrenChanged()
         return;
     m_bInChildrenChanged = true;
     CMDIChildWnd* child = MDIGetActive();
+    if (m_bHadActive && (!m_pLastActive || m_pLastActive->isHidden()) && m_pMDIArea) {
+        // The active one went away: the one behind it takes over, maximised
+        // when the one that went was.
+        const std::vector<QMdiSubWindow*> order = ZOrder();
+        if (!order.empty()) {
+            QMdiSubWindow* next = order.front();
+            if (m_bLastActiveMaximized && !next->isMaximized())
+                next->showMaximized();
+            m_pMDIArea->setActiveSubWindow(next);
+            child = MDIGetActive();
+        }
+    }
     if (!child && m_pMDIArea) {
         // The active one went away: the topmost of the others takes over.
         const auto subs = m_pMDIArea->subWindowList(QMdiArea::StackingOrder);
@@ -348,6 +366,10 @@ void CMDIFrameWnd::OnMDIChildrenChanged()
             }
         }
     }
+    QMdiSubWindow* activeSub = SubWindowOf(child);
+    m_pLastActive = activeSub;
+    m_bHadActive = activeSub != nullptr;
+    m_bLastActiveMaximized = activeSub && activeSub->isMaximized();
     // The active star window's resource set names its menu.
     SetActiveMenu(child ? child->GetResourceID() : m_nIDResource);
     UpdateWindowList();
@@ -382,13 +404,12 @@ void CMDIFrameWnd::OnChildMinimized(CMDIChildWnd* pChild)
         [this, sub] {
             if (!sub || !sub->isMinimized() || m_pMDIArea->currentSubWindow() != sub)
                 return;
-            // The topmost other window that is not minimised; with none the
+            // The frontmost other window that is not minimised; with none the
             // minimised one stays active.
-            const auto subs = m_pMDIArea->subWindowList(QMdiArea::StackingOrder);
-            for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
-                if (*it == sub || (*it)->isHidden() || (*it)->isMinimized())
+            for (QMdiSubWindow* other : ZOrder()) {
+                if (other == sub || other->isMinimized())
                     continue;
-                if (CWnd* wnd = CWnd::FromWidget(*it)) {
+                if (CWnd* wnd = CWnd::FromWidget(other)) {
                     MDIActivate(wnd);
                     return;
                 }

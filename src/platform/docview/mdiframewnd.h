@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QPointer>
 
+#include <vector>
+
 class CMDIChildWnd;
 class QAction;
 class QMainWindow;
@@ -27,6 +29,8 @@ public:
     // Ctrl+F6 and Ctrl+Shift+F6: the next star window comes to the front and the
     // active one goes to the back, or the backmost one comes to the front.
     void MDINext(BOOL bPrevious = FALSE);
+    // The star windows from the front one to the backmost, icons included.
+    std::vector<QMdiSubWindow*> ZOrder();
     std::vector<CMDIChildWnd*> GetChildFrames() const;
 
     CFrameWnd* GetActiveFrame() override;
@@ -73,6 +77,16 @@ protected:
     QPointer<QMdiArea> m_pMDIArea;
     std::vector<QAction*> m_windowListActions;                // the separator, then the entries
     std::vector<QPointer<QMdiSubWindow>> m_windowListTargets; // per entry
+    // Activated, or sent back by Ctrl+F6: the order in which the next and
+    // the previous window are found, front first. Qt's stacking order
+    // leaves icons out of turn.
+    void BringToTop(QMdiSubWindow* sub);
+    std::vector<QPointer<QMdiSubWindow>> m_zOrder;
+    // The active window as the last change left it: when it goes away, the
+    // next one takes its state.
+    QPointer<QMdiSubWindow> m_pLastActive;
+    bool m_bHadActive = false;
+    bool m_bLastActiveMaximized = false;
     bool m_bInChildrenChanged = false;
     bool m_bChildrenChangedPosted = false;
 

@@ -16,10 +16,17 @@
 
 void CMDIFrameWnd::InstallMDINextKeys(QMainWindow* mainWindow)
 {
+    // Ctrl+Tab and Ctrl+Shift+Tab as Ctrl+F6 and Ctrl+Shift+F6; taken before
+    // Qt's MDI area sees them, which would switch by its own history.
     for (const bool previous : {false, true}) {
-        const QKeySequence key(previous ? Qt::CTRL | Qt::SHIFT | Qt::Key_F6
-                                        : Qt::CTRL | Qt::Key_F6);
-        auto* shortcut = new QShortcut(key, mainWindow);
+        auto* shortcut = new QShortcut(mainWindow);
+        if (previous)
+            shortcut->setKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab)});
+        else
+            shortcut->setKeys(
+                {QKeySequence(Qt::CTRL | Qt::Key_F6), QKeySequence(Qt::CTRL | Qt::Key_Tab)});
         shortcut->setContext(Qt::ApplicationShortcut);
         QObject::connect(shortcut, &QShortcut::activated, ConnectionContext(), [this, previous] {
             if (!QApplication::activeModalWidget())
@@ -28,30 +35,60 @@ void CMDIFrameWnd::InstallMDINextKeys(QMainWindow* mainWindow)
     }
 }
 
+void CMDIFrameWnd::BringToTop(QMdiSubWindow* sub)
+{
+    if (!sub)
+        return;
+    std::erase(m_zOrder, sub);
+    m_zOrder.insert(m_zOrder.begin(), sub);
+}
+
+std::vector<QMdiSubWindow*> CMDIFrameWnd::ZOrder()
+{
+    std::erase_if(m_zOrder, [](const QPointer<QMdiSubWindow>& sub) { return !sub; });
+    std::vector<QMdiSubWindow*> order;
+    if (!m_pMDIArea)
+        return order;
+    const auto subs = m_pMDIArea->subWindowList(QMdiArea::CreationOrder);
+    const auto ours = [](QMdiSubWindow* sub) {
+        return !sub->isHidden() && DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromWidget(sub));
+    };
+    for (QMdiSubWindow* sub : m_zOrder)
+        if (subs.contains(sub) && ours(sub))
+            order.push_back(sub);
+    // Never activated yet: behind the others.
+    for (QMdiSubWindow* sub : subs)
+        if (ours(sub) && std::find(order.begin(), order.end(), sub) == order.end())
+            order.push_back(sub);
+    return order;
+}
+
 void CMDIFrameWnd::MDINext(BOOL bPrevious)
 {
-    // As the platform's MDI client does: in the stacking order, the window
-    // just behind the active one comes forward and the active one goes to
-    // the back; backwards, the backmost one comes forward. Repeated, either
-    // key visits every window, and one undoes the other.
+    // As the platform's MDI client does: the window just behind the active
+    // one comes forward and the active one goes to the back; backwards, the
+    // backmost one comes forward and the active one stays just behind it.
+    // Icons take their turn as the other windows do. Repeated, either key
+    // visits every window, and one undoes the other.
     if (!m_pMDIArea)
         return;
-    std::vector<QMdiSubWindow*> subs; // back to front
-    for (QMdiSubWindow* sub : m_pMDIArea->subWindowList(QMdiArea::StackingOrder))
-        if (!sub->isHidden() && DYNAMIC_DOWNCAST(CMDIChildWnd, CWnd::FromWidget(sub)))
-            subs.push_back(sub);
+    const std::vector<QMdiSubWindow*> order = ZOrder();
     QMdiSubWindow* active = m_pMDIArea->currentSubWindow();
-    const auto at = std::find(subs.begin(), subs.end(), active);
-    if (subs.size() < 2 || at == subs.end())
+    const auto at = std::find(order.begin(), order.end(), active);
+    if (order.size() < 2 || at == order.end())
         return;
     QMdiSubWindow* next = nullptr;
     if (bPrevious)
-        next = subs.front() != active ? subs.front() : subs[1];
+        next = order.back() != active ? order.back() : order[order.size() - 2];
     else
-        next = at != subs.begin() ? *(at - 1) : subs.back();
+        next = at + 1 != order.end() ? *(at + 1) : order.front();
+    if (!bPrevious) {
+        std::erase(m_zOrder, active);
+        m_zOrder.push_back(active);
+    }
     m_pMDIArea->setActiveSubWindow(next);
+    BringToTop(next);
     if (bPrevious) {
-        // The one that was active stays just behind the new one.
         active->raise();
         next->raise();
     } else {

@@ -1,19 +1,18 @@
 #include "platform/docview/mdisystemmenu.h"
 
 #include "platform/core/windefs.h"
+#include "platform/docview/mdiclient.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QCursor>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QMdiSubWindow>
 #include <QMenu>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDocView, "zelvi.docview", QtInfoMsg)
 
 constexpr const char* kPromptProperty = "zelviPrompt";
 
@@ -22,7 +21,7 @@ constexpr const char* kPromptProperty = "zelviPrompt";
 CMDISystemMenu::CMDISystemMenu(QMdiSubWindow* sub, std::function<void()> onNext)
     : QObject(sub), m_pSub(sub), m_pWatched(sub), m_onNext(std::move(onNext))
 {
-    Arrange();
+    Build();
 }
 
 QMdiSubWindow* CMDISystemMenu::Sub() const
@@ -35,85 +34,81 @@ unsigned CMDISystemMenu::PromptOf(const QAction* action)
     return action ? action->property(kPromptProperty).toUInt() : 0;
 }
 
-void CMDISystemMenu::Arrange()
+void CMDISystemMenu::Build()
 {
-    QMenu* menu = Sub() ? Sub()->systemMenu() : nullptr;
-    if (!menu)
+    QMdiSubWindow* sub = Sub();
+    if (!sub)
         return;
-    // Qt's menu holds Restore, Move, Size, Minimize, Maximize, Stay on Top
-    // and Close, in this order. Its actions are kept, so that they follow
-    // the window's state as Qt changes it.
-    std::vector<QAction*> items;
-    for (QAction* action : menu->actions())
-        if (!action->isSeparator())
-            items.push_back(action);
-    if (items.size() != 7) {
-        qCInfo(lcDocView) << "the window menu has" << items.size()
-                          << "items, not Qt's seven: left as Qt made it";
-        return;
-    }
-    m_pRestore = items[0];
-    m_pMove = items[1];
-    m_pSize = items[2];
-    m_pMinimize = items[3];
-    m_pMaximize = items[4];
-    m_pClose = items[6];
-    for (QAction* action : menu->actions()) {
-        menu->removeAction(action);
-        if (action->isSeparator())
-            delete action;
-    }
-    // Stay on Top is not an item of the platform's menu.
-    m_pSub->removeAction(items[5]);
-
-    const struct
-    {
-        QAction* action;
-        const char* text;
-        UINT prompt;
-    } entries[] = {
-        {m_pRestore, "&Restore", AFX_IDS_SCRESTORE},
-        {m_pMove, "&Move", AFX_IDS_SCMOVE},
-        {m_pSize, "&Size", AFX_IDS_SCSIZE},
-        {m_pMinimize, "Mi&nimize", AFX_IDS_SCMINIMIZE},
-        {m_pMaximize, "Ma&ximize", AFX_IDS_SCMAXIMIZE},
-        {nullptr, nullptr, 0},
-        {m_pClose, "&Close\tCtrl+F4", AFX_IDS_SCCLOSE},
-        {nullptr, nullptr, 0},
+    // A menu of our own, in place of Qt's: its items, their order and their
+    // handlers stay ours whatever Qt puts in its own.
+    auto* menu = new QMenu(sub);
+    m_pMenu = menu;
+    const QPointer<QMdiSubWindow> window(sub);
+    const auto add = [menu](const char* text, UINT prompt) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setProperty(kPromptProperty, prompt);
+        return action;
     };
-    for (const auto& entry : entries) {
-        if (!entry.action) {
-            menu->addSeparator();
-            continue;
-        }
-        entry.action->setText(QString::fromUtf8(entry.text));
-        entry.action->setProperty(kPromptProperty, entry.prompt);
-        menu->addAction(entry.action);
-    }
-    // Ctrl+F4 belongs to the frame, which asks before closing; the window's
-    // own close keeps Ctrl+W only, so that the two never clash.
-    m_pClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    m_pNext = menu->addAction(QStringLiteral("Nex&t\tCtrl+F6"));
-    m_pNext->setProperty(kPromptProperty, AFX_IDS_SCNEXTWINDOW);
+    m_pRestore = add("&Restore", AFX_IDS_SCRESTORE);
+    m_pMove = add("&Move", AFX_IDS_SCMOVE);
+    m_pSize = add("&Size", AFX_IDS_SCSIZE);
+    m_pMinimize = add("Mi&nimize", AFX_IDS_SCMINIMIZE);
+    m_pMaximize = add("Ma&ximize", AFX_IDS_SCMAXIMIZE);
+    menu->addSeparator();
+    m_pClose = add("&Close\tCtrl+F4", AFX_IDS_SCCLOSE);
+    menu->addSeparator();
+    m_pNext = add("Nex&t\tCtrl+F6", AFX_IDS_SCNEXTWINDOW);
+    QObject::connect(m_pRestore, &QAction::triggered, this, [window] {
+        if (window)
+            window->showNormal();
+    });
+    QObject::connect(m_pMinimize, &QAction::triggered, this, [window] {
+        if (window)
+            window->showMinimized();
+    });
+    QObject::connect(m_pMaximize, &QAction::triggered, this, [window] {
+        if (window)
+            window->showMaximized();
+    });
+    // Asks, as the close box does.
+    QObject::connect(m_pClose, &QAction::triggered, this, [window] {
+        if (window)
+            window->close();
+    });
     QObject::connect(m_pNext, &QAction::triggered, this, [this] {
         if (m_onNext)
             m_onNext();
     });
+    QObject::connect(m_pMove, &QAction::triggered, this, [this] { BeginKeyboardTracking(false); });
+    QObject::connect(m_pSize, &QAction::triggered, this, [this] { BeginKeyboardTracking(true); });
     QObject::connect(menu, &QMenu::aboutToShow, this, [this] { UpdateStates(); });
-    // Qt's own keyboard tracking follows the pointer, which it moves, and
-    // leaves the window where it is on Esc; ours moves by the keys alone.
-    for (QAction* tracking : {m_pMove, m_pSize}) {
-        QObject::disconnect(tracking, &QAction::triggered, m_pSub, nullptr);
-        const bool size = tracking == m_pSize;
-        QObject::connect(tracking, &QAction::triggered, this,
-                         [this, size] { BeginKeyboardTracking(size); });
-    }
+    // Ctrl+F4 belongs to the frame, which asks before closing; the window's
+    // own close keeps Ctrl+W, in force while the window is the active one.
+    m_pClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    sub->addAction(m_pClose);
+    sub->setSystemMenu(menu); // Qt's own menu goes, with its items
+    // The window watches its menu as it did Qt's: a double-click on the
+    // window's icon, which lands on the menu just opened, closes the window.
+    menu->installEventFilter(sub);
+    menu->installEventFilter(this);
     m_pSub->installEventFilter(this);
+}
+
+void CMDISystemMenu::Announce()
+{
+    if (!m_pMenu || !m_pSub)
+        return;
+    // Qt's menus are heard through the item they open on; this one opens on
+    // none (Down goes to the first item that applies), so the menu itself
+    // takes the screen reader's focus.
+    m_pMenu->setAccessibleName(m_pSub->windowTitle());
+    QAccessibleEvent event(m_pMenu.data(), QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CMDISystemMenu::UpdateStates()
 {
-    if (!m_pSub || !m_pRestore)
+    if (!m_pSub || !m_pMenu)
         return;
     const bool minimized = m_pSub->isMinimized();
     const bool maximized = m_pSub->isMaximized();
@@ -131,9 +126,10 @@ void CMDISystemMenu::BeginKeyboardTracking(bool bSize)
     m_rectBeforeTracking = m_pSub->geometry();
     m_bTracking = true;
     m_bTrackingSize = bSize;
+    m_nEdges = NoEdge;
     // A click anywhere ends it, as the keys do.
     m_pSub->grabKeyboard();
-    m_pSub->grabMouse();
+    m_pSub->grabMouse(TrackingCursor());
 }
 
 void CMDISystemMenu::EndKeyboardTracking(bool bCancel)
@@ -147,6 +143,7 @@ void CMDISystemMenu::EndKeyboardTracking(bool bCancel)
     m_pSub->releaseMouse();
     if (bCancel)
         m_pSub->setGeometry(m_rectBeforeTracking);
+    KeepIconPlace();
 }
 
 void CMDISystemMenu::TrackKey(int key, Qt::KeyboardModifiers modifiers)
@@ -175,8 +172,27 @@ void CMDISystemMenu::TrackKey(int key, Qt::KeyboardModifiers modifiers)
     QRect rect = m_pSub->geometry();
     const QWidget* area = m_pSub->parentWidget();
     if (m_bTrackingSize) {
+        // The first arrow of each direction picks its edge; the next ones
+        // move it, never past the least size.
+        const bool across = delta.x() != 0;
+        const int axis = across ? LeftEdge | RightEdge : TopEdge | BottomEdge;
+        if (!(m_nEdges & axis)) {
+            m_nEdges |= across ? (delta.x() < 0 ? LeftEdge : RightEdge)
+                               : (delta.y() < 0 ? TopEdge : BottomEdge);
+            // The pointer's shape shows the edges picked.
+            m_pSub->releaseMouse();
+            m_pSub->grabMouse(TrackingCursor());
+            return;
+        }
         const QSize least = m_pSub->minimumSizeHint().expandedTo(m_pSub->minimumSize());
-        rect.setSize((rect.size() + QSize(delta.x(), delta.y())).expandedTo(least));
+        if (m_nEdges & LeftEdge && across)
+            rect.setLeft(std::min(rect.left() + delta.x(), rect.right() + 1 - least.width()));
+        if (m_nEdges & RightEdge && across)
+            rect.setRight(std::max(rect.right() + delta.x(), rect.left() + least.width() - 1));
+        if (m_nEdges & TopEdge && !across)
+            rect.setTop(std::min(rect.top() + delta.y(), rect.bottom() + 1 - least.height()));
+        if (m_nEdges & BottomEdge && !across)
+            rect.setBottom(std::max(rect.bottom() + delta.y(), rect.top() + least.height() - 1));
     } else {
         rect.translate(delta);
         // The caption stays within reach, as the mouse would leave it.
@@ -187,10 +203,37 @@ void CMDISystemMenu::TrackKey(int key, Qt::KeyboardModifiers modifiers)
         }
     }
     m_pSub->setGeometry(rect);
+    KeepIconPlace();
+}
+
+QCursor CMDISystemMenu::TrackingCursor() const
+{
+    const bool across = m_nEdges & (LeftEdge | RightEdge);
+    const bool upDown = m_nEdges & (TopEdge | BottomEdge);
+    if (!m_bTrackingSize || (!across && !upDown))
+        return Qt::SizeAllCursor;
+    if (!upDown)
+        return Qt::SizeHorCursor;
+    if (!across)
+        return Qt::SizeVerCursor;
+    const bool falling = bool(m_nEdges & LeftEdge) == bool(m_nEdges & TopEdge);
+    return falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+}
+
+void CMDISystemMenu::KeepIconPlace()
+{
+    // A moved icon stays where the keys took it.
+    if (QMdiSubWindow* sub = Sub())
+        if (auto* client = dynamic_cast<CMDIClient*>(sub->mdiArea()))
+            client->KeepIconPlace(sub);
 }
 
 bool CMDISystemMenu::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pMenu && event->type() == QEvent::Show) {
+        Announce();
+        return false;
+    }
     // Events still come while the window is being destroyed, when it is no
     // longer a QMdiSubWindow: only the tracking looks at them.
     if (!m_bTracking || watched != m_pWatched)
