@@ -99,19 +99,24 @@ class WindowList(unittest.TestCase):
                                      [("Zelvi%d" % n, "Zelvi%d" % n == before)
                                       for n in range(1, count + 1)])
                     if label == "Escape":
-                        # Modal as any box: a shell request meanwhile is
-                        # answered and dropped.
+                        # Modal as any box: a shell request meanwhile waits
+                        # until the dialog is gone.
                         execute(s, '[open("%s")]' % doc)
-                        self.assertEqual(pending_requests(s), 0)
+                        self.assertEqual(pending_requests(s), 1)
                     act(s, items)
                     wait_for(lambda: not s.window_ids("^Select Window$"), timeout=60,
                                  what="the dialog to close", session=s)
+                    if label == "Escape":
+                        # Then it is carried out; its window goes again.
+                        wait_caption(s, main, "Zelvi - while-the-list-is-up.zlv")
+                        self.assertEqual(pending_requests(s), 0)
+                        s.key("ctrl+F4")
                     after = chosen or before
                     wait_caption(s, main, "Zelvi - " + after)
                     entries, _ = self.window_menu(s)
                     self.assertEqual(entries, expected_list(count, after))
                     self.close_menu(s)
-            self.assertFalse(s.window_ids("while-the-list-is-up"), "the dropped request opened")
+            self.assertFalse(s.window_ids("while-the-list-is-up"), "the window of the request is still open")
             self.assertIsNone(s.app.poll())
 
     def test_long_titles_are_shortened_in_the_middle(self):
