@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 
 #include <vector>
 
@@ -65,15 +67,61 @@ std::vector<ButtonDef> ButtonsOf(UINT nType)
     }
 }
 
+// Longer runs without a space than this may break between any two
+// characters; shorter ones only where the text allows it.
+constexpr qsizetype kLongestUnbrokenRun = 30;
+
+// The text with a zero-width space between the characters of every long run
+// without a space (a long file name), so that it wraps inside the box
+// rather than running past its edge.
+QString WithBreaks(const QString& text)
+{
+    constexpr QChar kBreak(0x200B);
+    QString out;
+    out.reserve(text.size() * 2);
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QString run = text.mid(runStart, i - runStart);
+        if (run.size() <= kLongestUnbrokenRun) {
+            out += run;
+        } else {
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, run);
+            qsizetype from = 0;
+            for (qsizetype to = graphemes.toNextBoundary(); to > 0 && to <= run.size();
+                 to = graphemes.toNextBoundary()) {
+                if (from > 0)
+                    out += kBreak;
+                out += QStringView(run).mid(from, to - from);
+                from = to;
+            }
+        }
+        if (i < text.size())
+            out += text.at(i);
+        runStart = i + 1;
+    }
+    return out;
+}
+
 int ShowBox(const QString& text, const QString& caption, UINT nType)
 {
     QWidget* owner = QApplication::activeModalWidget();
     CWnd* mainWnd = AfxGetMainWnd();
     if (!owner && mainWnd)
         owner = mainWnd->GetSafeWidget();
+    // A main window not shown yet (a start-up error) is no place to centre
+    // on: without an owner the box stands in the middle of the screen.
+    if (owner && !owner->window()->isVisible())
+        owner = nullptr;
 
-    QMessageBox box(IconOf(nType), caption, text, QMessageBox::NoButton, owner);
+    const QString shown = WithBreaks(text);
+    QMessageBox box(IconOf(nType), caption, shown, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
+    // A screen reader reads the text as it is, without the breaks.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        label && shown != text)
+        label->setAccessibleName(text);
     box.setWindowModality(Qt::ApplicationModal);
     const std::vector<ButtonDef> buttons = ButtonsOf(nType);
     std::vector<QPushButton*> added;
