@@ -1,6 +1,8 @@
 """What a screen reader finds to say: every toolbar button, the spin arrows of
-the Density dialog and each star view have a name; the tool tips stay as
-they were (the Smooth button has none)."""
+the Density dialog and each star view have a name; every button has a
+description (the Smooth button, which has no tool tip, its name); toggle
+buttons keep their role whether checked or not; menu items are named
+without their keys, which they carry as key bindings."""
 
 import os
 import unittest
@@ -33,13 +35,59 @@ class AccessibleNames(unittest.TestCase):
             found = wait_for(lambda: len(buttons()) == 14 and buttons(), timeout=60,
                                  what="the 14 toolbar buttons", session=s)
             self.assertEqual([n for n in found if not n["name"]], [], "a button without a name")
+            # Nor anything else on the bars, shown or not (Qt's button for
+            # the buttons that find no room).
+            tree = s.accessible()
+            bars = [n["path"] for n in tree if n["role"] == "tool bar"]
+            self.assertEqual([n for n in tree if n["path"][:-1] in bars and not n["name"]
+                              and n["role"] != "filler"], [], "an object without a name")
             by_name = {n["name"]: n for n in found}
-            # name: tool tip (the description a screen reader adds)
-            for name, tip in (("Smooth", ""), ("Red", "Red"), ("Restart Vertical",
-                                                               "Restart Vertical")):
+            # name: description (the tool tip, or the name where there is none)
+            for name, tip in (("Smooth", "Smooth"), ("Red", "Red"), ("Restart Vertical",
+                                                                     "Restart Vertical")):
                 with self.subTest(name=name):
                     self.assertIn(name, by_name)
                     self.assertEqual(by_name[name]["description"], tip)
+
+    def test_toggle_buttons_keep_their_role(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.start()
+            main = s.wait_window("^Zelvi - Zelvi1$")
+
+            def button(name):
+                found = [n for n in s.accessible() if n["name"] == name and len(n["path"]) == 3
+                         and n["role"] in BUTTON_ROLES and "showing" in n["states"]]
+                return found[0] if found else None
+            # name: checked at start
+            cases = (("Pause", False), ("Reverse", False), ("Smooth", True), ("Blue", True))
+            before = {}
+            for name, checked in cases:
+                before[name] = wait_for(lambda: button(name), timeout=60, what=name, session=s)
+                self.assertEqual("checked" in before[name]["states"], checked, name)
+            # Pause, Reverse and Smooth from the Stars menu; Red takes Blue's check.
+            menu(s, main, "alt+s", "p")
+            menu(s, main, "alt+s", "r")
+            menu(s, main, "alt+s", "Down", "Down", "Down", "Down", "Down", "Return")
+            menu(s, main, "alt+s", "c", "r")
+            for name, checked in cases:
+                with self.subTest(name=name):
+                    after = wait_for(lambda: (lambda n: n and ("checked" in n["states"])
+                                              != checked and n)(button(name)),
+                                     timeout=60, what="%s toggled" % name, session=s)
+                    self.assertEqual(after["role"], before[name]["role"])
+                    self.assertIn(after["role"], ("toggle button", "check box"))
+
+    def test_menu_items_carry_their_keys_apart(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.start()
+            s.wait_window("^Zelvi - Zelvi1$")
+            items = wait_for(lambda: [n for n in s.accessible(describe=True)
+                                      if n["role"] == "menu item"], timeout=60,
+                             what="the menu items", session=s)
+            self.assertEqual([n["name"] for n in items if "\t" in n["name"]], [])
+            new = [n for n in items if n["name"] == "New"]
+            self.assertEqual(len(new), 1, [n["name"] for n in items])
+            self.assertIn("Ctrl+N", new[0]["keys"].split(";"))
 
     def test_star_views_are_named_after_their_windows(self):
         with Session(ZELVI, accessibility=True) as s:

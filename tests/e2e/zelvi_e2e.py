@@ -234,7 +234,7 @@ class Session:
     def accessible(self, depth=12, describe=False):
         """The program's accessibility tree (after enable_accessibility()): a list
         of dicts with path, role, name, box (screen x, y, w, h) and states, and
-        with describe its description.
+        with describe its description and keys (its first action's key binding).
 
         Only down to depth: each object costs several bus round trips, which
         add up to seconds on a loaded machine."""
