@@ -114,6 +114,41 @@ class AccessibleNames(unittest.TestCase):
             wait_for(lambda: {"Zelvi1:1", "Zelvi1:2"} <= set(views()), timeout=60,
                          what="both views renamed", session=s)
 
+    def test_density_and_velocity_fields_read_as_spin_buttons(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.start()
+            main = s.wait_window("^Zelvi - Zelvi1$")
+            # dialog, its menu key, the field's label, its number at first
+            for title, key, label, first in (("Star Density", "d", "Density", 500),
+                                             ("Star Velocity", "v", "Velocity", 200)):
+                with self.subTest(dialog=title):
+                    menu(s, main, "alt+s", key)
+                    dialog = s.wait_window("^%s$" % title)
+
+                    def field():
+                        found = [n for n in s.accessible(describe=True)
+                                 if n["name"] == label and n["role"] != "label"
+                                 and "editable" in n["states"]]
+                        return found[0] if found else None
+                    node = wait_for(field, timeout=60, what="the %s field" % label, session=s)
+                    self.assertEqual(node["role"], "spin button")
+                    self.assertIn("focused", node["states"])
+                    self.assertEqual(node["value"], first)
+                    # The arrows' steps are heard as the number changes.
+                    with s.listen("object:property-change:accessible-value") as heard:
+                        s.activate(dialog)
+                        s.key("Up")
+                        s.key("Down", "Down")
+                        wait_for(lambda: [(e["name"], e["value"]) for e in heard.events][-3:]
+                                 == [(label, first + 1), (label, first), (label, first - 1)],
+                                 timeout=60, what="three changes heard (%s)" % heard.events,
+                                 session=s)
+                    self.assertEqual({e["role"] for e in heard.events}, {"spin button"})
+                    self.assertEqual(field()["value"], first - 1)
+                    s.key("Escape")
+                    wait_for(lambda: not s.window_ids("^%s$" % title), timeout=30,
+                             what="the dialog closed", session=s)
+
     def test_spin_arrows_are_named(self):
         with Session(ZELVI, accessibility=True) as s:
             s.start()

@@ -187,16 +187,19 @@ void CDialog::CreateControls(const DialogTemplateDef& tmpl, const BaseUnits& uni
         wnd->SetDlgCtrlID(UINT(item.id));
         m_controls.push_back(std::move(wnd));
         if (auto* label = qobject_cast<QLabel*>(control);
-            label && item.cls == ControlClass::Static && !(item.style & SS_NOPREFIX) &&
-            label->text().contains(u'&'))
+            label && item.cls == ControlClass::Static && (item.style & SS_TYPEMASK) != SS_ICON)
             mnemonicLabels.emplace_back(label, i);
     }
-    // A label's access key moves to the next control that takes the focus.
+    // A label's access key moves to the next control that takes the focus;
+    // a label just before an edit field names it for a screen reader.
     for (auto [label, index] : mnemonicLabels) {
+        const DialogItemDef& item = tmpl.items[index];
+        const bool mnemonic = !(item.style & SS_NOPREFIX) && label->text().contains(u'&');
         for (size_t j = index + 1; j < tmpl.items.size(); ++j) {
             if (!(tmpl.items[j].style & WS_TABSTOP))
                 continue;
-            if (CWnd* target = GetDlgItem(tmpl.items[j].id))
+            CWnd* target = GetDlgItem(tmpl.items[j].id);
+            if (target && (mnemonic || tmpl.items[j].cls == ControlClass::Edit))
                 label->setBuddy(target->GetSafeWidget());
             break;
         }
