@@ -7,6 +7,7 @@ without their keys, which they carry as key bindings."""
 import os
 import unittest
 
+from mdi_support import client_area_node, scroll_bars
 from zelvi_e2e import Session, menu, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
@@ -148,6 +149,27 @@ class AccessibleNames(unittest.TestCase):
                     s.key("Escape")
                     wait_for(lambda: not s.window_ids("^%s$" % title), timeout=30,
                              what="the dialog closed", session=s)
+
+    def test_client_area_scroll_bars_are_reached(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.start()
+            main = s.wait_window("^Zelvi - Zelvi1$")
+            wait_for(lambda: client_area_node(s.accessible()), timeout=60,
+                     what="the client area", session=s)
+            self.assertEqual(scroll_bars(s), {}, "none while the window fits")
+            # A main window smaller than its star window: both bars, named.
+            s.run("xdotool", "windowsize", main, "320", "280")
+            bars = wait_for(lambda: (lambda b: len(b) == 2 and b)(scroll_bars(s)), timeout=60,
+                            what="both scroll bars", session=s)
+            nodes = s.accessible(describe=True)
+            named = {n["name"]: n for n in nodes if n["role"] == "scroll bar"
+                     and "showing" in n["states"]}
+            self.assertEqual(named["Horizontal"]["box"], list(bars["horizontal"]))
+            self.assertEqual(named["Vertical"]["box"], list(bars["vertical"]))
+            self.assertEqual(named["Horizontal"]["value"], 0)
+            area = client_area_node(nodes)["box"]
+            for box in bars.values():
+                self.assertTrue(inside(box, area), (box, area))
 
     def test_spin_arrows_are_named(self):
         with Session(ZELVI, accessibility=True) as s:
