@@ -1,6 +1,7 @@
 #include "platform/docview/selectwindowdialog.h"
 
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -54,9 +55,24 @@ CSelectWindowDialog::CSelectWindowDialog(const std::vector<QMdiSubWindow*>& wind
     // Enter reaches the default button; a double click chooses as well.
     connect(m_pList, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
 
+    // The border is drawn around the list rather than by it: Qt counts a
+    // row as seen when it meets the list's own rectangle, border included,
+    // so the row just scrolled out of sight would still be "showing" to a
+    // screen reader.
+    auto* border = new QFrame(this);
+    border->setFrameShape(m_pList->frameShape());
+    border->setFrameShadow(m_pList->frameShadow());
+    border->setLineWidth(m_pList->lineWidth());
+    border->setMidLineWidth(m_pList->midLineWidth());
+    m_pList->setFrameShape(QFrame::NoFrame);
+    auto* bordered = new QVBoxLayout(border);
+    bordered->setContentsMargins(border->frameWidth(), border->frameWidth(), border->frameWidth(),
+                                 border->frameWidth());
+    bordered->addWidget(m_pList);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
-    layout->addWidget(m_pList);
+    layout->addWidget(border);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_pList->setFocus();
