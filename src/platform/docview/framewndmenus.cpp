@@ -135,8 +135,8 @@ const std::vector<QMenu*>& CFrameWnd::GetMenuPopups(UINT nIDMenu)
                 // carries it, so the menu shows it in its column and a
                 // screen reader reads it as the key rather than as part
                 // of the name. The accelerator table, not the menu, makes
-                // it work: the action's own shortcut answers only inside
-                // the menu.
+                // it work: the action's own shortcut is in force only while
+                // the menu bar has the keyboard.
                 const QString text = QString::fromUtf8(item.text);
                 const qsizetype tab = text.indexOf(u'\t');
                 QAction* action = parent->addAction(text.left(tab));

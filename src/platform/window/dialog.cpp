@@ -83,9 +83,14 @@ QFont CDialog::DialogFont(const DialogTemplateDef& tmpl)
     QFont font = QApplication::font();
     if (!(tmpl.style & DS_SETFONT) || tmpl.pointSize <= 0)
         return font;
-    // The templates name a font of their original desktop; where it is not
-    // installed the desktop's own interface font stands in at that size.
     const QString family = tmpl.fontName ? QString::fromUtf8(tmpl.fontName) : QString();
+    // The classic desktop's own dialog font at its own size means "the
+    // desktop's font": dialogs then read as the menus and the main window do.
+    for (const char* classic : {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2"})
+        if (tmpl.pointSize == 8 && family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
+            return font;
+    // Another font named is used where it is installed; where it is not, the
+    // desktop's own interface font stands in at that size.
     if (!family.isEmpty() && QFontDatabase::families().contains(family, Qt::CaseInsensitive))
         font.setFamily(family);
     font.setPointSize(tmpl.pointSize);
