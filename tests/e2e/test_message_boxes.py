@@ -43,9 +43,9 @@ class MessageBoxes(unittest.TestCase):
                                     if n == "Zelvi" and is_dialog(s, w)],
                            timeout=60, what="the start-up message", session=s)[0]
             x, y, w, h = s.geometry(box)
-            # In the middle of the screen, give or take the frame.
-            self.assertLess(abs(x + w // 2 - SCREEN[0] // 2), SCREEN[0] // 10, (x, y, w, h))
-            self.assertLess(abs(y + h // 2 - SCREEN[1] // 2), SCREEN[1] // 10, (x, y, w, h))
+            # In the middle of the screen, give or take a few pixels.
+            self.assertLessEqual(abs(x + w // 2 - SCREEN[0] // 2), 4, (x, y, w, h))
+            self.assertLessEqual(abs(y + h // 2 - SCREEN[1] // 2), 4, (x, y, w, h))
             # The text as a screen reader reads it: the name as it is.
             label = wait_for(lambda: s.find_accessible(role="label", name=re.escape(missing)),
                              timeout=60, what="the message's text", session=s)[0]

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTextBoundaryFinder>
 
 #include <vector>
@@ -104,6 +106,23 @@ QString WithBreaks(const QString& text)
     return out;
 }
 
+// Without an owner Qt puts a box a guessed frame's height above the middle of
+// the screen; this one stands in the middle of the screen's free area.
+class MessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box, then places it
+        if (parentWidget() || event->spontaneous() || !screen())
+            return;
+        move(screen()->availableGeometry().center() - rect().center());
+    }
+};
+
 int ShowBox(const QString& text, const QString& caption, UINT nType)
 {
     QWidget* owner = QApplication::activeModalWidget();
@@ -116,7 +135,7 @@ int ShowBox(const QString& text, const QString& caption, UINT nType)
         owner = nullptr;
 
     const QString shown = WithBreaks(text);
-    QMessageBox box(IconOf(nType), caption, shown, QMessageBox::NoButton, owner);
+    MessageBox box(IconOf(nType), caption, shown, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     // A screen reader reads the text as it is, without the breaks.
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
