@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -15,6 +17,28 @@ namespace {
 // rather than make the box as wide as the screen.
 constexpr int kListWidthInChars = 40;
 constexpr int kListRows = 8;
+
+// The sunken border of a list, drawn around it. A plain widget, so that a
+// screen reader meets no frame of its own between the dialog and the list.
+class ListBorder : public QWidget
+{
+public:
+    ListBorder(QWidget* parent, int width) : QWidget(parent), m_nWidth(width) {}
+    const int m_nWidth;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.frameShape = QFrame::StyledPanel;
+        option.state |= QStyle::State_Sunken;
+        option.lineWidth = m_nWidth;
+        option.midLineWidth = 0;
+        style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
+    }
+};
 
 } // namespace
 
@@ -59,15 +83,11 @@ CSelectWindowDialog::CSelectWindowDialog(const std::vector<QMdiSubWindow*>& wind
     // row as seen when it meets the list's own rectangle, border included,
     // so the row just scrolled out of sight would still be "showing" to a
     // screen reader.
-    auto* border = new QFrame(this);
-    border->setFrameShape(m_pList->frameShape());
-    border->setFrameShadow(m_pList->frameShadow());
-    border->setLineWidth(m_pList->lineWidth());
-    border->setMidLineWidth(m_pList->midLineWidth());
+    auto* border = new ListBorder(this, m_pList->frameWidth());
     m_pList->setFrameShape(QFrame::NoFrame);
     auto* bordered = new QVBoxLayout(border);
-    bordered->setContentsMargins(border->frameWidth(), border->frameWidth(), border->frameWidth(),
-                                 border->frameWidth());
+    bordered->setContentsMargins(border->m_nWidth, border->m_nWidth, border->m_nWidth,
+                                 border->m_nWidth);
     bordered->addWidget(m_pList);
 
     auto* layout = new QVBoxLayout(this);
