@@ -5,7 +5,9 @@
 #include "platform/window/wnd.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -111,7 +113,15 @@ QString WithBreaks(const QString& text)
 class MessageBox : public QMessageBox
 {
 public:
-    using QMessageBox::QMessageBox;
+    MessageBox(Icon icon, const QString& caption, const QString& text, QWidget* owner)
+        : QMessageBox(icon, caption, WithBreaks(text), NoButton, owner), m_strText(text)
+    {
+        setTextFormat(Qt::PlainText);
+        // A screen reader reads the text as it is, without the breaks.
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            label && QMessageBox::text() != text)
+            label->setAccessibleName(text);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -121,6 +131,17 @@ protected:
             return;
         move(screen()->availableGeometry().center() - rect().center());
     }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QMessageBox::keyPressEvent(event);
+        // Ctrl+C copies the box's text, the breaks taken out again.
+        if (event->matches(QKeySequence::Copy) && text() != m_strText)
+            if (QClipboard* clipboard = QGuiApplication::clipboard())
+                clipboard->setText(clipboard->text().replace(text(), m_strText));
+    }
+
+private:
+    QString m_strText;
 };
 
 int ShowBox(const QString& text, const QString& caption, UINT nType)
@@ -134,13 +155,7 @@ int ShowBox(const QString& text, const QString& caption, UINT nType)
     if (owner && !owner->window()->isVisible())
         owner = nullptr;
 
-    const QString shown = WithBreaks(text);
-    MessageBox box(IconOf(nType), caption, shown, QMessageBox::NoButton, owner);
-    box.setTextFormat(Qt::PlainText);
-    // A screen reader reads the text as it is, without the breaks.
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        label && shown != text)
-        label->setAccessibleName(text);
+    MessageBox box(IconOf(nType), caption, text, owner);
     box.setWindowModality(Qt::ApplicationModal);
     const std::vector<ButtonDef> buttons = ButtonsOf(nType);
     std::vector<QPushButton*> added;
