@@ -3,7 +3,8 @@
 Run with the session's environment (its D-Bus bus and display) under the
 system python3, which has the AT-SPI bindings. One line per object: its path
 of child indices, role, name, screen extents and state names, and with
-"describe" after the depth its description."""
+"describe" after the depth its description, the key binding of its first
+action and its value (None without one)."""
 
 import json
 import sys
@@ -35,6 +36,15 @@ def main():
                       "box": box, "states": states}
             if describe:
                 record["description"] = node.description
+                try:
+                    action = node.queryAction()
+                    record["keys"] = action.getKeyBinding(0) if action.nActions else ""
+                except Exception:
+                    record["keys"] = ""
+                try:
+                    record["value"] = node.queryValue().currentValue
+                except Exception:
+                    record["value"] = None
             print(json.dumps(record))
             if len(path) >= max_depth:
                 continue

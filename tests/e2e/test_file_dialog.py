@@ -135,6 +135,52 @@ class MissingFolder(unittest.TestCase):
             self.assertEqual(exit_program(s), 0)
 
 
+class WildcardsFilter(unittest.TestCase):
+    FILES = ("a.zlv", "b.txt", "c")
+    # typed name: the files the list shows after Enter
+    CASES = (
+        ("*.zlv", {"a.zlv"}),
+        ("*.*", {"a.zlv", "b.txt"}),
+        ("*", {"a.zlv", "b.txt", "c"}),
+        ("?.txt", {"b.txt"}),
+    )
+
+    @classmethod
+    def listed(cls, s):
+        """The files of the folder that the Save As list shows."""
+        nodes = s.accessible(depth=14)
+        dialogs = [n["path"] for n in nodes if n["name"] == "Save As" and len(n["path"]) == 1]
+        return {n["name"] for n in nodes if dialogs and n["path"][:1] == dialogs[0]
+                and n["name"] in cls.FILES and "showing" in n["states"]
+                and n["role"] in ("list item", "table cell", "tree item")}
+
+    def test_a_name_with_wildcards_filters_the_list(self):
+        with Session(ZELVI, accessibility=True) as s:
+            folder = os.path.join(s.tmp, "docs")
+            os.makedirs(folder)
+            make_docs(s, *self.FILES)
+            start_in(s, folder)
+            wait_title(s, "Zelvi - Zelvi1")
+            dialog = open_save_as(s)
+            wait_for(lambda: self.listed(s) == {"a.zlv"}, timeout=60,
+                     what="the Zelvi files listed", session=s)
+            for typed, shown in self.CASES:
+                with self.subTest(typed=typed):
+                    type_name(s, dialog, typed)
+                    wait_for(lambda: self.listed(s) == shown, timeout=60,
+                             what="%s listed (now %s)" % (sorted(shown), sorted(self.listed(s))),
+                             session=s)
+                    self.assertEqual(len(s.window_ids("^Save As$")), 1, "the dialog is open")
+                    self.assertEqual(message_boxes(s), [])
+                    self.assertEqual(sorted(files_in(folder)), sorted(self.FILES),
+                                     "nothing was written")
+            # A plain name still saves, in the folder the list shows.
+            type_name(s, dialog, "saved")
+            wait_title(s, "Zelvi - saved.zlv")
+            self.assertEqual(sorted(files_in(folder)), sorted(self.FILES + ("saved.zlv",)))
+            self.assertEqual(exit_program(s), 0)
+
+
 class NothingLeftBehind(unittest.TestCase):
     def test_unregister_leaves_no_file_of_the_dialogs(self):
         with Session(ZELVI) as s:

@@ -2,13 +2,11 @@
 the next and the previous star window, and a star window's own menu with
 its prompts, its states and its keyboard move and size."""
 
-import json
 import os
 import re
-import subprocess
 import unittest
 
-from zelvi_e2e import status_text, Session, pixels, wait_for
+from zelvi_e2e import AccessibleEvents, status_text, Session, pixels, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -325,17 +323,9 @@ class Keyboard(unittest.TestCase):
                  "Next\tCtrl+F6"]
         with Session(ZELVI, accessibility=True) as s:
             self.start(s, windows=2)
-            events = os.path.join(s.tmp, "events")
-            with open(events, "w") as out:
-                listener = subprocess.Popen(
-                    ["/usr/bin/python3", os.path.join(os.path.dirname(__file__),
-                                                      "a11y_events.py")],
-                    env=s.env, stdout=out, stderr=subprocess.DEVNULL)
-            try:
+            with AccessibleEvents(s, ["focus:"]) as listener:
                 def heard():
-                    with open(events) as lines:
-                        return [json.loads(line) for line in lines]
-                wait(s, lambda: heard(), what="the listener")
+                    return list(listener.events)
                 for way in ("Alt+-", "its icon"):
                     with self.subTest(way=way):
                         start = len(heard())
@@ -358,9 +348,6 @@ class Keyboard(unittest.TestCase):
                              timeout=30, what="Move heard")
                         s.key("Escape")
                         self.wait_status(s, "Ready")
-            finally:
-                listener.terminate()
-                listener.wait(timeout=10)
 
 
 if __name__ == "__main__":

@@ -119,6 +119,46 @@ class WindowList(unittest.TestCase):
             self.assertFalse(s.window_ids("while-the-list-is-up"), "the window of the request is still open")
             self.assertIsNone(s.app.poll())
 
+    def test_rows_out_of_sight_are_not_showing(self):
+        with Session(ZELVI, accessibility=True) as s:
+            main = start(s)
+            count = 15
+            new_windows(s, main, count)
+            self.window_menu(s)
+            s.key("m")
+            s.wait_window("^Select Window$")
+
+            def rows():
+                nodes = s.accessible()
+                lists = [n for n in nodes if n["role"] == "list" and n["name"] == "Select Window"]
+                items = [n for n in nodes if n["role"] == "list item"]
+                return lists and len(items) == count and (lists[0]["box"], items)
+            # Zelvi15, active, is chosen and in sight: the first row is not;
+            # Home brings the first into sight and sends the last out.
+            for keys, out in (((), "Zelvi1"), (("Home",), "Zelvi15")):
+                with self.subTest(keys=keys):
+                    if keys:
+                        s.key(*keys)
+                    wait_for(lambda: (lambda r: r and out in self.out_of_sight(*r))(rows()),
+                             timeout=60, what="%s out of sight" % out, session=s)
+                    box, items = rows()
+                    hidden = self.out_of_sight(box, items)
+                    self.assertLess(len(hidden), count // 2, hidden)
+                    for item in items:
+                        self.assertEqual("showing" in item["states"], item["name"] not in hidden,
+                                         (item, box))
+            s.key("Escape")
+            wait_for(lambda: not s.window_ids("^Select Window$"), timeout=60,
+                     what="the dialog to close", session=s)
+
+    @staticmethod
+    def out_of_sight(box, items):
+        """The rows that lie wholly outside the list's inside (its box less a
+        border of 2 pixels)."""
+        top, bottom = box[1] + 2, box[1] + box[3] - 2
+        return {n["name"] for n in items
+                if n["box"][1] + n["box"][3] <= top or n["box"][1] >= bottom}
+
     def test_long_titles_are_shortened_in_the_middle(self):
         with Session(ZELVI, accessibility=True) as s:
             long_name = "L" + "o" * 190 + "ng.zlv"

@@ -245,7 +245,8 @@ class Session:
     def accessible(self, depth=12, describe=False):
         """The program's accessibility tree (after enable_accessibility()): a list
         of dicts with path, role, name, box (screen x, y, w, h) and states, and
-        with describe its description.
+        with describe its description, keys (its first action's key binding)
+        and value (None without one).
 
         Only down to depth: each object costs several bus round trips, which
         add up to seconds on a loaded machine."""
@@ -253,6 +254,11 @@ class Session:
                            + (["describe"] if describe else []),
                            env=self.env, capture_output=True, text=True, timeout=120)
         return [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
+
+    def listen(self, *kinds):
+        """Accessibility events of these kinds ("object:property-change:accessible-value"),
+        as a screen reader hears them, from now until the listener is closed."""
+        return AccessibleEvents(self, kinds)
 
     def find_accessible(self, role=None, name=None, showing=True):
         """The accessible objects with this role and a name matching the regex."""
@@ -336,6 +342,46 @@ class Session:
             for pipe in (self.app.stdout, self.app.stderr):
                 if pipe:
                     pipe.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class AccessibleEvents:
+    """The events a11y_events.py hears: .events is a list of dicts with type,
+    role, name and value, growing while it listens."""
+
+    def __init__(self, session, kinds):
+        self.events = []
+        self._ready = threading.Event()
+        self._proc = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(HERE, "a11y_events.py"), *kinds],
+            env=session.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL, text=True)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        wait_for(self._ready.is_set, timeout=60, what="the event listener", session=session)
+
+    def _read(self):
+        for line in self._proc.stdout:
+            if line.startswith("ready"):
+                self._ready.set()
+            elif line.startswith("{"):
+                self.events.append(json.loads(line))
+
+    def close(self):
+        if self._proc.poll() is None:
+            self._proc.stdin.close()
+            try:
+                self._proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._proc.kill()
+                self._proc.wait(timeout=10)
+        self._reader.join(timeout=10)
+        self._proc.stdout.close()
 
     def __enter__(self):
         return self

@@ -129,9 +129,15 @@ protected:
                 } else if (a->menu()) {
                     out.push_back(prefix + a->text());
                     walk(a->menu(), prefix + a->text() + ">");
-                } else {
+                } else if (a->shortcut().isEmpty()) {
                     out.push_back(prefix + a->text());
-                    EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
+                } else {
+                    // The key after the tab is the action's, as a screen reader
+                    // wants it, in force only while the menu bar has the
+                    // keyboard: the accelerator table is what makes it work.
+                    out.push_back(prefix + a->text() + u'\t' +
+                                  a->shortcut().toString(QKeySequence::PortableText));
+                    EXPECT_EQ(a->shortcutContext(), Qt::WidgetShortcut) << a->text().toStdString();
                 }
             }
         };

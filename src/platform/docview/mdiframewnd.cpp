@@ -4,6 +4,7 @@
 #include "platform/docview/document.h"
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/mdiclient.h"
+#include "platform/docview/mdiclientaccessible.h"
 #include "platform/docview/selectwindowdialog.h"
 #include "platform/resources/resources.h"
 
@@ -95,6 +96,7 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*)
     // A window that reaches past the visible area stays reachable.
     m_pMDIArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMDIArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    AfxExposeMDIClient(m_pMDIArea);
     mw->setCentralWidget(m_pMDIArea);
     QObject::connect(m_pMDIArea, &QMdiArea::subWindowActivated, ConnectionContext(),
                      [this](QMdiSubWindow* sub) {

@@ -1,11 +1,14 @@
 #include "platform/docview/selectwindowdialog.h"
 
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -14,6 +17,28 @@ namespace {
 // rather than make the box as wide as the screen.
 constexpr int kListWidthInChars = 40;
 constexpr int kListRows = 8;
+
+// The sunken border of a list, drawn around it. A plain widget, so that a
+// screen reader meets no frame of its own between the dialog and the list.
+class ListBorder : public QWidget
+{
+public:
+    ListBorder(QWidget* parent, int width) : QWidget(parent), m_nWidth(width) {}
+    const int m_nWidth;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.frameShape = QFrame::StyledPanel;
+        option.state |= QStyle::State_Sunken;
+        option.lineWidth = m_nWidth;
+        option.midLineWidth = 0;
+        style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, this);
+    }
+};
 
 } // namespace
 
@@ -54,9 +79,20 @@ CSelectWindowDialog::CSelectWindowDialog(const std::vector<QMdiSubWindow*>& wind
     // Enter reaches the default button; a double click chooses as well.
     connect(m_pList, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
 
+    // The border is drawn around the list rather than by it: Qt counts a
+    // row as seen when it meets the list's own rectangle, border included,
+    // so the row just scrolled out of sight would still be "showing" to a
+    // screen reader.
+    auto* border = new ListBorder(this, m_pList->frameWidth());
+    m_pList->setFrameShape(QFrame::NoFrame);
+    auto* bordered = new QVBoxLayout(border);
+    bordered->setContentsMargins(border->m_nWidth, border->m_nWidth, border->m_nWidth,
+                                 border->m_nWidth);
+    bordered->addWidget(m_pList);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
-    layout->addWidget(m_pList);
+    layout->addWidget(border);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_pList->setFocus();

@@ -103,6 +103,9 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolBar->setIconSize(QSize(16, 15));
     toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Qt's button for the buttons that find no room, hidden while all do.
+    if (auto* more = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More Buttons"));
     m_pWatcher = new ToolButtonWatcher(this);
     AttachToFrame(pParentWnd, toolBar, dwStyle, nID);
     WatchFloating();
@@ -176,13 +179,18 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
 
 void CToolBar::ApplyToolTips()
 {
-    for (const Item& item : m_items) {
+    for (int i = 0; i < GetCount(); ++i) {
+        const Item& item = m_items[std::size_t(i)];
         if (item.id == 0)
             continue;
         const QString tip = ToolTipsWanted() ? AfxGetCommandToolTip(item.id) : QString();
         // The action's text stands in for a missing tip in Qt; keep both alike.
         item.action->setText(tip);
         item.action->setToolTip(tip);
+        // A screen reader takes the tip as the description; a button without
+        // one is described by its name, as the others are by their tips.
+        if (QToolButton* button = GetItemButton(i))
+            button->setAccessibleDescription(tip.isEmpty() ? AccessibleNameOf(item.id) : QString());
     }
 }
 

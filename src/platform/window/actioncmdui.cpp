@@ -23,6 +23,13 @@ void CActionCmdUI::SetCheck(int nCheck)
             m_pAction->setCheckable(true);
         if (!m_pAction->isChecked())
             m_pAction->setChecked(true);
+    } else if (m_bToolButton) {
+        // A button that can be checked stays a toggle, checked or not, so a
+        // screen reader meets one kind of control.
+        if (!m_pAction->isCheckable())
+            m_pAction->setCheckable(true);
+        if (m_pAction->isChecked())
+            m_pAction->setChecked(false);
     } else if (m_pAction->isCheckable()) {
         m_pAction->setChecked(false);
         m_pAction->setCheckable(false);

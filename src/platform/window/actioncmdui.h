@@ -11,8 +11,9 @@ public:
     explicit CActionCmdUI(QAction* action, bool bToolButton = false);
 
     void Enable(BOOL bOn = TRUE) override;
-    // Checkable only while checked, so unchecked items show no box and
-    // checked toolbar buttons look pressed.
+    // Menu items are checkable only while checked, so unchecked items show
+    // no box; a toolbar button once given a check state keeps being a
+    // toggle, pressed while checked.
     void SetCheck(int nCheck = 1) override;
     void SetText(const char* text) override;
 

@@ -83,9 +83,14 @@ QFont CDialog::DialogFont(const DialogTemplateDef& tmpl)
     QFont font = QApplication::font();
     if (!(tmpl.style & DS_SETFONT) || tmpl.pointSize <= 0)
         return font;
-    // The templates name a font of their original desktop; where it is not
-    // installed the desktop's own interface font stands in at that size.
     const QString family = tmpl.fontName ? QString::fromUtf8(tmpl.fontName) : QString();
+    // The classic desktop's own dialog font at its own size means "the
+    // desktop's font": dialogs then read as the menus and the main window do.
+    for (const char* classic : {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2"})
+        if (tmpl.pointSize == 8 && family.compare(QLatin1String(classic), Qt::CaseInsensitive) == 0)
+            return font;
+    // Another font named is used where it is installed; where it is not, the
+    // desktop's own interface font stands in at that size.
     if (!family.isEmpty() && QFontDatabase::families().contains(family, Qt::CaseInsensitive))
         font.setFamily(family);
     font.setPointSize(tmpl.pointSize);
@@ -187,16 +192,19 @@ void CDialog::CreateControls(const DialogTemplateDef& tmpl, const BaseUnits& uni
         wnd->SetDlgCtrlID(UINT(item.id));
         m_controls.push_back(std::move(wnd));
         if (auto* label = qobject_cast<QLabel*>(control);
-            label && item.cls == ControlClass::Static && !(item.style & SS_NOPREFIX) &&
-            label->text().contains(u'&'))
+            label && item.cls == ControlClass::Static && (item.style & SS_TYPEMASK) != SS_ICON)
             mnemonicLabels.emplace_back(label, i);
     }
-    // A label's access key moves to the next control that takes the focus.
+    // A label's access key moves to the next control that takes the focus;
+    // a label just before an edit field names it for a screen reader.
     for (auto [label, index] : mnemonicLabels) {
+        const DialogItemDef& item = tmpl.items[index];
+        const bool mnemonic = !(item.style & SS_NOPREFIX) && label->text().contains(u'&');
         for (size_t j = index + 1; j < tmpl.items.size(); ++j) {
             if (!(tmpl.items[j].style & WS_TABSTOP))
                 continue;
-            if (CWnd* target = GetDlgItem(tmpl.items[j].id))
+            CWnd* target = GetDlgItem(tmpl.items[j].id);
+            if (target && (mnemonic || tmpl.items[j].cls == ControlClass::Edit))
                 label->setBuddy(target->GetSafeWidget());
             break;
         }

@@ -43,8 +43,9 @@ public:
 
     UINT GetTemplateID() const { return m_nIDTemplate; }
 
-    // Dialog units to pixels with the metrics of a template's font, as the
-    // dialog built from it uses them.
+    // The font of a template: the desktop's for the classic default (8-point
+    // "MS Sans Serif"). Dialog units map to pixels with the metrics of the
+    // font the dialog uses, so its controls grow and shrink with it.
     struct BaseUnits
     {
         int cx; // average character width

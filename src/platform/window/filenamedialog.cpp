@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 
 FileNameDialog::FileNameDialog(QWidget* parent, const QString& caption)
@@ -38,6 +39,32 @@ QString FileNameDialog::ResolveTyped(const QString& typed) const
     return QDir::isAbsolutePath(name) ? name : directory().absoluteFilePath(name);
 }
 
+bool FileNameDialog::IsPattern(const QString& name)
+{
+    return name.contains(u'*') || name.contains(u'?');
+}
+
+void FileNameDialog::ShowMatching(const QFileInfo& typed)
+{
+    // As in the classic dialog, a name with wildcards is no file to write:
+    // the list shows what matches it, and the field keeps the pattern.
+    const QString folder = typed.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        AfxMessageBox(QStringLiteral("The folder %1 does not exist.\nCheck the name and try again.")
+                          .arg(AfxElidePath(folder)),
+                      MB_ICONEXCLAMATION);
+        return;
+    }
+    if (QDir(folder) != directory())
+        setDirectory(folder);
+    // The file type list stays as it is; choosing one of its entries
+    // filters by that entry again.
+    if (auto* model = findChild<QFileSystemModel*>())
+        model->setNameFilters({typed.fileName()});
+    if (QLineEdit* edit = NameEdit())
+        edit->setText(typed.fileName());
+}
+
 bool FileNameDialog::ConfirmReplace(const QString& path)
 {
     const QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?")
@@ -56,6 +83,10 @@ void FileNameDialog::accept()
     }
     const QString path = ResolveTyped(typed);
     const QFileInfo info(path);
+    if (IsPattern(info.fileName())) {
+        ShowMatching(info);
+        return;
+    }
     if (info.isDir()) {
         setDirectory(path);
         edit->clear();

@@ -3,7 +3,8 @@
 // The Open and Save As dialog. Qt's own dialog reads a typed name with a
 // double quote as a list of quoted names and lets Save As name a file in a
 // folder that does not exist; this one takes the name exactly as typed,
-// keeps itself open while the folder is missing, and keeps its history out
+// keeps itself open while the folder is missing, takes a name with wildcards
+// as a filter of the list, and keeps its history out
 // of the file that every Qt program of the user shares.
 
 #include "platform/window/dialoghistoryscope.h"
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QString>
 
+class QFileInfo;
 class QLineEdit;
 
 // The scope comes first, so that it is in force before Qt's dialog reads its
@@ -32,6 +34,9 @@ private:
     QLineEdit* NameEdit() const;
     QString ResolveTyped(const QString& typed) const;
     bool ConfirmReplace(const QString& path);
+    // A name with * or ? filters the list instead of naming a file.
+    static bool IsPattern(const QString& name);
+    void ShowMatching(const QFileInfo& typed);
 
     QString m_strChosen;
 };

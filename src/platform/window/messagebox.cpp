@@ -5,10 +5,16 @@
 #include "platform/window/wnd.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextBoundaryFinder>
 
 #include <vector>
 
@@ -66,15 +72,91 @@ std::vector<ButtonDef> ButtonsOf(UINT nType)
     }
 }
 
+// Longer runs without a space than this may break between any two
+// characters; shorter ones only where the text allows it.
+constexpr qsizetype kLongestUnbrokenRun = 30;
+
+// The text with a zero-width space between the characters of every long run
+// without a space (a long file name), so that it wraps inside the box
+// rather than running past its edge.
+QString WithBreaks(const QString& text)
+{
+    constexpr QChar kBreak(0x200B);
+    QString out;
+    out.reserve(text.size() * 2);
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        const QString run = text.mid(runStart, i - runStart);
+        if (run.size() <= kLongestUnbrokenRun) {
+            out += run;
+        } else {
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, run);
+            qsizetype from = 0;
+            for (qsizetype to = graphemes.toNextBoundary(); to > 0 && to <= run.size();
+                 to = graphemes.toNextBoundary()) {
+                if (from > 0)
+                    out += kBreak;
+                out += QStringView(run).mid(from, to - from);
+                from = to;
+            }
+        }
+        if (i < text.size())
+            out += text.at(i);
+        runStart = i + 1;
+    }
+    return out;
+}
+
+// Without an owner Qt puts a box a guessed frame's height above the middle of
+// the screen; this one stands in the middle of the screen's free area.
+class MessageBox : public QMessageBox
+{
+public:
+    MessageBox(Icon icon, const QString& caption, const QString& text, QWidget* owner)
+        : QMessageBox(icon, caption, WithBreaks(text), NoButton, owner), m_strText(text)
+    {
+        setTextFormat(Qt::PlainText);
+        // A screen reader reads the text as it is, without the breaks.
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            label && QMessageBox::text() != text)
+            label->setAccessibleName(text);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box, then places it
+        if (parentWidget() || event->spontaneous() || !screen())
+            return;
+        move(screen()->availableGeometry().center() - rect().center());
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QMessageBox::keyPressEvent(event);
+        // Ctrl+C copies the box's text, the breaks taken out again.
+        if (event->matches(QKeySequence::Copy) && text() != m_strText)
+            if (QClipboard* clipboard = QGuiApplication::clipboard())
+                clipboard->setText(clipboard->text().replace(text(), m_strText));
+    }
+
+private:
+    QString m_strText;
+};
+
 int ShowBox(const QString& text, const QString& caption, UINT nType)
 {
     QWidget* owner = QApplication::activeModalWidget();
     CWnd* mainWnd = AfxGetMainWnd();
     if (!owner && mainWnd)
         owner = mainWnd->GetSafeWidget();
+    // A main window not shown yet (a start-up error) is no place to centre
+    // on: without an owner the box stands in the middle of the screen.
+    if (owner && !owner->window()->isVisible())
+        owner = nullptr;
 
-    QMessageBox box(IconOf(nType), caption, text, QMessageBox::NoButton, owner);
-    box.setTextFormat(Qt::PlainText);
+    MessageBox box(IconOf(nType), caption, text, owner);
     box.setWindowModality(Qt::ApplicationModal);
     const std::vector<ButtonDef> buttons = ButtonsOf(nType);
     std::vector<QPushButton*> added;

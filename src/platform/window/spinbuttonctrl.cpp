@@ -2,6 +2,8 @@
 
 #include "platform/window/dataexchange.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +14,190 @@
 #include <algorithm>
 
 namespace {
+
+// The property of an edit field that names the up-down stepping it.
+constexpr char kSpinOfBuddy[] = "zelviSpinButton";
+
+CSpinButtonCtrl* SpinOf(const QLineEdit* edit)
+{
+    auto* spin = qobject_cast<QWidget*>(edit->property(kSpinOfBuddy).value<QObject*>());
+    return spin ? dynamic_cast<CSpinButtonCtrl*>(CWnd::FromWidget(spin)) : nullptr;
+}
+
+// What a screen reader meets in the edit field of an up-down: a spin button
+// named by its label, whose number it can read, set and hear change, and
+// whose text it edits as in any field.
+class SpinFieldAccessible : public QAccessibleWidget,
+                            public QAccessibleTextInterface,
+                            public QAccessibleEditableTextInterface,
+                            public QAccessibleValueInterface
+{
+public:
+    explicit SpinFieldAccessible(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        switch (t) {
+        case QAccessible::TextInterface:
+            return static_cast<QAccessibleTextInterface*>(this);
+        case QAccessible::EditableTextInterface:
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        case QAccessible::ValueInterface:
+            return static_cast<QAccessibleValueInterface*>(this);
+        default:
+            return QAccessibleWidget::interface_cast(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.editable = !Edit()->isReadOnly();
+        st.readOnly = Edit()->isReadOnly();
+        st.selectableText = true;
+        return st;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return Edit()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t == QAccessible::Value && !Edit()->isReadOnly())
+            Edit()->setText(text);
+        else
+            QAccessibleWidget::setText(t, text);
+    }
+
+    // The value: the number the field shows, or the up-down's position.
+    QVariant currentValue() const override
+    {
+        int value = 0;
+        if (AfxTextToInt(Edit()->text(), value))
+            return value;
+        const CSpinButtonCtrl* spin = SpinOf(Edit());
+        return spin ? spin->GetPos() : QVariant();
+    }
+    void setCurrentValue(const QVariant& value) override
+    {
+        if (CSpinButtonCtrl* spin = SpinOf(Edit()); spin && !Edit()->isReadOnly())
+            spin->SetPos(value.toInt());
+    }
+    QVariant maximumValue() const override { return Limit(true); }
+    QVariant minimumValue() const override { return Limit(false); }
+    QVariant minimumStepSize() const override { return 1; }
+
+    // The text, as the field holds it.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && Edit()->hasSelectedText()) {
+            *startOffset = Edit()->selectionStart();
+            *endOffset = *startOffset + int(Edit()->selectedText().size());
+        }
+    }
+    int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            Edit()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            Edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return Edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Edit()->text().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(Edit()->text().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QLineEdit* edit = Edit();
+        const QFontMetrics metrics(edit->font());
+        const QString text = edit->text();
+        if (offset < 0 || offset >= text.size())
+            return QRect();
+        const QRect inside = edit->contentsRect();
+        const int x = inside.left() + 2 + metrics.horizontalAdvance(text.left(offset));
+        const QRect local(x, inside.top() + (inside.height() - metrics.height()) / 2,
+                          metrics.horizontalAdvance(text.at(offset)), metrics.height());
+        return QRect(edit->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return Edit()->cursorPositionAt(Edit()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, QString());
+    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        if (Edit()->isReadOnly())
+            return;
+        QString all = Edit()->text();
+        all.replace(startOffset, endOffset - startOffset, text);
+        Edit()->setText(all);
+    }
+
+private:
+    QLineEdit* Edit() const { return static_cast<QLineEdit*>(widget()); }
+    QVariant Limit(bool upper) const
+    {
+        const CSpinButtonCtrl* spin = SpinOf(Edit());
+        if (!spin)
+            return QVariant();
+        int lower = 0;
+        int higher = 0;
+        spin->GetRange32(lower, higher);
+        return upper ? std::max(lower, higher) : std::min(lower, higher);
+    }
+};
+
+QAccessibleInterface* SpinFieldFactory(const QString&, QObject* object)
+{
+    auto* edit = qobject_cast<QLineEdit*>(object);
+    if (!edit || !edit->property(kSpinOfBuddy).isValid())
+        return nullptr;
+    return new SpinFieldAccessible(edit);
+}
+
+// Makes the field a spin button for a screen reader, and drops what it may
+// have been told of the field before.
+void ExposeAsSpinField(QLineEdit* edit, QWidget* spin)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(SpinFieldFactory);
+        return true;
+    }();
+    (void)installed;
+    edit->setProperty(kSpinOfBuddy, QVariant::fromValue<QObject*>(spin));
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+    if (iface && iface->role() != QAccessible::SpinBox)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
 
 // Up and Down pressed in the buddy step the up-down.
 class ArrowKeyFilter : public QObject
@@ -120,9 +306,13 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* pWndBuddy)
     CWnd* previous = GetBuddy();
     if (m_buddy && m_keyFilter)
         m_buddy->removeEventFilter(m_keyFilter);
+    if (auto* edit = qobject_cast<QLineEdit*>(m_buddy.data()))
+        edit->setProperty(kSpinOfBuddy, QVariant());
     m_buddy = pWndBuddy ? pWndBuddy->GetSafeWidget() : nullptr;
     if (!m_buddy)
         return previous;
+    if (auto* edit = qobject_cast<QLineEdit*>(m_buddy.data()); edit && m_pWidget)
+        ExposeAsSpinField(edit, m_pWidget);
     if ((m_dwStyle & UDS_ARROWKEYS) && m_pWidget) {
         if (!m_keyFilter)
             m_keyFilter = new ArrowKeyFilter(this, m_pWidget);
@@ -189,8 +379,15 @@ void CSpinButtonCtrl::WriteBuddy()
 {
     if (!(m_dwStyle & UDS_SETBUDDYINT))
         return;
-    if (auto* edit = qobject_cast<QLineEdit*>(m_buddy.data()))
-        edit->setText(QString::number(m_nPos));
+    auto* edit = qobject_cast<QLineEdit*>(m_buddy.data());
+    if (!edit)
+        return;
+    edit->setText(QString::number(m_nPos));
+    // A screen reader says the new number, as it would of any spin button.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(edit, m_nPos);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void CSpinButtonCtrl::Step(int nSteps)

@@ -171,6 +171,35 @@ TEST_F(DialogTest, SizesFollowTheFontsDialogUnitsAndOneLineLabelsAreNotCut)
     EXPECT_GE(label.width(), labelTextWidth);
 }
 
+TEST_F(DialogTest, TheClassicDefaultFontStandsForTheDesktopsFont)
+{
+    const QFont desktop = QApplication::font();
+    QFont big(QStringLiteral("DejaVu Serif"));
+    big.setPointSize(15);
+    QApplication::setFont(big);
+    struct Case
+    {
+        const char* family;
+        int pointSize;
+        int expected; // point size of the font used; 0: the desktop's font
+    };
+    for (const Case& c :
+         {Case{"MS Sans Serif", 8, 0}, Case{"ms shell dlg", 8, 0}, Case{"MS Shell Dlg 2", 8, 0},
+          Case{"MS Sans Serif", 10, 10}, Case{"No Such Font", 8, 8}}) {
+        DialogTemplateDef tmpl = kDialogs[0];
+        tmpl.fontName = c.family;
+        tmpl.pointSize = c.pointSize;
+        const QFont font = CDialog::DialogFont(tmpl);
+        if (c.expected == 0)
+            EXPECT_EQ(font, big) << c.family;
+        else
+            EXPECT_EQ(font.pointSize(), c.expected) << c.family;
+        // The dialog units follow the font used.
+        EXPECT_EQ(CDialog::GetBaseUnits(font).cy, QFontMetrics(font).height()) << c.family;
+    }
+    QApplication::setFont(desktop);
+}
+
 // Message boxes.
 
 TEST_F(DialogTest, MessageBoxCaptionIsTheApplicationsName)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -114,6 +115,42 @@ TEST_F(FileNameDialogTest, SaveAsTakesTheNameExactlyAsTyped)
         EXPECT_EQ(Submit(*dialog, QString::fromUtf8(c.typed)), Path(QString::fromUtf8(c.saved)));
         EXPECT_TRUE(g_boxes.isEmpty()) << g_boxes.join(" | ").toStdString();
     }
+}
+
+TEST_F(FileNameDialogTest, ANameWithWildcardsFiltersTheListInsteadOfNamingAFile)
+{
+    const struct
+    {
+        const char* typed;
+        const char* filter;
+        const char* folder; // relative to the folder; nullptr: the dialog's own
+    } cases[] = {
+        {"*.*", "*.*", nullptr},     {"*", "*", nullptr},           {"*.zlv", "*.zlv", nullptr},
+        {"?.txt", "?.txt", nullptr}, {"sub/*.txt", "*.txt", "sub"},
+    };
+    for (const QFileDialog::AcceptMode mode : {QFileDialog::AcceptSave, QFileDialog::AcceptOpen}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            auto dialog = Make(mode);
+            EXPECT_EQ(Submit(*dialog, QString::fromUtf8(c.typed)), QString());
+            EXPECT_TRUE(g_boxes.isEmpty()) << g_boxes.join(" | ").toStdString();
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->nameFilters(), QStringList{QString::fromUtf8(c.filter)});
+            EXPECT_EQ(QDir(dialog->directory()).absolutePath(),
+                      c.folder ? Path(QString::fromUtf8(c.folder)) : m_dir.path());
+            EXPECT_EQ(NameEdit(*dialog)->text(), QString::fromUtf8(c.filter));
+        }
+    }
+    // Nothing of those names was written.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files),
+              QStringList({"existing.zlv", "wrapped.zlv"}));
+    EXPECT_EQ(QDir(Path("sub")).entryList(QDir::Files), QStringList());
+    // A pattern in a folder that is not there says so, as a name would.
+    auto dialog = Make(QFileDialog::AcceptSave);
+    EXPECT_EQ(Submit(*dialog, QStringLiteral("nofolder/*.zlv")), QString());
+    ASSERT_EQ(g_boxes.size(), 1);
+    EXPECT_TRUE(g_boxes.front().contains("does not exist")) << g_boxes.front().toStdString();
 }
 
 TEST_F(FileNameDialogTest, SaveAsInAMissingFolderStaysOpenAndSaysSo)

@@ -1,6 +1,7 @@
 // The up-down control on its own: messages, limits, its buddy.
 #include "platform/window/spinbuttonctrl.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -154,6 +155,35 @@ TEST_F(SpinButtonCtrlTest, ArrowsAndKeysStepOnlyWithTheirStyles)
     Edit()->setText("10");
     QTest::keyClick(Edit(), Qt::Key_Up);
     EXPECT_EQ(Edit()->text(), "10");
+}
+
+TEST_F(SpinButtonCtrlTest, TheBuddyReadsAsASpinButtonWithItsNumber)
+{
+    CSpinButtonCtrl& spin = MakeSpin(kDialogStyle);
+    spin.SetRange32(1, 1000);
+    Edit()->setText("999");
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Edit());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::SpinBox);
+    QAccessibleValueInterface* value = field->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 999);
+    EXPECT_EQ(value->minimumValue().toInt(), 1);
+    EXPECT_EQ(value->maximumValue().toInt(), 1000);
+    // It follows the arrows; that a screen reader hears each step takes a
+    // bus to tell it (the end-to-end tests).
+    spin.Step(1);
+    spin.Step(1);
+    EXPECT_EQ(value->currentValue().toInt(), 1000);
+    // A screen reader sets the number, and edits the text as in any field.
+    value->setCurrentValue(42);
+    EXPECT_EQ(Edit()->text(), "42");
+    ASSERT_NE(field->textInterface(), nullptr);
+    EXPECT_EQ(field->textInterface()->text(0, 2), "42");
+    ASSERT_NE(field->editableTextInterface(), nullptr);
+    field->editableTextInterface()->insertText(2, "0");
+    EXPECT_EQ(Edit()->text(), "420");
+    EXPECT_EQ(field->text(QAccessible::Value), "420");
 }
 
 } // namespace
