@@ -6,6 +6,7 @@
 #include "platform/desktop/commandlineinfo.h"
 #include "platform/desktop/nativepath.h"
 #include "platform/resources/resources.h"
+#include "platform/window/startcheck.h"
 #include "platform/window/wnd.h"
 #include "res/resourcetables.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -41,6 +43,37 @@ QString ProductVersion()
     return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
 }
 
+// A start that cannot go on says why in one line and ends with status 1.
+[[noreturn]] void FailStart(const QString& why)
+{
+    const QString line = QStringLiteral("%1: %2\n").arg(theApp.m_pszExeName, why);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Qt ends a start it cannot make with a fatal message and an abort, which
+// leaves a core dump; while the application is made, such an end is a start
+// that failed instead.
+QtMessageHandler g_previousHandler = nullptr;
+
+void StartMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg)
+        FailStart(QStringLiteral("cannot start: ") +
+                  text.simplified().section(QLatin1Char('.'), 0, 0));
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+QList<QByteArray> RawArguments(int argc, char** argv)
+{
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,7 +94,15 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    QString refusal = CStartCheck::DescriptorRefusal();
+    if (refusal.isEmpty())
+        refusal = CStartCheck::DisplayRefusal(RawArguments(argc, argv));
+    if (!refusal.isEmpty())
+        FailStart(refusal);
+
+    g_previousHandler = qInstallMessageHandler(StartMessageHandler);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
     // The program ends when its main window is destroyed, not when the last
     // visible window closes (a message box at start-up may be the only one).
     QApplication::setQuitOnLastWindowClosed(false);
