@@ -17,6 +17,11 @@
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -24,32 +29,195 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
-enum class WriteResult { Unchanged, Written, Failed };
-
-// Rewrites a file only when its content changes, so that a start-up with
-// everything in place touches nothing and runs no database tool. A link at
-// the name is not ours: it is replaced by the file, never written through.
-WriteResult WriteFileIfChanged(const QString& path, const QByteArray& content)
+// One registration's files, written all or not at all: every new content
+// first goes to a temporary file beside its target, and only when all of
+// them are on disk do they take their names. A file whose content is the
+// same is left as it is, so that a start with everything in place touches
+// nothing and runs no database tool. A link at a name is not ours: it is
+// replaced, never written through. If a rename fails, the files renamed
+// before it get back what they held (or go, if they are new), and folders
+// made for them go too.
+class CFileBatch
 {
-    if (!QFileInfo(path).isSymLink()) {
-        QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly) && existing.size() == content.size() &&
-            existing.readAll() == content)
-            return WriteResult::Unchanged;
+public:
+    ~CFileBatch() { Discard(); }
+
+    void Add(const QString& path, const QByteArray& content)
+    {
+        Entry entry;
+        entry.path = path;
+        entry.content = content;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(native.constData(), &st) == 0) {
+            entry.existed = true;
+            if (S_ISLNK(st.st_mode)) {
+                entry.oldLink = ReadLink(native);
+                entry.isLink = true;
+            } else {
+                QFile existing(path);
+                if (existing.open(QIODevice::ReadOnly))
+                    entry.oldContent = existing.readAll();
+                entry.oldMode = st.st_mode & 07777;
+                if (S_ISREG(st.st_mode) && entry.oldContent == content)
+                    return; // in place already
+            }
+        }
+        m_entries.append(entry);
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        qCWarning(lcDesktop).noquote()
-            << "file type registration stopped: cannot make" << QFileInfo(path).absolutePath();
-        return WriteResult::Failed;
+
+    bool Changes(const QString& path) const
+    {
+        for (const Entry& entry : m_entries) {
+            if (entry.path == path)
+                return true;
+        }
+        return false;
     }
-    QString error;
-    if (!AfxReplaceFile(path, content, 0644, &error)) {
-        qCWarning(lcDesktop, "file type registration stopped: %s", qUtf8Printable(error));
-        return WriteResult::Failed;
+
+    // Writes every temporary file, then renames them all; false (with one
+    // line said) when the registration could not be made, and then nothing
+    // of it is left.
+    bool Commit()
+    {
+        for (Entry& entry : m_entries) {
+            if (!MakeFolder(QFileInfo(entry.path).absolutePath()) || !WriteTemporary(entry))
+                return Fail();
+        }
+        for (Entry& entry : m_entries) {
+            QString error;
+            const QString temp = QFile::decodeName(entry.temp);
+            entry.temp.clear(); // renamed or removed by AfxRenameOnto
+            if (!AfxRenameOnto(temp, entry.path, 0644, &error)) {
+                m_error = error;
+                return Fail();
+            }
+            entry.renamed = true;
+            qCDebug(lcDesktop).noquote() << "wrote" << entry.path;
+        }
+        m_entries.clear();
+        m_madeFolders.clear();
+        return true;
     }
-    qCDebug(lcDesktop).noquote() << "wrote" << path;
-    return WriteResult::Written;
-}
+
+private:
+    struct Entry
+    {
+        QString path;
+        QByteArray content;
+        QByteArray temp; // native name of the temporary file while there is one
+        bool existed = false;
+        bool isLink = false;
+        QByteArray oldContent;
+        QByteArray oldLink;
+        mode_t oldMode = 0644;
+        bool renamed = false;
+    };
+
+    static QByteArray ReadLink(const QByteArray& native)
+    {
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(native.constData(), target.data(), target.size());
+        return length < 0 ? QByteArray() : target.left(length);
+    }
+
+    bool MakeFolder(const QString& folder)
+    {
+        // Each folder that is not there yet is made, and remembered so that a
+        // failed registration takes it away again.
+        QStringList missing;
+        for (QString dir = QDir::cleanPath(folder); !QFileInfo::exists(dir);
+             dir = QFileInfo(dir).absolutePath()) {
+            missing.prepend(dir);
+            if (dir == QLatin1String("/"))
+                break;
+        }
+        for (const QString& dir : missing) {
+            if (!QDir().mkdir(dir)) {
+                m_error = QStringLiteral("cannot make ") + dir;
+                return false;
+            }
+            m_madeFolders.prepend(dir);
+        }
+        if (!QFileInfo(folder).isDir()) {
+            m_error = QStringLiteral("cannot make ") + folder;
+            return false;
+        }
+        return true;
+    }
+
+    bool WriteTemporary(Entry& entry)
+    {
+        // A hidden name beside the target, so that the rename stays on one
+        // file system; its length is what the application id leaves room for.
+        const QByteArray target = QFile::encodeName(entry.path);
+        const qsizetype slash = target.lastIndexOf('/');
+        QByteArray temp = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+        const int fd = ::mkstemp(temp.data());
+        if (fd < 0) {
+            m_error = QStringLiteral("cannot write %1: %2")
+                          .arg(entry.path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        entry.temp = temp;
+        const char* data = entry.content.constData();
+        qsizetype left = entry.content.size();
+        bool written = true;
+        while (left > 0 && written) {
+            const ssize_t n = ::write(fd, data, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            written = n > 0;
+            data += n > 0 ? n : 0;
+            left -= n > 0 ? n : 0;
+        }
+        const int error = errno;
+        written = written && ::fsync(fd) == 0;
+        written = ::close(fd) == 0 && written;
+        if (!written)
+            m_error = QStringLiteral("cannot write %1: %2")
+                          .arg(entry.path, QString::fromLocal8Bit(std::strerror(error)));
+        return written;
+    }
+
+    bool Fail()
+    {
+        qCWarning(lcDesktop, "file type registration stopped, and nothing of it is left: %s",
+                  qUtf8Printable(m_error));
+        Discard();
+        return false;
+    }
+
+    // Takes back what this run wrote: temporaries, renamed files (their old
+    // content returns), and the folders made for them.
+    void Discard()
+    {
+        for (Entry& entry : m_entries) {
+            if (!entry.temp.isEmpty())
+                ::unlink(entry.temp.constData());
+            if (!entry.renamed)
+                continue;
+            const QByteArray native = QFile::encodeName(entry.path);
+            if (!entry.existed) {
+                ::unlink(native.constData());
+            } else if (entry.isLink) {
+                ::unlink(native.constData());
+                if (::symlink(entry.oldLink.constData(), native.constData()) != 0)
+                    qCWarning(lcDesktop).noquote() << "could not put back the link" << entry.path;
+            } else if (!AfxReplaceFile(entry.path, entry.oldContent, entry.oldMode)) {
+                qCWarning(lcDesktop).noquote() << "could not put back" << entry.path;
+            }
+        }
+        for (const QString& dir : std::as_const(m_madeFolders))
+            QDir().rmdir(dir); // only if empty: something else may have come
+        m_entries.clear();
+        m_madeFolders.clear();
+    }
+
+    QList<Entry> m_entries;
+    QStringList m_madeFolders; // deepest first
+    QString m_error;
+};
 
 // Runs a helper tool if it is installed: by its path, with an argument
 // list (no shell), its output discarded, and never for long.
@@ -152,8 +320,12 @@ bool IsText(const QString& text)
 }
 
 // The longest id whose desktop entry and service file names fit in
-// NAME_MAX; it is also within the 255 characters of a bus name.
-constexpr qsizetype kMaxAppIdLength = 255 - qsizetype(sizeof ".desktop" - 1);
+// NAME_MAX together with the temporary name each is written through first
+// ("." before, ".XXXXXX" after); it is also within the 255 characters of a
+// bus name.
+constexpr qsizetype kTemporaryNameExtra = qsizetype(sizeof "." - 1 + sizeof ".XXXXXX" - 1);
+constexpr qsizetype kMaxAppIdLength =
+    NAME_MAX - kTemporaryNameExtra - qsizetype(sizeof ".desktop" - 1);
 
 // Starts a program named by its full path, whatever the path holds.
 constexpr const char* kEnvProgram = "/usr/bin/env";
@@ -514,8 +686,10 @@ QString CShellRegistration::Refusal() const
     return QString();
 }
 
-bool CShellRegistration::WriteIcons(const QList<QImage>& images, bool appIcon)
+QList<std::pair<QString, QByteArray>> CShellRegistration::IconFiles(const QList<QImage>& images,
+                                                                    bool appIcon) const
 {
+    QList<std::pair<QString, QByteArray>> files;
     int largest = 0;
     for (const QImage& image : images)
         largest = qMax(largest, qMin(image.width(), image.height()));
@@ -525,12 +699,10 @@ bool CShellRegistration::WriteIcons(const QList<QImage>& images, bool appIcon)
             break;
         const QImage icon = SquareIcon(images, size);
         if (icon.isNull())
-            return true; // no picture given: nothing to write
-        const QString path = appIcon ? AppIconPath(size) : DocIconPath(size);
-        if (WriteFileIfChanged(path, PngBytes(icon)) == WriteResult::Failed)
-            return false;
+            break; // no picture given: nothing to write
+        files.append({appIcon ? AppIconPath(size) : DocIconPath(size), PngBytes(icon)});
     }
-    return true;
+    return files;
 }
 
 bool CShellRegistration::Register()
@@ -545,37 +717,34 @@ bool CShellRegistration::Register()
 
     // Ask before our package is written: once it is, it hides the other claim.
     m_bClaimedExtension = !OtherTypeClaims(m_params.extension, MimeType());
-    const WriteResult mime =
-        WriteFileIfChanged(MimePackagePath(), MimePackageText(m_bClaimedExtension));
-    if (mime == WriteResult::Failed)
-        return false;
-    if (mime == WriteResult::Written ||
-        !QFileInfo::exists(dataHome + QStringLiteral("/mime/mime.cache")))
-        RunTool(QStringLiteral("update-mime-database"), {dataHome + QStringLiteral("/mime")});
-
-    if (!WriteIcons(m_params.appIcons, true) || !WriteIcons(m_params.docIcons, false))
-        return false;
-
-    const WriteResult desktop = WriteFileIfChanged(DesktopEntryPath(), DesktopEntryText());
-    if (desktop == WriteResult::Failed)
-        return false;
-    const QString applications = dataHome + QStringLiteral("/applications");
-    if (desktop == WriteResult::Written ||
-        !QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache")))
-        RunTool(QStringLiteral("update-desktop-database"), {applications});
-
-    if (WriteFileIfChanged(DBusServicePath(), DBusServiceText()) == WriteResult::Failed)
-        return false;
+    CFileBatch batch;
+    batch.Add(MimePackagePath(), MimePackageText(m_bClaimedExtension));
+    for (const auto& [path, png] :
+         IconFiles(m_params.appIcons, true) + IconFiles(m_params.docIcons, false))
+        batch.Add(path, png);
+    batch.Add(DesktopEntryPath(), DesktopEntryText());
+    batch.Add(DBusServicePath(), DBusServiceText());
 
     // The empty new document, only where the extension is ours. Whatever
     // is at that name already, a link too, is the user's and left alone.
     const QString templatePath = TemplatePath();
     if (m_bClaimedExtension && !templatePath.isEmpty() && QFileInfo(templatePath).dir().exists()) {
         const QFileInfo info(templatePath);
-        if (!info.exists() && !info.isSymLink() &&
-            WriteFileIfChanged(templatePath, QByteArray()) == WriteResult::Failed)
-            return false;
+        if (!info.exists() && !info.isSymLink())
+            batch.Add(templatePath, QByteArray());
     }
+
+    const bool mimeChanged = batch.Changes(MimePackagePath());
+    const bool desktopChanged = batch.Changes(DesktopEntryPath());
+    if (!batch.Commit())
+        return false;
+
+    // The databases are rebuilt once every file is in place.
+    if (mimeChanged || !QFileInfo::exists(dataHome + QStringLiteral("/mime/mime.cache")))
+        RunTool(QStringLiteral("update-mime-database"), {dataHome + QStringLiteral("/mime")});
+    const QString applications = dataHome + QStringLiteral("/applications");
+    if (desktopChanged || !QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache")))
+        RunTool(QStringLiteral("update-desktop-database"), {applications});
     return true;
 }
 

@@ -2,14 +2,17 @@
 // The document file type in the desktop's terms, for the current user only
 // (under $XDG_DATA_HOME): a shared-mime-info package, the icons in the
 // hicolor theme, a desktop entry that D-Bus can activate, its D-Bus service
-// file, and an empty document among the file manager's templates. The first
-// write that fails skips the rest; what failed is said in one line of the
-// logging category zelvi.desktop.
+// file, and an empty document among the file manager's templates. They are
+// written all or not at all: a registration that cannot be completed leaves
+// none of its files behind and what was there before in place; what failed
+// is said in one line of the logging category zelvi.desktop.
 
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class CShellRegistration
 {
@@ -87,7 +90,9 @@ public:
 private:
     // Why nothing can be registered; empty when all is in place.
     QString Refusal() const;
-    bool WriteIcons(const QList<QImage>& images, bool appIcon);
+    // The icon files to write for these pictures: path and PNG bytes.
+    QList<std::pair<QString, QByteArray>> IconFiles(const QList<QImage>& images,
+                                                    bool appIcon) const;
     static QString DataHome();
 
     Params m_params;
