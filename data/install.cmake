@@ -53,6 +53,13 @@ install(CODE "
            RENAME \"${ZELVI_MIME_ICON}.png\" FILES \"\${dir}/zelvi-document.png\")
     endif()
   endforeach()
+  # Drawn once, sharp at any size a dense screen asks for.
+  set(scalable \"${ZELVI_DATA_SOURCE}/icons/scalable\")
+  set(hicolor \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable\")
+  file(INSTALL DESTINATION \"\${hicolor}/apps\" TYPE FILE
+       RENAME \"${ZELVI_APP_ID}.svg\" FILES \"\${scalable}/zelvi.svg\")
+  file(INSTALL DESTINATION \"\${hicolor}/mimetypes\" TYPE FILE
+       RENAME \"${ZELVI_MIME_ICON}.svg\" FILES \"\${scalable}/zelvi-document.svg\")
 ")
 
 # The manual page, written in plain roff from the README's user's guide,

@@ -109,6 +109,9 @@ int main(int argc, char** argv)
     // Qt has taken its own options (-platform, -display, ...) out of argv.
     AfxWinInit(&theApp, NativeArguments(argc, argv));
     QApplication::setApplicationName(theApp.m_pszAppName);
+    // The Wayland app id: the name of the desktop entry the program registers,
+    // so that a dock shows the window under that entry.
+    QGuiApplication::setDesktopFileName(theApp.GetAppId());
 
     int exitCode = 0;
     if (!theApp.InitInstance()) {

@@ -2,9 +2,12 @@
 run as the real program, and the settings file it keeps."""
 
 import os
+import re
 import subprocess
 import time
 import unittest
+
+from wayland_support import WestonSession, weston_available, QT_WAYLAND
 
 from zelvi_e2e import (APP_ID, MIME_TYPE, ORGANISATION, data_path, execute, exit_program,
                        files_of_ours, is_dialog, main_title, make_docs, menu, name_owned,
@@ -209,6 +212,45 @@ class Settings(unittest.TestCase):
                 if name == "unreadable":
                     os.chmod(settings_file(s), 0)
                 self.assertEqual(start_and_exit(s), 0)
+
+
+def entry_keys(path):
+    with open(path) as f:
+        return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+
+
+class WindowAndEntry(unittest.TestCase):
+    """A dock shows the window under the entry the program registered, with
+    a sharp icon at any size."""
+
+    def test_x11_class_is_the_entry_s_and_the_icon_has_every_size(self):
+        with Session(ZELVI) as s:
+            s.start()
+            wid = s.wait_window("^Zelvi - Zelvi1$")
+            wm_class = s.run("xprop", "-id", wid, "WM_CLASS").stdout
+            icon = s.run("xprop", "-len", "100000000", "-id", wid, "_NET_WM_ICON",
+                         timeout=60).stdout
+            self.assertEqual(exit_program(s), 0)
+            instance, klass = re.findall(r'"([^"]*)"', wm_class)
+            entry = entry_keys(data_path(s, "applications", APP_ID + ".desktop"))
+            self.assertEqual(entry.get("StartupWMClass"), klass)
+            sizes = sorted({int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", icon)
+                            if w == h})
+            self.assertEqual(sizes, list(SIZES))
+
+    @unittest.skipUnless(weston_available() and os.path.exists(QT_WAYLAND),
+                         "needs weston, weston-debug and Qt's Wayland plugin")
+    def test_wayland_app_id_is_the_entry_s_name(self):
+        with WestonSession(ZELVI) as s:
+            s.record_protocol()
+            s.start()
+            s.wait_window("^Zelvi - Zelvi1$")
+            s.act("menu item", "^Exit$")
+            self.assertEqual(s.wait_exit(60), 0)
+            with open(s.proto_path, errors="replace") as f:
+                app_ids = set(re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', f.read()))
+            self.assertEqual(app_ids, {APP_ID})
+            self.assertTrue(os.path.exists(data_path(s, "applications", APP_ID + ".desktop")))
 
 
 if __name__ == "__main__":

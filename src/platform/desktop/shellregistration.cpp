@@ -653,6 +653,10 @@ QByteArray CShellRegistration::DesktopEntryText() const
         text += QStringLiteral("Categories=") + EscapeDesktopString(m_params.categories) +
                 QLatin1Char('\n');
     text += QStringLiteral("MimeType=") + MimeType() + QStringLiteral(";\n");
+    // A dock finds the entry of an X11 window by its class.
+    if (!m_params.windowClass.isEmpty())
+        text += QStringLiteral("StartupWMClass=") + EscapeDesktopString(m_params.windowClass) +
+                QLatin1Char('\n');
     text += QStringLiteral("DBusActivatable=true\n");
     return text.toUtf8();
 }

@@ -68,9 +68,9 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     QMdiArea* area = mdiFrame->GetMDIArea();
     auto* sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    const QString iconPath = AfxFindIconPath(nIDResource);
-    if (!iconPath.isEmpty())
-        sub->setWindowIcon(QIcon(iconPath));
+    const QIcon icon = AfxLoadIconSet(nIDResource);
+    if (!icon.isNull())
+        sub->setWindowIcon(icon);
     area->addSubWindow(sub);
     // The platform's default size for a new document window: most of the client area.
     mdiFrame->RecalcLayout(); // the client area has its size even while the frame is hidden
