@@ -3,6 +3,7 @@ run as the real program, and the settings file it keeps."""
 
 import os
 import re
+import shutil
 import subprocess
 import time
 import unittest
@@ -212,6 +213,60 @@ class Settings(unittest.TestCase):
                 if name == "unreadable":
                     os.chmod(settings_file(s), 0)
                 self.assertEqual(start_and_exit(s), 0)
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+class InstalledPackage(unittest.TestCase):
+    """A system data folder (XDG_DATA_DIRS) that holds the entry of an
+    installed package, as /usr/share does."""
+
+    def install_system_entry(self, s, program):
+        system = os.path.join(s.tmp, "system")
+        os.makedirs(os.path.join(system, "applications"))
+        with open(os.path.join(system, "applications", APP_ID + ".desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Zelvi\nExec=%s %%f\n"
+                    "MimeType=%s;\nDBusActivatable=true\n" % (program, MIME_TYPE))
+        s.env["XDG_DATA_DIRS"] = system + ":/usr/share"
+
+    def test_the_package_is_never_shadowed_by_a_copy_for_the_user(self):
+        # (what the system entry names, whether the build the user registered
+        # from before is still there, whether the user's copy stays)
+        cases = [("this program by another path", False, False),
+                 ("this program by another path", True, True),
+                 ("another program", False, True)]
+        for names, build_kept, user_copy in cases:
+            with self.subTest(names=names, build_kept=build_kept), Session(ZELVI) as s:
+                build = os.path.join(s.tmp, "build")
+                os.makedirs(build)
+                shutil.copy2(ZELVI, os.path.join(build, "zelvi"))
+                s.zelvi = os.path.join(build, "zelvi")
+                self.assertEqual(start_and_exit(s), 0)
+                entry = data_path(s, "applications", APP_ID + ".desktop")
+                self.assertIn("Exec=%s %%f\n" % s.zelvi, read_text(entry))
+                if not build_kept:
+                    shutil.rmtree(build)
+                if names == "another program":
+                    self.install_system_entry(s, "/usr/bin/true")
+                else:
+                    link = os.path.join(s.tmp, "usr-bin")
+                    os.symlink(os.path.dirname(os.path.realpath(ZELVI)), link)
+                    self.install_system_entry(s, os.path.join(link, os.path.basename(ZELVI)))
+                s.zelvi = ZELVI
+                self.assertEqual(start_and_exit(s), 0)
+                if user_copy:
+                    program = s.zelvi if names == "another program" else os.path.join(build, "zelvi")
+                    self.assertIn("Exec=%s %%f\n" % os.path.realpath(program), read_text(entry))
+                    self.assertTrue(os.path.exists(data_path(s, "dbus-1", "services",
+                                                             APP_ID + ".service")))
+                else:
+                    self.assertEqual(files_of_ours(s.env["XDG_DATA_HOME"]), [])
+                    self.assertIn("zelvi.desktop: removed the user's file type registration for "
+                                  "%s (it is gone)" % os.path.join(build, "zelvi"),
+                                  s.app.stderr.read().decode(errors="replace"))
 
 
 def entry_keys(path):

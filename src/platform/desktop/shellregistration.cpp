@@ -566,6 +566,126 @@ QString CShellRegistration::DBusExecLine(const QString& programPath)
     return EscapeDesktopString(DBusExecArgument(programPath)) + QStringLiteral(" /dde");
 }
 
+QString CShellRegistration::DesktopEntryProgram(const QByteArray& entryText)
+{
+    // The Exec key of the first group, which must be [Desktop Entry];
+    // comments and other keys (Exec[de] too) are passed over.
+    QString exec;
+    bool inGroup = false;
+    bool found = false;
+    for (const QByteArray& rawLine : entryText.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine);
+        if (line.startsWith(QLatin1Char('['))) {
+            if (inGroup || line.trimmed() != QLatin1String("[Desktop Entry]"))
+                break;
+            inGroup = true;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inGroup || line.startsWith(QLatin1Char('#')) || eq < 0 ||
+            line.left(eq).trimmed() != QLatin1String("Exec"))
+            continue;
+        if (found)
+            return QString(); // a key given twice: no valid entry
+        found = true;
+        exec = line.mid(eq + 1).trimmed();
+    }
+    if (!found)
+        return QString();
+
+    // String escapes first, then the Exec quoting: arguments apart by
+    // spaces, in double quotes with \ before " ` $ and \.
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] != QLatin1Char('\\')) {
+            value += exec[i];
+            continue;
+        }
+        if (++i == exec.size())
+            return QString();
+        const char16_t c = exec[i].unicode();
+        value += c == 's' ? u' ' : c == 'n' ? u'\n' : c == 't' ? u'\t' : c == 'r' ? u'\r' : c;
+    }
+    QStringList args;
+    for (qsizetype i = 0; i < value.size();) {
+        if (value[i] == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        QString arg;
+        if (value[i] == QLatin1Char('"')) {
+            for (++i;; ++i) {
+                if (i == value.size())
+                    return QString(); // unclosed quote
+                if (value[i] == QLatin1Char('"'))
+                    break;
+                if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
+                    ++i;
+                arg += value[i];
+            }
+            ++i;
+        } else {
+            while (i < value.size() && value[i] != QLatin1Char(' '))
+                arg += value[i++];
+        }
+        args.append(arg);
+    }
+    // %% is a literal %; any other field code is no program.
+    auto expand = [](const QString& arg) {
+        QString out;
+        for (qsizetype i = 0; i < arg.size(); ++i) {
+            if (arg[i] == QLatin1Char('%') && (++i == arg.size() || arg[i] != QLatin1Char('%')))
+                return QString();
+            out += arg[i];
+        }
+        return out;
+    };
+    if (args.isEmpty())
+        return QString();
+    QString program = expand(args[0]);
+    // "env NAME=value program ...": the program is the one env starts.
+    if (program == QLatin1String("env") || program == QLatin1String("/usr/bin/env")) {
+        qsizetype next = 1;
+        while (next < args.size() && args[next].contains(QLatin1Char('=')) &&
+               !args[next].startsWith(QLatin1Char('/')))
+            ++next;
+        const QString started = next < args.size() ? expand(args[next]) : QString();
+        if (!started.isEmpty())
+            program = started;
+    }
+    // No file's name holds a NUL.
+    if (program.isEmpty() || program.contains(QChar(0)))
+        return QString();
+    if (program.startsWith(QLatin1Char('/')))
+        return program;
+    // A bare name is found as the desktop finds it; a relative path is none.
+    return program.contains(QLatin1Char('/')) ? QString() : QStandardPaths::findExecutable(program);
+}
+
+QString CShellRegistration::SystemEntryPath() const
+{
+    const QString ourProgram = QFileInfo(m_params.programPath).canonicalFilePath();
+    if (ourProgram.isEmpty())
+        return QString();
+    const QString dataHome = QDir::cleanPath(DataHome());
+    const QString name =
+        QStringLiteral("/applications/") + m_params.appId + QStringLiteral(".desktop");
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        if (QDir::cleanPath(dir) == dataHome)
+            continue;
+        QFile file(dir + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // The first one found is the one the desktop reads.
+        const QString program = DesktopEntryProgram(file.read(1 << 20));
+        if (!program.isEmpty() && QFileInfo(program).canonicalFilePath() == ourProgram)
+            return file.fileName();
+        return QString();
+    }
+    return QString();
+}
+
 QString CShellRegistration::MimeType() const
 {
     return MimeTypeForDocType(m_params.docTypeId);
@@ -722,12 +842,17 @@ bool CShellRegistration::Register()
     // Ask before our package is written: once it is, it hides the other claim.
     m_bClaimedExtension = !OtherTypeClaims(m_params.extension, MimeType());
     CFileBatch batch;
-    batch.Add(MimePackagePath(), MimePackageText(m_bClaimedExtension));
-    for (const auto& [path, png] :
-         IconFiles(m_params.appIcons, true) + IconFiles(m_params.docIcons, false))
-        batch.Add(path, png);
-    batch.Add(DesktopEntryPath(), DesktopEntryText());
-    batch.Add(DBusServicePath(), DBusServiceText());
+    const QString systemEntry = SystemEntryPath();
+    if (systemEntry.isEmpty()) {
+        batch.Add(MimePackagePath(), MimePackageText(m_bClaimedExtension));
+        for (const auto& [path, png] :
+             IconFiles(m_params.appIcons, true) + IconFiles(m_params.docIcons, false))
+            batch.Add(path, png);
+        batch.Add(DesktopEntryPath(), DesktopEntryText());
+        batch.Add(DBusServicePath(), DBusServiceText());
+    } else {
+        RemoveStaleUserCopy(systemEntry);
+    }
 
     // The empty new document, only where the extension is ours. Whatever
     // is at that name already, a link too, is the user's and left alone.
@@ -743,6 +868,8 @@ bool CShellRegistration::Register()
     if (!batch.Commit())
         return false;
 
+    if (!systemEntry.isEmpty())
+        return true;
     // The databases are rebuilt once every file is in place.
     if (mimeChanged || !QFileInfo::exists(dataHome + QStringLiteral("/mime/mime.cache")))
         RunTool(QStringLiteral("update-mime-database"), {dataHome + QStringLiteral("/mime")});
@@ -752,7 +879,36 @@ bool CShellRegistration::Register()
     return true;
 }
 
+void CShellRegistration::RemoveStaleUserCopy(const QString& systemEntry)
+{
+    qCDebug(lcDesktop).noquote() << "the system registers this program in" << systemEntry
+                                 << "- the user gets no copy of it";
+    QFile file(DesktopEntryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray text = file.read(1 << 20);
+    const QString program = DesktopEntryProgram(text);
+    // Ours (it claims our type) and naming a program that is gone, such as
+    // a build folder from before the package was installed.
+    if (program.isEmpty() || QFileInfo::exists(program) ||
+        !text.contains(("MimeType=" + MimeType() + QLatin1Char(';')).toUtf8()))
+        return;
+    if (RemoveFiles(false))
+        qCInfo(lcDesktop).noquote() << "removed the user's file type registration for" << program
+                                    << "(it is gone): the system's serves";
+    else
+        qCWarning(lcDesktop).noquote()
+            << "the user's file type registration for" << program
+            << "(it is gone) hides the system's and could not be removed:"
+            << m_leftBehind.join(QLatin1String(", "));
+}
+
 bool CShellRegistration::Unregister()
+{
+    return RemoveFiles(true);
+}
+
+bool CShellRegistration::RemoveFiles(bool withTemplate)
 {
     m_leftBehind.clear();
     const QString dataHome = DataHome();
@@ -802,7 +958,7 @@ bool CShellRegistration::Unregister()
     }
 
     // The template only if it is still the empty file we put there.
-    const QString templatePath = TemplatePath();
+    const QString templatePath = withTemplate ? TemplatePath() : QString();
     if (!templatePath.isEmpty()) {
         const QFileInfo info(templatePath);
         if (info.isFile() && !info.isSymLink() && info.size() == 0)

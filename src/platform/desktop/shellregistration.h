@@ -35,6 +35,9 @@ public:
     explicit CShellRegistration(Params params);
 
     // Writes (or rewrites) every entry; true when all of them were written.
+    // Where the system's data folders already register this very program
+    // (an installed package), the user gets no copy that would hide them,
+    // and a copy left for a program that is gone is removed.
     bool Register();
     // Removes what Register writes, and nothing of any other program; true
     // when nothing of it is left.
@@ -71,6 +74,14 @@ public:
     // in " %f", the service's in " /dde". Empty when ExecRefusal says why.
     static QString DesktopExecLine(const QString& programPath);
     static QString DBusExecLine(const QString& programPath);
+    // The program a desktop entry starts: the first argument of the Exec key
+    // of its [Desktop Entry] group (after "env" and its settings), looked up
+    // on PATH when it is a bare name. Empty when the text names none.
+    static QString DesktopEntryProgram(const QByteArray& entryText);
+    // The desktop entry of this id that the system's data folders
+    // (XDG_DATA_DIRS) give the desktop, if it starts this very program (the
+    // same file, whatever the path); empty otherwise.
+    QString SystemEntryPath() const;
 
     QString MimeType() const;
     QString MimeIconName() const;
@@ -95,6 +106,12 @@ private:
     QList<std::pair<QString, QByteArray>> IconFiles(const QList<QImage>& images,
                                                     bool appIcon) const;
     static QString DataHome();
+    // Removes the files Register writes (the template only if asked), naming
+    // in m_leftBehind what stays; true when nothing of it is left.
+    bool RemoveFiles(bool withTemplate);
+    // The user's own copy, when the system registers the program: removed if
+    // the program it names is gone.
+    void RemoveStaleUserCopy(const QString& systemEntry);
 
     Params m_params;
     bool m_bClaimedExtension = false;

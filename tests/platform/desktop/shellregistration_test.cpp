@@ -562,6 +562,38 @@ TEST(ShellRegistrationNames, ExecArgumentsAreQuotedForTheirParsers)
               QStringLiteral("/usr/bin/env /opt/100%%/zelvi %f"));
 }
 
+TEST(ShellRegistrationNames, DesktopEntryProgramIsWhatTheEntryStarts)
+{
+    const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    ASSERT_FALSE(sh.isEmpty());
+    struct Case
+    {
+        const char* text;
+        QString program;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\nExec=/usr/bin/zelvi %f\n", "/usr/bin/zelvi"},
+        {"# a comment\n[Desktop Entry]\nExec[de]=/x/de\nExec = /usr/bin/zelvi\n", "/usr/bin/zelvi"},
+        {"[Desktop Entry]\nExec=\"/opt/Zelvi Test/bin/zelvi\" %f\n", "/opt/Zelvi Test/bin/zelvi"},
+        {"[Desktop Entry]\nExec=\"/a \\\\\"q\\\\\" \\\\$b\" %f\n", "/a \"q\" $b"},
+        {"[Desktop Entry]\nExec=/usr/bin/env \"/b/100%% z\" %f\n", "/b/100% z"},
+        {"[Desktop Entry]\nExec=env LANG=C /usr/bin/zelvi\n", "/usr/bin/zelvi"},
+        {"[Desktop Entry]\nExec=sh -c true\n", sh},
+        {"[Desktop Entry]\nExec=/usr/bin/env %f\n", "/usr/bin/env"},
+        // None: another group first, no Exec, two of them, a field code, a
+        // relative path, an open quote, a name not on PATH.
+        {"[Other]\n[Desktop Entry]\nExec=/usr/bin/zelvi\n", ""},
+        {"[Desktop Entry]\nName=Zelvi\n[Desktop Action a]\nExec=/usr/bin/zelvi\n", ""},
+        {"[Desktop Entry]\nExec=/a\nExec=/b\n", ""},
+        {"[Desktop Entry]\nExec=%f\n", ""},
+        {"[Desktop Entry]\nExec=bin/zelvi\n", ""},
+        {"[Desktop Entry]\nExec=\"/usr/bin/zelvi %f\n", ""},
+        {"[Desktop Entry]\nExec=no-such-program-of-zelvi\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CShellRegistration::DesktopEntryProgram(c.text), c.program) << c.text;
+}
+
 TEST(ShellRegistrationNames, UnsafeProgramPathRegistersNothing)
 {
     for (const QString& program :
