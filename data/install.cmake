@@ -82,12 +82,18 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zelvi")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Windows full of moving stars")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Zelvi opens any number of windows, each showing an animated field of stars.")
+    "Zelvi opens any number of windows, each showing an animated field of
+stars on black. The colour tint, the number of stars, their speed,
+direction and axis can be set for every window from the Stars menu and
+the second toolbar. Its empty documents (.zlv) open from the file manager.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zelvi developers <zelvi@users.noreply.github.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The libraries the program really links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's Wayland platform: without it Zelvi runs on Wayland desktops through
+# XWayland only.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

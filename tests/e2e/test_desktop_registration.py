@@ -73,6 +73,7 @@ class Registration(unittest.TestCase):
             self.assertIn("Exec=%s %%f\n" % program, desktop)
             self.assertIn("Comment=Windows full of moving stars\n", desktop)
             self.assertIn("Categories=Graphics;\n", desktop)
+            self.assertIn("Keywords=stars;starfield;animation;space;\n", desktop)
             self.assertIn("MimeType=%s;\n" % MIME_TYPE, desktop)
             self.assertIn("DBusActivatable=true\n", desktop)
             self.assertEqual(s.run("desktop-file-validate",

@@ -772,6 +772,9 @@ QByteArray CShellRegistration::DesktopEntryText() const
     if (!m_params.categories.isEmpty())
         text += QStringLiteral("Categories=") + EscapeDesktopString(m_params.categories) +
                 QLatin1Char('\n');
+    if (!m_params.keywords.isEmpty())
+        text += QStringLiteral("Keywords=") + EscapeDesktopString(m_params.keywords) +
+                QLatin1Char('\n');
     text += QStringLiteral("MimeType=") + MimeType() + QStringLiteral(";\n");
     // A dock finds the entry of an X11 window by its class.
     if (!m_params.windowClass.isEmpty())

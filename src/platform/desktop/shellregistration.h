@@ -23,6 +23,8 @@ public:
         QString appName;        // Name= of the desktop entry
         QString comment;        // Comment= of the desktop entry; none when empty
         QString categories;     // Categories= of the desktop entry ("Graphics;"); none when empty
+        QString
+            keywords; // Keywords= of the desktop entry, for the launcher's search; none when empty
         QString windowClass;    // StartupWMClass=: the X11 class of the windows; none when empty
         QString programPath;    // absolute path of the executable
         QString docTypeId;      // "Zelvi.Document"

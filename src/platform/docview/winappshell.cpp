@@ -93,6 +93,7 @@ bool ShellRegistrationParams(const CWinApp& app, CShellRegistration::Params& par
     params.appName = app.m_pszAppName;
     params.comment = app.m_strDesktopComment;
     params.categories = app.m_strDesktopCategories;
+    params.keywords = app.m_strDesktopKeywords;
     // The class Qt gives the program's windows on X11.
     params.windowClass = QCoreApplication::applicationName();
     // As the kernel names it: Qt's own name for it loses bytes that are no
