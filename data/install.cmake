@@ -96,4 +96,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # XWayland only.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_STRIP_FILES ON)
+# A package is built with the distribution's hardening flags; one made from
+# another build says that it lacks them.
+set(ZELVI_CPACK_OPTIONS ${ZELVI_DATA_BINARY}/cpack-options.cmake)
+if(ZELVI_DISTRO_FLAGS)
+  file(WRITE ${ZELVI_CPACK_OPTIONS} "")
+else()
+  file(WRITE ${ZELVI_CPACK_OPTIONS}
+       "message(WARNING \"this build lacks the distribution's hardening flags: "
+       "configure it with -DZELVI_DISTRO_FLAGS=ON for a package\")\n")
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${ZELVI_CPACK_OPTIONS})
 include(CPack)
