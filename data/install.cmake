@@ -53,6 +53,13 @@ install(CODE "
            RENAME \"${ZELVI_MIME_ICON}.png\" FILES \"\${dir}/zelvi-document.png\")
     endif()
   endforeach()
+  # Drawn once, sharp at any size a dense screen asks for.
+  set(scalable \"${ZELVI_DATA_SOURCE}/icons/scalable\")
+  set(hicolor \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable\")
+  file(INSTALL DESTINATION \"\${hicolor}/apps\" TYPE FILE
+       RENAME \"${ZELVI_APP_ID}.svg\" FILES \"\${scalable}/zelvi.svg\")
+  file(INSTALL DESTINATION \"\${hicolor}/mimetypes\" TYPE FILE
+       RENAME \"${ZELVI_MIME_ICON}.svg\" FILES \"\${scalable}/zelvi-document.svg\")
 ")
 
 # The manual page, written in plain roff from the README's user's guide,
@@ -75,12 +82,29 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Zelvi")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Windows full of moving stars")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Zelvi opens any number of windows, each showing an animated field of stars.")
+    "Zelvi opens any number of windows, each showing an animated field of
+stars on black. The colour tint, the number of stars, their speed,
+direction and axis can be set for every window from the Stars menu and
+the second toolbar. Its empty documents (.zlv) open from the file manager.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zelvi developers <zelvi@users.noreply.github.com>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 # The libraries the program really links, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's Wayland platform: without it Zelvi runs on Wayland desktops through
+# XWayland only.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_STRIP_FILES ON)
+# A package is built with the distribution's hardening flags; one made from
+# another build says that it lacks them.
+set(ZELVI_CPACK_OPTIONS ${ZELVI_DATA_BINARY}/cpack-options.cmake)
+if(ZELVI_DISTRO_FLAGS)
+  file(WRITE ${ZELVI_CPACK_OPTIONS} "")
+else()
+  file(WRITE ${ZELVI_CPACK_OPTIONS}
+       "message(WARNING \"this build lacks the distribution's hardening flags: "
+       "configure it with -DZELVI_DISTRO_FLAGS=ON for a package\")\n")
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${ZELVI_CPACK_OPTIONS})
 include(CPack)

@@ -230,6 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(args->size() == 2 && args->at(1) == QLatin1String("%f"));
     FUZZ_CHECK(ExpandProgram(args->at(0)) == path);
+    // The program's own reader, which tells whether an entry starts it,
+    // finds it in what it writes.
+    FUZZ_CHECK(CShellRegistration::DesktopEntryProgram(registration.DesktopEntryText()) == path);
 
     const QString service = QString::fromUtf8(registration.DBusServiceText());
     const std::optional<QString> line =

@@ -28,7 +28,7 @@ done
 shift $((OPTIND - 1))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(commandline shellrequest settings dialogint execline)
+  targets=(commandline shellrequest settings dialogint execline desktopentry startcheck)
 fi
 
 report() {

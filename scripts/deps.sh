@@ -16,8 +16,9 @@ packages=(
   at-spi2-core python3-pyatspi
   # desktop integration: MIME and desktop databases, gio/gdbus clients
   shared-mime-info desktop-file-utils libglib2.0-bin
-  # the installed manual page is read back with man
-  man-db
+  # the installed manual page is read back with man; the package and its
+  # AppStream data with Debian's and AppStream's checkers
+  man-db lintian appstream
   # the Wayland end-to-end tests: a compositor and Qt's Wayland platform
   weston qt6-wayland
   # the fuzz targets: clang with libFuzzer and the sanitizer run-times

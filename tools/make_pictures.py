@@ -3,8 +3,8 @@
 
 The toolbars are uncompressed 4-bit BMP strips of 16x15 images on the light
 grey (192,192,192) that the toolbar turns into the button face; the icons are
-32x32 4-bit .ico files with a transparency mask, plus PNG copies for the
-desktop's hicolor icon theme. Standard library only, so that anyone can
+32x32 4-bit .ico files with a transparency mask, plus PNG copies and a
+scalable SVG (one square per pixel) for the desktop's hicolor icon theme. Standard library only, so that anyone can
 re-run it:  python3 tools/make_pictures.py
 """
 
@@ -16,7 +16,7 @@ import zlib
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RES = os.path.join(ROOT, "src", "res")
 ICONS = os.path.join(ROOT, "data", "icons")
-PNG_SIZES = (32, 48, 64, 128, 256)
+PNG_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 # The standard 16-colour VGA palette, in its usual order.
 PALETTE = [
@@ -421,15 +421,37 @@ def ico_bytes(pixels):
     return head + entry + image
 
 
+def rgba(p):
+    return (0, 0, 0, 0) if p is TRANSPARENT else PALETTE[p] + (255,)
+
+
 def png_bytes(pixels, scale_to):
     size = len(pixels)
     raw = b""
     for y in range(scale_to):
-        row = pixels[y * size // scale_to]
         raw += b"\0"
         for x in range(scale_to):
-            p = row[x * size // scale_to]
-            raw += bytes((0, 0, 0, 0)) if p is TRANSPARENT else bytes(PALETTE[p] + (255,))
+            if scale_to >= size:
+                raw += bytes(rgba(pixels[y * size // scale_to][x * size // scale_to]))
+                continue
+            # Smaller than drawn: each pixel is the mean of the area it
+            # covers, so that one-pixel stars fade rather than vanish.
+            x0, x1 = x * size / scale_to, (x + 1) * size / scale_to
+            y0, y1 = y * size / scale_to, (y + 1) * size / scale_to
+            acc = [0.0] * 4
+            for sy in range(int(y0), math.ceil(y1)):
+                wy = min(y1, sy + 1) - max(y0, sy)
+                for sx in range(int(x0), math.ceil(x1)):
+                    w = wy * (min(x1, sx + 1) - max(x0, sx))
+                    r, g, b, a = rgba(pixels[sy][sx])
+                    acc[0] += r * a * w
+                    acc[1] += g * a * w
+                    acc[2] += b * a * w
+                    acc[3] += a * w
+            area = (x1 - x0) * (y1 - y0)
+            alpha = acc[3] / area
+            colour = [round(c / acc[3]) if acc[3] else 0 for c in acc[:3]]
+            raw += bytes(colour + [round(alpha)])
 
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data
@@ -438,6 +460,28 @@ def png_bytes(pixels, scale_to):
     ihdr = struct.pack(">IIBBBBB", scale_to, scale_to, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def svg_bytes(pixels):
+    # One rectangle per run of a colour in a row, drawn without smoothing:
+    # as sharp at any size as the pixels are at 32.
+    size = len(pixels)
+    rects = []
+    for y, row in enumerate(pixels):
+        x = 0
+        while x < size:
+            p = row[x]
+            end = x
+            while end < size and row[end] == p:
+                end += 1
+            if p is not TRANSPARENT:
+                rects.append('<rect x="%d" y="%d" width="%d" height="1" fill="#%02x%02x%02x"/>'
+                             % ((x, y, end - x) + PALETTE[p]))
+            x = end
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
+            'shape-rendering="crispEdges">\n%s\n</svg>\n'
+            % (size, size, size, size, "\n".join(rects))).encode()
 
 
 def write(path, data):
@@ -456,6 +500,7 @@ def main():
         write(os.path.join(RES, ico), ico_bytes(pixels))
         for s in PNG_SIZES:
             write(os.path.join(ICONS, f"{s}x{s}", png), png_bytes(pixels, s))
+        write(os.path.join(ICONS, "scalable", png[:-len(".png")] + ".svg"), svg_bytes(pixels))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "platform/desktop/nativepath.h"
 #include "platform/desktop/userfolders.h"
 #include "platform/resources/resources.h"
+#include "platform/window/startcheck.h"
 #include "platform/window/wnd.h"
 #include "res/resourcetables.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -42,6 +44,37 @@ QString ProductVersion()
     return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
 }
 
+// A start that cannot go on says why in one line and ends with status 1.
+[[noreturn]] void FailStart(const QString& why)
+{
+    const QString line = QStringLiteral("%1: %2\n").arg(theApp.m_pszExeName, why);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Qt ends a start it cannot make with a fatal message and an abort, which
+// leaves a core dump; while the application is made, such an end is a start
+// that failed instead.
+QtMessageHandler g_previousHandler = nullptr;
+
+void StartMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg)
+        FailStart(QStringLiteral("cannot start: ") +
+                  text.simplified().section(QLatin1Char('.'), 0, 0));
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+QList<QByteArray> RawArguments(int argc, char** argv)
+{
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,15 +95,26 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    QString refusal = CStartCheck::DescriptorRefusal();
+    if (refusal.isEmpty())
+        refusal = CStartCheck::DisplayRefusal(RawArguments(argc, argv));
+    if (!refusal.isEmpty())
+        FailStart(refusal);
+
     // Before Qt or a helper program reads where the user's folders are.
     CUserFolders::Settle();
+    g_previousHandler = qInstallMessageHandler(StartMessageHandler);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
     // The program ends when its main window is destroyed, not when the last
     // visible window closes (a message box at start-up may be the only one).
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt has taken its own options (-platform, -display, ...) out of argv.
     AfxWinInit(&theApp, NativeArguments(argc, argv));
     QApplication::setApplicationName(theApp.m_pszAppName);
+    // The Wayland app id: the name of the desktop entry the program registers,
+    // so that a dock shows the window under that entry.
+    QGuiApplication::setDesktopFileName(theApp.GetAppId());
 
     int exitCode = 0;
     if (!theApp.InitInstance()) {

@@ -18,6 +18,7 @@ CZelviApp::CZelviApp()
 {
     m_strDesktopComment = QStringLiteral("Windows full of moving stars");
     m_strDesktopCategories = QStringLiteral("Graphics;");
+    m_strDesktopKeywords = QStringLiteral("stars;starfield;animation;space;");
     // The desktop knows the program as io.github.zelvi.<executable name>.
     m_strAppIdDomain = QStringLiteral("io.github.zelvi");
 }

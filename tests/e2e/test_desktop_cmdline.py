@@ -1,6 +1,7 @@
 """The command line, as real runs of the built program."""
 
 import os
+import resource
 import subprocess
 import time
 import unittest
@@ -104,6 +105,54 @@ class CommandLine(unittest.TestCase):
                 r = subprocess.run([ZELVI, flag], env=env, capture_output=True, timeout=20)
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertTrue(r.stdout.decode().startswith(expected), r.stdout)
+
+
+def without_display(**extra):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM")}
+    # A runtime folder that holds no compositor's socket.
+    env["XDG_RUNTIME_DIR"] = os.path.join(os.environ.get("TMPDIR", "/tmp"), "zelvi-e2e-no-runtime")
+    env.update(extra)
+    return env
+
+
+def run_limited(cmd, env, files=None):
+    """Runs the program with no core file and, when given, that many file
+    descriptors; returns (exit status, lines on standard error)."""
+    def limits():
+        resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        if files:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))
+    r = subprocess.run(cmd, env=env, capture_output=True, timeout=60, preexec_fn=limits)
+    return r.returncode, r.stderr.decode(errors="replace").splitlines()
+
+
+class StartThatCannotGoOn(unittest.TestCase):
+    def test_no_display_says_which_in_one_line_and_ends_with_1(self):
+        cases = [
+            ({"DISPLAY": ":199", "QT_QPA_PLATFORM": "xcb"},
+             "cannot connect to the X display :199"),
+            ({}, "DISPLAY is not set; cannot connect to the Wayland display wayland-0"),
+            ({"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "zelvi-none"},
+             "cannot connect to the Wayland display zelvi-none"),
+            ({"DISPLAY": ":199"}, "cannot connect to the X display :199; "
+             "cannot connect to the Wayland display wayland-0"),
+        ]
+        for extra, expected in cases:
+            with self.subTest(env=extra):
+                code, lines = run_limited([ZELVI], without_display(**extra))
+                self.assertEqual(code, 1, lines)
+                self.assertEqual(lines, ["zelvi: no display to show windows on: " + expected])
+
+    def test_too_few_file_descriptors_say_so_and_end_with_1(self):
+        with Session(ZELVI, window_manager=False) as s:
+            code, lines = run_limited([ZELVI], s.env, files=16)
+            self.assertEqual(code, 1, lines)
+            self.assertEqual(len(lines), 1, lines)
+            self.assertRegex(lines[0], r"^zelvi: too few file descriptors: the limit is 16 and "
+                                       r"\d+ are open, the program needs \d+ more \(ulimit -n\)$")
+            self.assertFalse(os.path.exists(os.path.join(s.env["XDG_DATA_HOME"], "applications")),
+                             "nothing was registered")
 
 
 if __name__ == "__main__":

@@ -231,25 +231,43 @@ class Registration(unittest.TestCase):
             self.assertNotEqual(r.returncode, 0)
             self.assertFalse(os.path.exists(marker), "the look-alike's program ran")
 
-    def test_a_long_program_name_still_serves_a_bus_name(self):
-        with Session(ZELVI) as s:
-            target = os.path.join(os.fsencode(s.tmp), b"bin")
-            os.makedirs(target)
-            program = os.path.join(target, b"z" * 245)
-            shutil.copy2(os.fsencode(ZELVI), program)
-            s.zelvi = program
-            s.start()
-            wait_title(s, "Zelvi - Zelvi1")
+    def test_a_long_program_name_still_serves_a_bus_name_and_registers_whole(self):
+        # 224 characters and more once failed half-way: the desktop entry's
+        # temporary name was too long after the MIME package and icons were in.
+        for length in (224, 245):
+            with self.subTest(length=length), Session(ZELVI) as s:
+                target = os.path.join(os.fsencode(s.tmp), b"bin")
+                os.makedirs(target)
+                program = os.path.join(target, b"z" * length)
+                shutil.copy2(os.fsencode(ZELVI), program)
+                s.zelvi = program
+                s.start()
+                wait_title(s, "Zelvi - Zelvi1")
 
-            def ours():
-                r = s.run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                          "--object-path", "/org/freedesktop/DBus", "--method",
-                          "org.freedesktop.DBus.ListNames")
-                return re.findall(r"'(io\.github\.zelvi\.Zz+_[0-9a-f]{8})'", r.stdout)
-            names = wait_for(ours, what="a bus name for the long program name")
-            self.assertLessEqual(len(names[0]), 247)
-            self.assertEqual(exit_program(s), 0)
+                def ours():
+                    r = s.run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                              "--object-path", "/org/freedesktop/DBus", "--method",
+                              "org.freedesktop.DBus.ListNames")
+                    return re.findall(r"'(io\.github\.zelvi\.Zz+_[0-9a-f]{8})'", r.stdout)
+                names = wait_for(ours, what="a bus name for the long program name")
+                app_id = names[0]
+                self.assertLessEqual(len(app_id), 239)
+                self.assertEqual(exit_program(s), 0)
+                err = s.app.stderr.read().decode(errors="replace")
+                self.assertNotIn("zelvi.desktop", err)
+                entry = data_path(s, "applications", app_id + ".desktop")
+                for path in (entry, data_path(s, "dbus-1", "services", app_id + ".service"),
+                             data_path(s, "mime", "packages", app_id + ".xml"),
+                             data_path(s, "icons", "hicolor", "32x32", "apps", app_id + ".png")):
+                    self.assertTrue(os.path.isfile(path), path)
+                self.assertEqual(s.run("desktop-file-validate", entry, check=False).returncode, 0)
+                hidden = [p for p in files_below(s.env["XDG_DATA_HOME"])
+                          if os.path.basename(p).startswith(".")]
+                self.assertEqual(hidden, [], "no temporary file is left")
 
+
+def files_below(root):
+    return [os.path.join(folder, name) for folder, _, names in os.walk(root) for name in names]
 
 if __name__ == "__main__":
     unittest.main()

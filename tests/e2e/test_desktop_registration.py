@@ -2,9 +2,13 @@
 run as the real program, and the settings file it keeps."""
 
 import os
+import re
+import shutil
 import subprocess
 import time
 import unittest
+
+from wayland_support import WestonSession, weston_available, QT_WAYLAND
 
 from zelvi_e2e import (APP_ID, MIME_TYPE, ORGANISATION, data_path, execute, exit_program,
                        files_of_ours, is_dialog, main_title, make_docs, menu, name_owned,
@@ -69,6 +73,7 @@ class Registration(unittest.TestCase):
             self.assertIn("Exec=%s %%f\n" % program, desktop)
             self.assertIn("Comment=Windows full of moving stars\n", desktop)
             self.assertIn("Categories=Graphics;\n", desktop)
+            self.assertIn("Keywords=stars;starfield;animation;space;\n", desktop)
             self.assertIn("MimeType=%s;\n" % MIME_TYPE, desktop)
             self.assertIn("DBusActivatable=true\n", desktop)
             self.assertEqual(s.run("desktop-file-validate",
@@ -209,6 +214,99 @@ class Settings(unittest.TestCase):
                 if name == "unreadable":
                     os.chmod(settings_file(s), 0)
                 self.assertEqual(start_and_exit(s), 0)
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+class InstalledPackage(unittest.TestCase):
+    """A system data folder (XDG_DATA_DIRS) that holds the entry of an
+    installed package, as /usr/share does."""
+
+    def install_system_entry(self, s, program):
+        system = os.path.join(s.tmp, "system")
+        os.makedirs(os.path.join(system, "applications"))
+        with open(os.path.join(system, "applications", APP_ID + ".desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Zelvi\nExec=%s %%f\n"
+                    "MimeType=%s;\nDBusActivatable=true\n" % (program, MIME_TYPE))
+        s.env["XDG_DATA_DIRS"] = system + ":/usr/share"
+
+    def test_the_package_is_never_shadowed_by_a_copy_for_the_user(self):
+        # (what the system entry names, whether the build the user registered
+        # from before is still there, whether the user's copy stays)
+        cases = [("this program by another path", False, False),
+                 ("this program by another path", True, True),
+                 ("another program", False, True)]
+        for names, build_kept, user_copy in cases:
+            with self.subTest(names=names, build_kept=build_kept), Session(ZELVI) as s:
+                build = os.path.join(s.tmp, "build")
+                os.makedirs(build)
+                shutil.copy2(ZELVI, os.path.join(build, "zelvi"))
+                s.zelvi = os.path.join(build, "zelvi")
+                self.assertEqual(start_and_exit(s), 0)
+                entry = data_path(s, "applications", APP_ID + ".desktop")
+                self.assertIn("Exec=%s %%f\n" % s.zelvi, read_text(entry))
+                if not build_kept:
+                    shutil.rmtree(build)
+                if names == "another program":
+                    self.install_system_entry(s, "/usr/bin/true")
+                else:
+                    link = os.path.join(s.tmp, "usr-bin")
+                    os.symlink(os.path.dirname(os.path.realpath(ZELVI)), link)
+                    self.install_system_entry(s, os.path.join(link, os.path.basename(ZELVI)))
+                s.zelvi = ZELVI
+                self.assertEqual(start_and_exit(s), 0)
+                if user_copy:
+                    program = s.zelvi if names == "another program" else os.path.join(build, "zelvi")
+                    self.assertIn("Exec=%s %%f\n" % os.path.realpath(program), read_text(entry))
+                    self.assertTrue(os.path.exists(data_path(s, "dbus-1", "services",
+                                                             APP_ID + ".service")))
+                else:
+                    self.assertEqual(files_of_ours(s.env["XDG_DATA_HOME"]), [])
+                    self.assertIn("zelvi.desktop: removed the user's file type registration for "
+                                  "%s (it is gone)" % os.path.join(build, "zelvi"),
+                                  s.app.stderr.read().decode(errors="replace"))
+
+
+def entry_keys(path):
+    with open(path) as f:
+        return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+
+
+class WindowAndEntry(unittest.TestCase):
+    """A dock shows the window under the entry the program registered, with
+    a sharp icon at any size."""
+
+    def test_x11_class_is_the_entry_s_and_the_icon_has_every_size(self):
+        with Session(ZELVI) as s:
+            s.start()
+            wid = s.wait_window("^Zelvi - Zelvi1$")
+            wm_class = s.run("xprop", "-id", wid, "WM_CLASS").stdout
+            icon = s.run("xprop", "-len", "100000000", "-id", wid, "_NET_WM_ICON",
+                         timeout=60).stdout
+            self.assertEqual(exit_program(s), 0)
+            instance, klass = re.findall(r'"([^"]*)"', wm_class)
+            entry = entry_keys(data_path(s, "applications", APP_ID + ".desktop"))
+            self.assertEqual(entry.get("StartupWMClass"), klass)
+            sizes = sorted({int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", icon)
+                            if w == h})
+            self.assertEqual(sizes, list(SIZES))
+
+    @unittest.skipUnless(weston_available() and os.path.exists(QT_WAYLAND),
+                         "needs weston, weston-debug and Qt's Wayland plugin")
+    def test_wayland_app_id_is_the_entry_s_name(self):
+        with WestonSession(ZELVI) as s:
+            s.record_protocol()
+            s.start()
+            s.wait_window("^Zelvi - Zelvi1$")
+            s.act("menu item", "^Exit$")
+            self.assertEqual(s.wait_exit(60), 0)
+            with open(s.proto_path, errors="replace") as f:
+                app_ids = set(re.findall(r'xdg_toplevel@\d+\.set_app_id\("([^"]*)"\)', f.read()))
+            self.assertEqual(app_ids, {APP_ID})
+            self.assertTrue(os.path.exists(data_path(s, "applications", APP_ID + ".desktop")))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,11 @@
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -25,32 +30,200 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
-enum class WriteResult { Unchanged, Written, Failed };
-
-// Rewrites a file only when its content changes, so that a start-up with
-// everything in place touches nothing and runs no database tool. A link at
-// the name is not ours: it is replaced by the file, never written through.
-WriteResult WriteFileIfChanged(const QString& path, const QByteArray& content)
+// One registration's files, written all or not at all: every new content
+// first goes to a temporary file beside its target, and only when all of
+// them are on disk do they take their names. A file whose content is the
+// same is left as it is, so that a start with everything in place touches
+// nothing and runs no database tool. A link at a name is not ours: it is
+// replaced, never written through. If a rename fails, the files renamed
+// before it get back what they held (or go, if they are new), and folders
+// made for them go too.
+class CFileBatch
 {
-    if (!QFileInfo(path).isSymLink()) {
-        QFile existing(path);
-        if (AfxHasModeAtMost(path, 0644) && existing.open(QIODevice::ReadOnly) &&
-            existing.size() == content.size() && existing.readAll() == content)
-            return WriteResult::Unchanged;
+public:
+    ~CFileBatch() { Discard(); }
+
+    void Add(const QString& path, const QByteArray& content)
+    {
+        Entry entry;
+        entry.path = path;
+        entry.content = content;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(native.constData(), &st) == 0) {
+            entry.existed = true;
+            if (S_ISLNK(st.st_mode)) {
+                entry.oldLink = ReadLink(native);
+                entry.isLink = true;
+            } else {
+                QFile existing(path);
+                if (existing.open(QIODevice::ReadOnly))
+                    entry.oldContent = existing.readAll();
+                entry.oldMode = st.st_mode & 07777;
+                // In place already, unless its mode is looser than ours.
+                if (S_ISREG(st.st_mode) && (st.st_mode & 07777 & ~0644) == 0 &&
+                    entry.oldContent == content)
+                    return;
+            }
+        }
+        m_entries.append(entry);
     }
-    if (!CUserFolders::MakeFolders(QFileInfo(path).absolutePath())) {
-        qCWarning(lcDesktop).noquote()
-            << "file type registration stopped: cannot make" << QFileInfo(path).absolutePath();
-        return WriteResult::Failed;
+
+    bool Changes(const QString& path) const
+    {
+        for (const Entry& entry : m_entries) {
+            if (entry.path == path)
+                return true;
+        }
+        return false;
     }
-    QString error;
-    if (!AfxReplaceFile(path, content, 0644, &error)) {
-        qCWarning(lcDesktop, "file type registration stopped: %s", qUtf8Printable(error));
-        return WriteResult::Failed;
+
+    // Writes every temporary file, then renames them all; false (with one
+    // line said) when the registration could not be made, and then nothing
+    // of it is left.
+    bool Commit()
+    {
+        for (Entry& entry : m_entries) {
+            if (!MakeFolder(QFileInfo(entry.path).absolutePath()) || !WriteTemporary(entry))
+                return Fail();
+        }
+        for (Entry& entry : m_entries) {
+            QString error;
+            const QString temp = QFile::decodeName(entry.temp);
+            entry.temp.clear(); // renamed or removed by AfxRenameOnto
+            if (!AfxRenameOnto(temp, entry.path, 0644, &error)) {
+                m_error = error;
+                return Fail();
+            }
+            entry.renamed = true;
+            qCDebug(lcDesktop).noquote() << "wrote" << entry.path;
+        }
+        m_entries.clear();
+        m_madeFolders.clear();
+        return true;
     }
-    qCDebug(lcDesktop).noquote() << "wrote" << path;
-    return WriteResult::Written;
-}
+
+private:
+    struct Entry
+    {
+        QString path;
+        QByteArray content;
+        QByteArray temp; // native name of the temporary file while there is one
+        bool existed = false;
+        bool isLink = false;
+        QByteArray oldContent;
+        QByteArray oldLink;
+        mode_t oldMode = 0644;
+        bool renamed = false;
+    };
+
+    static QByteArray ReadLink(const QByteArray& native)
+    {
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(native.constData(), target.data(), target.size());
+        return length < 0 ? QByteArray() : target.left(length);
+    }
+
+    bool MakeFolder(const QString& folder)
+    {
+        // Each folder that is not there yet is made, and remembered so that a
+        // failed registration takes it away again.
+        QStringList missing;
+        for (QString dir = QDir::cleanPath(folder); !QFileInfo::exists(dir);
+             dir = QFileInfo(dir).absolutePath()) {
+            missing.prepend(dir);
+            if (dir == QLatin1String("/"))
+                break;
+        }
+        QString error;
+        const bool made = CUserFolders::MakeFolders(folder, &error);
+        for (const QString& dir : std::as_const(missing)) {
+            if (QFileInfo(dir).isDir())
+                m_madeFolders.prepend(dir);
+        }
+        if (!made) {
+            m_error = error.isEmpty() ? QStringLiteral("cannot make ") + folder : error;
+            return false;
+        }
+        if (!QFileInfo(folder).isDir()) {
+            m_error = QStringLiteral("cannot make ") + folder;
+            return false;
+        }
+        return true;
+    }
+
+    bool WriteTemporary(Entry& entry)
+    {
+        // A hidden name beside the target, so that the rename stays on one
+        // file system; its length is what the application id leaves room for.
+        const QByteArray target = QFile::encodeName(entry.path);
+        const qsizetype slash = target.lastIndexOf('/');
+        QByteArray temp = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+        const int fd = ::mkstemp(temp.data());
+        if (fd < 0) {
+            m_error = QStringLiteral("cannot write %1: %2")
+                          .arg(entry.path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        entry.temp = temp;
+        const char* data = entry.content.constData();
+        qsizetype left = entry.content.size();
+        bool written = true;
+        while (left > 0 && written) {
+            const ssize_t n = ::write(fd, data, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            written = n > 0;
+            data += n > 0 ? n : 0;
+            left -= n > 0 ? n : 0;
+        }
+        const int error = errno;
+        written = written && ::fsync(fd) == 0;
+        written = ::close(fd) == 0 && written;
+        if (!written)
+            m_error = QStringLiteral("cannot write %1: %2")
+                          .arg(entry.path, QString::fromLocal8Bit(std::strerror(error)));
+        return written;
+    }
+
+    bool Fail()
+    {
+        qCWarning(lcDesktop, "file type registration stopped, and nothing of it is left: %s",
+                  qUtf8Printable(m_error));
+        Discard();
+        return false;
+    }
+
+    // Takes back what this run wrote: temporaries, renamed files (their old
+    // content returns), and the folders made for them.
+    void Discard()
+    {
+        for (Entry& entry : m_entries) {
+            if (!entry.temp.isEmpty())
+                ::unlink(entry.temp.constData());
+            if (!entry.renamed)
+                continue;
+            const QByteArray native = QFile::encodeName(entry.path);
+            if (!entry.existed) {
+                ::unlink(native.constData());
+            } else if (entry.isLink) {
+                ::unlink(native.constData());
+                if (::symlink(entry.oldLink.constData(), native.constData()) != 0)
+                    qCWarning(lcDesktop).noquote() << "could not put back the link" << entry.path;
+            } else if (!AfxReplaceFile(entry.path, entry.oldContent, entry.oldMode)) {
+                qCWarning(lcDesktop).noquote() << "could not put back" << entry.path;
+            }
+        }
+        for (const QString& dir : std::as_const(m_madeFolders))
+            QDir().rmdir(dir); // only if empty: something else may have come
+        m_entries.clear();
+        m_madeFolders.clear();
+    }
+
+    QList<Entry> m_entries;
+    QStringList m_madeFolders; // deepest first
+    QString m_error;
+};
 
 // Runs a helper tool if it is installed: by its path, with an argument
 // list (no shell), its output discarded, and never for long.
@@ -68,6 +241,9 @@ void RunTool(const QString& name, const QStringList& args)
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    // The caches it writes are ours too: never looser than the program's own
+    // files, whatever the umask (a stricter one stays).
+    process.setChildProcessModifier([] { ::umask(::umask(0) | 022); });
     process.start();
     if (!process.waitForStarted(5000))
         return;
@@ -153,8 +329,12 @@ bool IsText(const QString& text)
 }
 
 // The longest id whose desktop entry and service file names fit in
-// NAME_MAX; it is also within the 255 characters of a bus name.
-constexpr qsizetype kMaxAppIdLength = 255 - qsizetype(sizeof ".desktop" - 1);
+// NAME_MAX together with the temporary name each is written through first
+// ("." before, ".XXXXXX" after); it is also within the 255 characters of a
+// bus name.
+constexpr qsizetype kTemporaryNameExtra = qsizetype(sizeof "." - 1 + sizeof ".XXXXXX" - 1);
+constexpr qsizetype kMaxAppIdLength =
+    NAME_MAX - kTemporaryNameExtra - qsizetype(sizeof ".desktop" - 1);
 
 // Starts a program named by its full path, whatever the path holds.
 constexpr const char* kEnvProgram = "/usr/bin/env";
@@ -395,6 +575,126 @@ QString CShellRegistration::DBusExecLine(const QString& programPath)
     return EscapeDesktopString(DBusExecArgument(programPath)) + QStringLiteral(" /dde");
 }
 
+QString CShellRegistration::DesktopEntryProgram(const QByteArray& entryText)
+{
+    // The Exec key of the first group, which must be [Desktop Entry];
+    // comments and other keys (Exec[de] too) are passed over.
+    QString exec;
+    bool inGroup = false;
+    bool found = false;
+    for (const QByteArray& rawLine : entryText.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine);
+        if (line.startsWith(QLatin1Char('['))) {
+            if (inGroup || line.trimmed() != QLatin1String("[Desktop Entry]"))
+                break;
+            inGroup = true;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inGroup || line.startsWith(QLatin1Char('#')) || eq < 0 ||
+            line.left(eq).trimmed() != QLatin1String("Exec"))
+            continue;
+        if (found)
+            return QString(); // a key given twice: no valid entry
+        found = true;
+        exec = line.mid(eq + 1).trimmed();
+    }
+    if (!found)
+        return QString();
+
+    // String escapes first, then the Exec quoting: arguments apart by
+    // spaces, in double quotes with \ before " ` $ and \.
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] != QLatin1Char('\\')) {
+            value += exec[i];
+            continue;
+        }
+        if (++i == exec.size())
+            return QString();
+        const char16_t c = exec[i].unicode();
+        value += c == 's' ? u' ' : c == 'n' ? u'\n' : c == 't' ? u'\t' : c == 'r' ? u'\r' : c;
+    }
+    QStringList args;
+    for (qsizetype i = 0; i < value.size();) {
+        if (value[i] == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        QString arg;
+        if (value[i] == QLatin1Char('"')) {
+            for (++i;; ++i) {
+                if (i == value.size())
+                    return QString(); // unclosed quote
+                if (value[i] == QLatin1Char('"'))
+                    break;
+                if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
+                    ++i;
+                arg += value[i];
+            }
+            ++i;
+        } else {
+            while (i < value.size() && value[i] != QLatin1Char(' '))
+                arg += value[i++];
+        }
+        args.append(arg);
+    }
+    // %% is a literal %; any other field code is no program.
+    auto expand = [](const QString& arg) {
+        QString out;
+        for (qsizetype i = 0; i < arg.size(); ++i) {
+            if (arg[i] == QLatin1Char('%') && (++i == arg.size() || arg[i] != QLatin1Char('%')))
+                return QString();
+            out += arg[i];
+        }
+        return out;
+    };
+    if (args.isEmpty())
+        return QString();
+    QString program = expand(args[0]);
+    // "env NAME=value program ...": the program is the one env starts.
+    if (program == QLatin1String("env") || program == QLatin1String("/usr/bin/env")) {
+        qsizetype next = 1;
+        while (next < args.size() && args[next].contains(QLatin1Char('=')) &&
+               !args[next].startsWith(QLatin1Char('/')))
+            ++next;
+        const QString started = next < args.size() ? expand(args[next]) : QString();
+        if (!started.isEmpty())
+            program = started;
+    }
+    // No file's name holds a NUL.
+    if (program.isEmpty() || program.contains(QChar(0)))
+        return QString();
+    if (program.startsWith(QLatin1Char('/')))
+        return program;
+    // A bare name is found as the desktop finds it; a relative path is none.
+    return program.contains(QLatin1Char('/')) ? QString() : QStandardPaths::findExecutable(program);
+}
+
+QString CShellRegistration::SystemEntryPath() const
+{
+    const QString ourProgram = QFileInfo(m_params.programPath).canonicalFilePath();
+    if (ourProgram.isEmpty())
+        return QString();
+    const QString dataHome = QDir::cleanPath(DataHome());
+    const QString name =
+        QStringLiteral("/applications/") + m_params.appId + QStringLiteral(".desktop");
+    for (const QString& dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        if (QDir::cleanPath(dir) == dataHome)
+            continue;
+        QFile file(dir + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // The first one found is the one the desktop reads.
+        const QString program = DesktopEntryProgram(file.read(1 << 20));
+        if (!program.isEmpty() && QFileInfo(program).canonicalFilePath() == ourProgram)
+            return file.fileName();
+        return QString();
+    }
+    return QString();
+}
+
 QString CShellRegistration::MimeType() const
 {
     return MimeTypeForDocType(m_params.docTypeId);
@@ -481,7 +781,14 @@ QByteArray CShellRegistration::DesktopEntryText() const
     if (!m_params.categories.isEmpty())
         text += QStringLiteral("Categories=") + EscapeDesktopString(m_params.categories) +
                 QLatin1Char('\n');
+    if (!m_params.keywords.isEmpty())
+        text += QStringLiteral("Keywords=") + EscapeDesktopString(m_params.keywords) +
+                QLatin1Char('\n');
     text += QStringLiteral("MimeType=") + MimeType() + QStringLiteral(";\n");
+    // A dock finds the entry of an X11 window by its class.
+    if (!m_params.windowClass.isEmpty())
+        text += QStringLiteral("StartupWMClass=") + EscapeDesktopString(m_params.windowClass) +
+                QLatin1Char('\n');
     text += QStringLiteral("DBusActivatable=true\n");
     return text.toUtf8();
 }
@@ -515,8 +822,10 @@ QString CShellRegistration::Refusal() const
     return QString();
 }
 
-bool CShellRegistration::WriteIcons(const QList<QImage>& images, bool appIcon)
+QList<std::pair<QString, QByteArray>> CShellRegistration::IconFiles(const QList<QImage>& images,
+                                                                    bool appIcon) const
 {
+    QList<std::pair<QString, QByteArray>> files;
     int largest = 0;
     for (const QImage& image : images)
         largest = qMax(largest, qMin(image.width(), image.height()));
@@ -526,12 +835,10 @@ bool CShellRegistration::WriteIcons(const QList<QImage>& images, bool appIcon)
             break;
         const QImage icon = SquareIcon(images, size);
         if (icon.isNull())
-            return true; // no picture given: nothing to write
-        const QString path = appIcon ? AppIconPath(size) : DocIconPath(size);
-        if (WriteFileIfChanged(path, PngBytes(icon)) == WriteResult::Failed)
-            return false;
+            break; // no picture given: nothing to write
+        files.append({appIcon ? AppIconPath(size) : DocIconPath(size), PngBytes(icon)});
     }
-    return true;
+    return files;
 }
 
 bool CShellRegistration::Register()
@@ -546,41 +853,74 @@ bool CShellRegistration::Register()
 
     // Ask before our package is written: once it is, it hides the other claim.
     m_bClaimedExtension = !OtherTypeClaims(m_params.extension, MimeType());
-    const WriteResult mime =
-        WriteFileIfChanged(MimePackagePath(), MimePackageText(m_bClaimedExtension));
-    if (mime == WriteResult::Failed)
-        return false;
-    if (mime == WriteResult::Written ||
-        !QFileInfo::exists(dataHome + QStringLiteral("/mime/mime.cache")))
-        RunTool(QStringLiteral("update-mime-database"), {dataHome + QStringLiteral("/mime")});
-
-    if (!WriteIcons(m_params.appIcons, true) || !WriteIcons(m_params.docIcons, false))
-        return false;
-
-    const WriteResult desktop = WriteFileIfChanged(DesktopEntryPath(), DesktopEntryText());
-    if (desktop == WriteResult::Failed)
-        return false;
-    const QString applications = dataHome + QStringLiteral("/applications");
-    if (desktop == WriteResult::Written ||
-        !QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache")))
-        RunTool(QStringLiteral("update-desktop-database"), {applications});
-
-    if (WriteFileIfChanged(DBusServicePath(), DBusServiceText()) == WriteResult::Failed)
-        return false;
+    CFileBatch batch;
+    const QString systemEntry = SystemEntryPath();
+    if (systemEntry.isEmpty()) {
+        batch.Add(MimePackagePath(), MimePackageText(m_bClaimedExtension));
+        for (const auto& [path, png] :
+             IconFiles(m_params.appIcons, true) + IconFiles(m_params.docIcons, false))
+            batch.Add(path, png);
+        batch.Add(DesktopEntryPath(), DesktopEntryText());
+        batch.Add(DBusServicePath(), DBusServiceText());
+    } else {
+        RemoveStaleUserCopy(systemEntry);
+    }
 
     // The empty new document, only where the extension is ours. Whatever
     // is at that name already, a link too, is the user's and left alone.
     const QString templatePath = TemplatePath();
     if (m_bClaimedExtension && !templatePath.isEmpty() && QFileInfo(templatePath).dir().exists()) {
         const QFileInfo info(templatePath);
-        if (!info.exists() && !info.isSymLink() &&
-            WriteFileIfChanged(templatePath, QByteArray()) == WriteResult::Failed)
-            return false;
+        if (!info.exists() && !info.isSymLink())
+            batch.Add(templatePath, QByteArray());
     }
+
+    const bool mimeChanged = batch.Changes(MimePackagePath());
+    const bool desktopChanged = batch.Changes(DesktopEntryPath());
+    if (!batch.Commit())
+        return false;
+
+    if (!systemEntry.isEmpty())
+        return true;
+    // The databases are rebuilt once every file is in place.
+    if (mimeChanged || !QFileInfo::exists(dataHome + QStringLiteral("/mime/mime.cache")))
+        RunTool(QStringLiteral("update-mime-database"), {dataHome + QStringLiteral("/mime")});
+    const QString applications = dataHome + QStringLiteral("/applications");
+    if (desktopChanged || !QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache")))
+        RunTool(QStringLiteral("update-desktop-database"), {applications});
     return true;
 }
 
+void CShellRegistration::RemoveStaleUserCopy(const QString& systemEntry)
+{
+    qCDebug(lcDesktop).noquote() << "the system registers this program in" << systemEntry
+                                 << "- the user gets no copy of it";
+    QFile file(DesktopEntryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray text = file.read(1 << 20);
+    const QString program = DesktopEntryProgram(text);
+    // Ours (it claims our type) and naming a program that is gone, such as
+    // a build folder from before the package was installed.
+    if (program.isEmpty() || QFileInfo::exists(program) ||
+        !text.contains(("MimeType=" + MimeType() + QLatin1Char(';')).toUtf8()))
+        return;
+    if (RemoveFiles(false))
+        qCInfo(lcDesktop).noquote() << "removed the user's file type registration for" << program
+                                    << "(it is gone): the system's serves";
+    else
+        qCWarning(lcDesktop).noquote()
+            << "the user's file type registration for" << program
+            << "(it is gone) hides the system's and could not be removed:"
+            << m_leftBehind.join(QLatin1String(", "));
+}
+
 bool CShellRegistration::Unregister()
+{
+    return RemoveFiles(true);
+}
+
+bool CShellRegistration::RemoveFiles(bool withTemplate)
 {
     m_leftBehind.clear();
     const QString dataHome = DataHome();
@@ -630,7 +970,7 @@ bool CShellRegistration::Unregister()
     }
 
     // The template only if it is still the empty file we put there.
-    const QString templatePath = TemplatePath();
+    const QString templatePath = withTemplate ? TemplatePath() : QString();
     if (!templatePath.isEmpty()) {
         const QFileInfo info(templatePath);
         if (info.isFile() && !info.isSymLink() && info.size() == 0)

@@ -2,14 +2,17 @@
 // The document file type in the desktop's terms, for the current user only
 // (under $XDG_DATA_HOME): a shared-mime-info package, the icons in the
 // hicolor theme, a desktop entry that D-Bus can activate, its D-Bus service
-// file, and an empty document among the file manager's templates. The first
-// write that fails skips the rest; what failed is said in one line of the
-// logging category zelvi.desktop.
+// file, and an empty document among the file manager's templates. They are
+// written all or not at all: a registration that cannot be completed leaves
+// none of its files behind and what was there before in place; what failed
+// is said in one line of the logging category zelvi.desktop.
 
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class CShellRegistration
 {
@@ -20,6 +23,9 @@ public:
         QString appName;        // Name= of the desktop entry
         QString comment;        // Comment= of the desktop entry; none when empty
         QString categories;     // Categories= of the desktop entry ("Graphics;"); none when empty
+        QString
+            keywords; // Keywords= of the desktop entry, for the launcher's search; none when empty
+        QString windowClass;    // StartupWMClass=: the X11 class of the windows; none when empty
         QString programPath;    // absolute path of the executable
         QString docTypeId;      // "Zelvi.Document"
         QString docTypeName;    // "Zelvi Document"
@@ -31,6 +37,9 @@ public:
     explicit CShellRegistration(Params params);
 
     // Writes (or rewrites) every entry; true when all of them were written.
+    // Where the system's data folders already register this very program
+    // (an installed package), the user gets no copy that would hide them,
+    // and a copy left for a program that is gone is removed.
     bool Register();
     // Removes what Register writes, and nothing of any other program; true
     // when nothing of it is left.
@@ -67,6 +76,14 @@ public:
     // in " %f", the service's in " /dde". Empty when ExecRefusal says why.
     static QString DesktopExecLine(const QString& programPath);
     static QString DBusExecLine(const QString& programPath);
+    // The program a desktop entry starts: the first argument of the Exec key
+    // of its [Desktop Entry] group (after "env" and its settings), looked up
+    // on PATH when it is a bare name. Empty when the text names none.
+    static QString DesktopEntryProgram(const QByteArray& entryText);
+    // The desktop entry of this id that the system's data folders
+    // (XDG_DATA_DIRS) give the desktop, if it starts this very program (the
+    // same file, whatever the path); empty otherwise.
+    QString SystemEntryPath() const;
 
     QString MimeType() const;
     QString MimeIconName() const;
@@ -87,8 +104,16 @@ public:
 private:
     // Why nothing can be registered; empty when all is in place.
     QString Refusal() const;
-    bool WriteIcons(const QList<QImage>& images, bool appIcon);
+    // The icon files to write for these pictures: path and PNG bytes.
+    QList<std::pair<QString, QByteArray>> IconFiles(const QList<QImage>& images,
+                                                    bool appIcon) const;
     static QString DataHome();
+    // Removes the files Register writes (the template only if asked), naming
+    // in m_leftBehind what stays; true when nothing of it is left.
+    bool RemoveFiles(bool withTemplate);
+    // The user's own copy, when the system registers the program: removed if
+    // the program it names is gone.
+    void RemoveStaleUserCopy(const QString& systemEntry);
 
     Params m_params;
     bool m_bClaimedExtension = false;

@@ -218,9 +218,10 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     mainWindow->menuBar()->setNativeMenuBar(false);
     mainWindow->setWindowTitle(m_strTitle);
-    const QString iconPath = AfxFindIconPath(nIDResource);
-    if (!iconPath.isEmpty())
-        mainWindow->setWindowIcon(QIcon(iconPath));
+    // Every size there is: a dock on a dense screen asks for more than 32 pixels.
+    const QIcon icon = AfxLoadIconSet(nIDResource);
+    if (!icon.isNull())
+        mainWindow->setWindowIcon(icon);
     ScreenFit::Apply(mainWindow, QSize(800, 600));
     m_pIdleHook = new FrameIdleHook(this, mainWindow);
     FollowTheKeyboard(mainWindow);

@@ -94,9 +94,9 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     QMdiArea* area = mdiFrame->GetMDIArea();
     auto* sub = new QMdiSubWindow;
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    const QString iconPath = AfxFindIconPath(nIDResource);
-    if (!iconPath.isEmpty())
-        sub->setWindowIcon(QIcon(iconPath));
+    const QIcon icon = AfxLoadIconSet(nIDResource);
+    if (!icon.isNull())
+        sub->setWindowIcon(icon);
     area->addSubWindow(sub);
     if (auto* client = dynamic_cast<CMDIClient*>(area))
         client->WatchSubWindow(sub);

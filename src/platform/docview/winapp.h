@@ -41,6 +41,7 @@ public:
     // What the desktop's launchers say of the program, in its desktop entry.
     QString m_strDesktopComment;
     QString m_strDesktopCategories;
+    QString m_strDesktopKeywords;
     // The reverse-DNS domain of the program's desktop name ("org.example");
     // the executable's name is added to it. Without one the program neither
     // registers its file type nor serves open requests.

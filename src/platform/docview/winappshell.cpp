@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QLoggingCategory>
@@ -28,22 +27,18 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
-// The pictures of an icon resource: the icon file itself, and the larger
-// pictures kept beside it in a folder of the same name (":/res/icon128.ico"
-// -> ":/res/icon128/*.png"), which the desktop shows at larger sizes.
+// The pictures of an icon resource, which the desktop shows at every size.
 QList<QImage> ShellIconImages(UINT nIDResource)
 {
-    const QString path = AfxFindIconPath(nIDResource);
-    if (path.isEmpty())
-        return {};
-    QList<QImage> images = CShellRegistration::LoadIconImages(path);
-    const QFileInfo info(path);
-    QDirIterator it(info.path() + QLatin1Char('/') + info.completeBaseName(),
-                    {QStringLiteral("*.png")}, QDir::Files);
-    while (it.hasNext()) {
-        const QImage image(it.next());
-        if (!image.isNull())
-            images.append(image);
+    QList<QImage> images;
+    for (const QString& file : AfxFindIconFiles(nIDResource)) {
+        if (file.endsWith(QLatin1String(".png"))) {
+            const QImage image(file);
+            if (!image.isNull())
+                images.append(image);
+        } else {
+            images += CShellRegistration::LoadIconImages(file);
+        }
     }
     return images;
 }
@@ -114,6 +109,9 @@ bool ShellRegistrationParams(const CWinApp& app, CShellRegistration::Params& par
     params.appName = app.m_pszAppName;
     params.comment = app.m_strDesktopComment;
     params.categories = app.m_strDesktopCategories;
+    params.keywords = app.m_strDesktopKeywords;
+    // The class Qt gives the program's windows on X11.
+    params.windowClass = QCoreApplication::applicationName();
     // As the kernel names it: Qt's own name for it loses bytes that are no
     // UTF-8, and would have the desktop start whatever the look-alike is.
     params.programPath = CNativePath::ProgramPath();

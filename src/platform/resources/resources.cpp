@@ -1,5 +1,9 @@
 #include "platform/resources/resources.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImageReader>
+
 namespace {
 
 const ResourceTables* g_pResourceTables = nullptr;
@@ -108,6 +112,39 @@ QString AfxFindBitmapPath(UINT id)
 QString AfxFindIconPath(UINT id)
 {
     return FindPath(&ResourceTables::icons, id);
+}
+
+QStringList AfxFindIconFiles(UINT id)
+{
+    const QString path = AfxFindIconPath(id);
+    if (path.isEmpty())
+        return {};
+    QStringList files{path};
+    const QFileInfo info(path);
+    QStringList pictures;
+    QDirIterator it(info.path() + QLatin1Char('/') + info.completeBaseName(),
+                    {QStringLiteral("*.png")}, QDir::Files);
+    while (it.hasNext())
+        pictures.append(it.next());
+    pictures.sort();
+    return files + pictures;
+}
+
+QIcon AfxLoadIconSet(UINT id)
+{
+    // One picture per size: the icon file's own goes where no larger
+    // picture of that size is.
+    QIcon icon;
+    QList<QSize> sizes;
+    const QStringList files = AfxFindIconFiles(id);
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        const QSize size = QImageReader(files[i]).size();
+        if (sizes.contains(size))
+            continue;
+        sizes.append(size);
+        icon.addFile(files[i]);
+    }
+    return icon;
 }
 
 QString AfxFormatString1(UINT id, const QString& arg1)

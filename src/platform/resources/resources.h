@@ -3,7 +3,9 @@
 
 #include "platform/resources/restypes.h"
 
+#include <QIcon>
 #include <QString>
+#include <QStringList>
 
 void AfxSetResourceTables(const ResourceTables* tables);
 const ResourceTables* AfxGetResourceTables();
@@ -19,6 +21,13 @@ const DialogTemplateDef* AfxFindDialog(UINT id);
 // Path of a bitmap or icon in the Qt resource system; empty when missing.
 QString AfxFindBitmapPath(UINT id);
 QString AfxFindIconPath(UINT id);
+// Every picture file of an icon: the icon file itself, then the larger
+// pictures kept beside it in a folder of the same name (":/res/icon128.ico"
+// -> ":/res/icon128/*.png"). Empty when the icon is missing.
+QStringList AfxFindIconFiles(UINT id);
+// The icon with all those pictures, so that each size is drawn from its
+// own picture rather than scaled; null when the icon is missing.
+QIcon AfxLoadIconSet(UINT id);
 
 // Replaces %1, %2 by the arguments, as the framework's message formatting does.
 QString AfxFormatString1(UINT id, const QString& arg1);

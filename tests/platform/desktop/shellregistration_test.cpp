@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -296,21 +297,87 @@ TEST_F(ShellRegistrationTest, LinksAtOurPathsAreReplacedNotWrittenThrough)
     EXPECT_FALSE(QFileInfo::exists(victims + QStringLiteral("template")));
 }
 
-TEST_F(ShellRegistrationTest, FailingWriteSkipsTheRest)
+// Every file below the folder (hidden ones too) with its content.
+QMap<QString, QByteArray> FilesBelow(const QString& folder)
 {
-    // A file where the applications folder should be makes that write fail.
-    WriteAll(m_env.DataHome() + QStringLiteral("/applications"), "not a folder");
-    CShellRegistration reg = Registration();
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(path, ReadAll(path));
+    }
+    return files;
+}
+
+// What stops a registration half-way, made where it will write; returns the
+// path that the one line must name.
+struct RegisterFailure
+{
+    const char* name;
+    bool registeredBefore; // by a run of the program from another folder
+    std::function<QString(const CShellRegistration&, const TempEnvironment&)> make;
+};
+
+void PrintTo(const RegisterFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RegisterFailureTable : public ShellRegistrationTest,
+                             public ::testing::WithParamInterface<RegisterFailure>
+{
+};
+
+TEST_P(RegisterFailureTable, LeavesNothingOfItsRunAndKeepsWhatWasThere)
+{
+    ConfigureTemplates();
+    if (GetParam().registeredBefore) {
+        ASSERT_TRUE(RunInChild("register", m_env));
+    }
+    CShellRegistration::Params params = TestParams();
+    params.programPath = QStringLiteral("/opt/elsewhere/zelvi");
+    CShellRegistration reg(params);
+    const QString named = GetParam().make(reg, m_env);
+    const QMap<QString, QByteArray> before = FilesBelow(m_env.DataHome());
+    const QMap<QString, QByteArray> templatesBefore = FilesBelow(m_env.Home());
+
     LogCapture log;
     EXPECT_FALSE(reg.Register());
-    // Said once, naming what could not be written.
     const QStringList lines = LogCapture::Lines("zelvi.desktop");
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[0].contains(m_env.DataHome() + QStringLiteral("/applications")))
-        << lines[0].toStdString();
-    EXPECT_TRUE(QFileInfo::exists(reg.MimePackagePath()));
-    EXPECT_FALSE(QFileInfo::exists(reg.DBusServicePath()));
+    EXPECT_TRUE(lines[0].contains(named)) << lines[0].toStdString();
+    // Not one file more, less or changed, no temporary one either; no
+    // folder made for the run is left.
+    EXPECT_EQ(FilesBelow(m_env.DataHome()), before);
+    EXPECT_EQ(FilesBelow(m_env.Home()), templatesBefore);
+    if (!GetParam().registeredBefore) {
+        EXPECT_FALSE(QFileInfo::exists(m_env.DataHome() + QStringLiteral("/icons")));
+        EXPECT_FALSE(QFileInfo::exists(m_env.DataHome() + QStringLiteral("/mime")));
+    }
 }
+
+// A file where a folder should be fails before anything is renamed; a full
+// folder at a file's name fails its rename, after the files before it.
+QString FileForFolder(const CShellRegistration&, const TempEnvironment& env)
+{
+    WriteAll(env.DataHome() + QStringLiteral("/applications"), "not a folder");
+    return env.DataHome() + QStringLiteral("/applications");
+}
+
+QString FolderAtTheServiceName(const CShellRegistration& reg, const TempEnvironment&)
+{
+    QFile::remove(reg.DBusServicePath());
+    WriteAll(reg.DBusServicePath() + QStringLiteral("/inside"), "in the way");
+    return reg.DBusServicePath();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Register, RegisterFailureTable,
+    ::testing::Values(RegisterFailure{"NoFolderForTheEntry", false, FileForFolder},
+                      RegisterFailure{"RenameFailsAfterOthers", false, FolderAtTheServiceName},
+                      RegisterFailure{"RenameFailsOverAnOlderRun", true, FolderAtTheServiceName}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What blocks the removal, made on the registered files; returns the paths
 // that must be named as left behind.
@@ -448,11 +515,14 @@ TEST(ShellRegistrationNames, AppIdFollowsTheExecutable)
     const QString longName = QStringLiteral("/x/") + QString(300, QLatin1Char('z'));
     const QString longId = CShellRegistration::AppIdForExecutable(domain, longName);
     EXPECT_TRUE(CShellRegistration::IsValidAppId(longId)) << longId.toStdString();
-    EXPECT_LE((longId + QStringLiteral(".desktop")).size(), 255);
+    // Written through a temporary ".<name>.XXXXXX", which must fit in a name too.
+    EXPECT_LE((QStringLiteral(".") + longId + QStringLiteral(".desktop.XXXXXX")).size(), 255);
     EXPECT_NE(CShellRegistration::AppIdForExecutable(domain, longName + QStringLiteral("y")),
               longId);
     EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, QString(240, QLatin1Char('a'))).size(),
-              247);
+              239);
+    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, QString(223, QLatin1Char('a'))),
+              domain + QStringLiteral(".A") + QString(222, QLatin1Char('a')));
     EXPECT_FALSE(CShellRegistration::IsValidAppId("zelvi"));
     EXPECT_FALSE(CShellRegistration::IsValidAppId("io.github.Zelvi\n"));
     EXPECT_FALSE(CShellRegistration::IsValidAppId("io.9x.Zelvi"));
@@ -490,6 +560,38 @@ TEST(ShellRegistrationNames, ExecArgumentsAreQuotedForTheirParsers)
               QStringLiteral("'/opt/it'\\\\''s\\n/zelvi' /dde"));
     EXPECT_EQ(CShellRegistration::DesktopExecLine("/opt/100%/zelvi"),
               QStringLiteral("/usr/bin/env /opt/100%%/zelvi %f"));
+}
+
+TEST(ShellRegistrationNames, DesktopEntryProgramIsWhatTheEntryStarts)
+{
+    const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    ASSERT_FALSE(sh.isEmpty());
+    struct Case
+    {
+        const char* text;
+        QString program;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\nExec=/usr/bin/zelvi %f\n", "/usr/bin/zelvi"},
+        {"# a comment\n[Desktop Entry]\nExec[de]=/x/de\nExec = /usr/bin/zelvi\n", "/usr/bin/zelvi"},
+        {"[Desktop Entry]\nExec=\"/opt/Zelvi Test/bin/zelvi\" %f\n", "/opt/Zelvi Test/bin/zelvi"},
+        {"[Desktop Entry]\nExec=\"/a \\\\\"q\\\\\" \\\\$b\" %f\n", "/a \"q\" $b"},
+        {"[Desktop Entry]\nExec=/usr/bin/env \"/b/100%% z\" %f\n", "/b/100% z"},
+        {"[Desktop Entry]\nExec=env LANG=C /usr/bin/zelvi\n", "/usr/bin/zelvi"},
+        {"[Desktop Entry]\nExec=sh -c true\n", sh},
+        {"[Desktop Entry]\nExec=/usr/bin/env %f\n", "/usr/bin/env"},
+        // None: another group first, no Exec, two of them, a field code, a
+        // relative path, an open quote, a name not on PATH.
+        {"[Other]\n[Desktop Entry]\nExec=/usr/bin/zelvi\n", ""},
+        {"[Desktop Entry]\nName=Zelvi\n[Desktop Action a]\nExec=/usr/bin/zelvi\n", ""},
+        {"[Desktop Entry]\nExec=/a\nExec=/b\n", ""},
+        {"[Desktop Entry]\nExec=%f\n", ""},
+        {"[Desktop Entry]\nExec=bin/zelvi\n", ""},
+        {"[Desktop Entry]\nExec=\"/usr/bin/zelvi %f\n", ""},
+        {"[Desktop Entry]\nExec=no-such-program-of-zelvi\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CShellRegistration::DesktopEntryProgram(c.text), c.program) << c.text;
 }
 
 TEST(ShellRegistrationNames, UnsafeProgramPathRegistersNothing)
