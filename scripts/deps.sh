@@ -20,6 +20,8 @@ packages=(
   man-db
   # the Wayland end-to-end tests: a compositor and Qt's Wayland platform
   weston qt6-wayland
+  # and a second compositor that stops frames to hidden windows, with its screen grabber
+  sway grim
   # the fuzz targets: clang with libFuzzer and the sanitizer run-times
   clang llvm libclang-rt-14-dev
 )
