@@ -22,6 +22,8 @@ packages=(
   weston qt6-wayland
   # and a second compositor that stops frames to hidden windows, with its screen grabber
   sway grim
+  # one cursor theme for every machine, which the tests pin
+  adwaita-icon-theme
   # the fuzz targets: clang with libFuzzer and the sanitizer run-times
   clang llvm libclang-rt-14-dev
 )

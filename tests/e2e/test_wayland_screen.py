@@ -121,6 +121,8 @@ class WaylandScreenCase(unittest.TestCase):
         # The desktop's background first, once weston's fade-in is over: it
         # is what must stay untouched around the program's window.
         wait_for(s.desktop_shown, timeout=60, what="the compositor's desktop")
+        # With the pointer where every check parks it: the compositor draws it.
+        self.pointer_away(s)
         shots = [s.screenshot()]
 
         def still():

@@ -33,6 +33,17 @@ OTHER_TITLE = "Wayland Terminal"
 
 QT_WAYLAND = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 
+# One cursor for every machine: a desktop's own default theme (breeze, say)
+# may draw a larger pointer, which then reaches past where the tests park it.
+CURSOR_THEME, CURSOR_SIZE = "Adwaita", 24
+
+# Weston's own settings: the pointer it draws over its panel and desktop.
+WESTON_INI = """\
+[shell]
+cursor-theme=%s
+cursor-size=%d
+""" % (CURSOR_THEME, CURSOR_SIZE)
+
 
 def weston_available():
     return bool(shutil.which("weston") and shutil.which("weston-debug"))
@@ -144,6 +155,8 @@ class WaylandSession(Session):
             "XDG_CACHE_HOME": os.path.join(self.tmp, "cache"),
             "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
             "ASAN_OPTIONS": "detect_leaks=0",
+            "XCURSOR_THEME": CURSOR_THEME,
+            "XCURSOR_SIZE": str(CURSOR_SIZE),
         })
 
     def desktop_shown(self):
@@ -290,6 +303,9 @@ class WestonSession(WaylandSession):
         self._client_env("zelvi-e2e")
         width, height = size.split("x")
         self.log = open(os.path.join(self.tmp, "weston.log"), "wb")
+        ini = os.path.join(self.tmp, "weston.ini")
+        with open(ini, "w") as f:
+            f.write(WESTON_INI)
         backend = "headless-backend.so"
         weston_env = self.env
         if self.x_display:
@@ -299,7 +315,7 @@ class WestonSession(WaylandSession):
         self.procs.append(subprocess.Popen(
             ["weston", "--backend=" + backend, "--use-pixman", "--width=" + width,
              "--height=" + height, "--scale=%d" % scale, "--idle-time=0",
-             "--socket=zelvi-e2e", "--debug"],
+             "--socket=zelvi-e2e", "--config=" + ini, "--debug"],
             env=weston_env, stdout=self.log, stderr=subprocess.STDOUT))
         socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "zelvi-e2e")
         wait_for(lambda: os.path.exists(socket), timeout=30, what="weston's socket")
