@@ -1,5 +1,7 @@
 #include "platform/window/screenfit.h"
 
+#include "platform/window/displayserver.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -58,6 +60,11 @@ void ScreenFit::FitWithin(bool frameKnown)
     const QSize size = m_wanted.boundedTo(room).expandedTo(m_pWindow->minimumSizeHint());
     if (!frameKnown) {
         m_pWindow->resize(size);
+        // Where the available area is the whole output, a window that does not
+        // fit it would reach under the compositor's panels and past the
+        // screen's edge: maximised, the compositor fits it to what it leaves.
+        if (size != m_wanted && !CDisplayServer::Get().KnowsWorkArea())
+            m_pWindow->setWindowState(m_pWindow->windowState() | Qt::WindowMaximized);
         return;
     }
     if (area.contains(frame))
