@@ -7,7 +7,7 @@ import os
 import unittest
 
 from wayland_support import WestonSession, compositor_missing
-from zelvi_e2e import wait_for
+from zelvi_e2e import status_text, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -41,6 +41,11 @@ class WaylandFit(unittest.TestCase):
                 self.assertTrue(inside(box, *OUTPUT),
                                 "at scale %d the main window %s reaches past weston's %d x %d "
                                 "output" % (scale, box, OUTPUT[0], OUTPUT[1]))
+                # And it goes on: a size other than the one weston gave a
+                # maximised window is a protocol error that ends the program.
+                wait_for(lambda: status_text(s) == "Ready", timeout=60,
+                         what="the status bar read out", session=s)
+                self.assertIsNone(s.app.poll(), "the program ended")
 
 
 if __name__ == "__main__":

@@ -67,7 +67,11 @@ void ScreenFit::FitWithin(bool frameKnown)
             m_pWindow->setWindowState(m_pWindow->windowState() | Qt::WindowMaximized);
         return;
     }
-    if (area.contains(frame))
+    // A maximised window's size is the compositor's to give: a size of our
+    // own would break the state it configured (Wayland ends a client that
+    // shows another size there).
+    if (area.contains(frame) ||
+        (m_pWindow->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     m_pWindow->resize(size);
     // Pulled in by its frame, its top left corner kept on the screen.
