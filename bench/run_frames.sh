@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs zelvi_bench_frames under X (a private Xvfb with openbox) and under
-# Wayland (a private headless weston), both with a 4K screen (3840 x 2160),
-# and prints its tables.
+# Wayland (a private headless weston, then sway), all with a 4K screen
+# (3840 x 2160), and prints its tables.
 #
 #   bench/run_frames.sh [bench binary[,another]] [seconds per case] [case]
 #
@@ -10,8 +10,8 @@
 # the real program of each build (src/zelvi beside bench/) follows, as a
 # user runs it: 1000 stars at 1 ms, maximised in its main window, with a
 # star area of 640 x 480 like the bare view's (case "program" runs only it).
-# Wayland needs Debian's weston and qt6-wayland; without them that run is
-# left out. The figures are reports: nothing here fails on a slow machine.
+# Wayland needs Debian's weston (and sway) and qt6-wayland; without them
+# that run is left out. The figures are reports: nothing here fails on a slow machine.
 set -uo pipefail
 bench="${1:-build/bench/zelvi_bench_frames}"
 seconds="${2:-3}"
@@ -50,7 +50,7 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" ${sway_dir:+"$sway_dir"}
 }
 trap cleanup EXIT
 
@@ -97,4 +97,43 @@ if command -v weston >/dev/null && [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/pl
 else
   echo
   echo "(no Wayland run: install weston and qt6-wayland)"
+fi
+
+# Sway stops the frame callbacks of what it does not show. Every window
+# floats at the size the benchmark gives it, as on weston; the cover of case
+# "under" goes fullscreen, sway's way of hiding another window. Sway refuses
+# to run as root: then it runs as nobody, in a folder of its own, and the
+# benchmark reaches its socket by its full path.
+if command -v sway >/dev/null && [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ]; then
+  # Outside the private work folder, which sway's user cannot enter.
+  sway_dir=$(mktemp -d)
+  chmod 755 "$sway_dir"
+  mkdir -m 700 "$sway_dir/run"
+  printf '%s\n' "output HEADLESS-1 mode 3840x2160" "default_border none" \
+    "default_floating_border none" 'for_window [title=".*"] floating enable' \
+    'for_window [title="^cover$"] fullscreen enable' >"$sway_dir/config"
+  chmod 644 "$sway_dir/config"
+  as_user=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chown 65534:65534 "$sway_dir/run"
+    as_user=(setpriv --reuid 65534 --regid 65534 --clear-groups)
+  fi
+  env -i PATH="$PATH" HOME="$sway_dir" XDG_RUNTIME_DIR="$sway_dir/run" WLR_BACKENDS=headless \
+    WLR_HEADLESS_OUTPUTS=1 WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    "${as_user[@]}" sway -c "$sway_dir/config" >"$work/sway.log" 2>&1 &
+  spid=$!
+  pids+=("$spid")
+  wait_for_path "$sway_dir/run/wayland-1" || { echo "sway did not start:"; cat "$work/sway.log"; }
+  sleep 0.5
+  echo
+  echo "== Wayland (sway, headless, pixman)"
+  (
+    unset DISPLAY
+    mkdir -m 700 "$work/sway-clients"
+    XDG_RUNTIME_DIR="$work/sway-clients" WAYLAND_DISPLAY="$sway_dir/run/wayland-1" \
+      QT_QPA_PLATFORM=wayland DISPLAY_SERVER_PID=$spid run_all
+  )
+else
+  echo
+  echo "(no sway run: install sway and qt6-wayland)"
 fi

@@ -21,6 +21,10 @@ packages=(
   man-db lintian appstream
   # the Wayland end-to-end tests: a compositor and Qt's Wayland platform
   weston qt6-wayland
+  # and a second compositor that stops frames to hidden windows, with its screen grabber
+  sway grim
+  # one cursor theme for every machine, which the tests pin
+  adwaita-icon-theme
   # the fuzz targets: clang with libFuzzer and the sanitizer run-times
   clang llvm libclang-rt-14-dev
 )

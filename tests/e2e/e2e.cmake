@@ -18,6 +18,16 @@ foreach(test_file IN LISTS e2e_tests)
   if(name MATCHES "^wayland")
     set_tests_properties(e2e.${name} PROPERTIES SKIP_REGULAR_EXPRESSION "OK \\(skipped=")
   endif()
+  # Again under sway, which, unlike weston, stops the frame callbacks of the
+  # windows it does not show.
+  if(name MATCHES "^wayland_(screen|screen_scaled|screen_paused|dialogs|hidden)$")
+    add_test(NAME e2e.${name}_sway
+             COMMAND ${ZELVI_PYTHON3} -m unittest -v ${test_file}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+    set_tests_properties(e2e.${name}_sway PROPERTIES
+      ENVIRONMENT "ZELVI_BIN=$<TARGET_FILE:zelvi>;PYTHONDONTWRITEBYTECODE=1;ZELVI_COMPOSITOR=sway"
+      TIMEOUT 300 SKIP_REGULAR_EXPRESSION "OK \\(skipped=")
+  endif()
 endforeach()
 # The screen again where views copy through Qt's backing store alone, as on
 # displays without shared memory.

@@ -1,21 +1,21 @@
-"""Dialogs and message boxes under Wayland (a private headless weston): each
+"""Dialogs and message boxes under Wayland (a private headless compositor): each
 is made the child of the window it belongs to, which is what a compositor
 needs to place it over that window and keep it in front.
 
 Wayland leaves placement to the compositor. Weston's desktop shell puts
 every new top-level window at a pseudo-random spot whether it has a parent
-or not, so the test reads the parent relation from weston's protocol log
-and the stacking from its scene graph, and only reports the positions."""
+or not, so the test reads the parent relation from a protocol log
+(weston's own; under sway the program's) and the stacking from the
+compositor, and only reports the positions."""
 
 import os
 import sys
 import unittest
 
-from wayland_support import WestonSession, off_centre, weston_available
+from wayland_support import compositor_missing, off_centre, wayland_session
 from zelvi_e2e import wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
-QT_WAYLAND = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 
 
 def made(s, title):
@@ -28,11 +28,10 @@ def stacked_above(s, upper, lower):
     return upper in titles and lower in titles and titles.index(upper) < titles.index(lower)
 
 
-@unittest.skipUnless(weston_available() and os.path.exists(QT_WAYLAND),
-                     "needs weston, weston-debug and Qt's Wayland plugin")
+@unittest.skipIf(compositor_missing(), compositor_missing())
 class WaylandDialogs(unittest.TestCase):
     def test_each_dialog_and_box_is_the_child_of_its_window(self):
-        with WestonSession(ZELVI) as s:
+        with wayland_session(ZELVI) as s:
             s.record_protocol()
             s.start()
             main_box = s.wait_window("^Zelvi - Zelvi1$")
@@ -68,7 +67,7 @@ class WaylandDialogs(unittest.TestCase):
             wait_for(lambda: s.window("^About Zelvi$") is None, timeout=30,
                          what="the About box closed", session=s)
             for name, box in positions.items():
-                sys.stderr.write("weston placed %s at %r, %r off the main window's centre\n"
+                sys.stderr.write("the compositor placed %s at %r, %r off the main window's centre\n"
                                  % (name, box, off_centre(box, main_box)))
 
 

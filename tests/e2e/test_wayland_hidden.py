@@ -3,20 +3,26 @@
 Weston stops the frame callbacks of every window when its screen goes to
 sleep (and of a minimised one); it keeps sending them to a window that lies
 under another, and says nothing else of it, so a covered window cannot be
-told from a seen one here. The headless weston has no input to wake it, so
+told from a seen one there. The headless weston has no input to wake it, so
 only the stopping is shown: the program's processor time, high while the
-stars race on the screen, falls to almost nothing once the screen sleeps."""
+stars race on the screen, falls to almost nothing once the screen sleeps.
 
+Sway sends frame callbacks only to the windows it shows: a window on a
+workspace not shown, or under another program's fullscreen window, gets
+none. There the hidden window's surface must stand still and the program
+cost next to nothing, and the stars move on once the window is back."""
+
+import contextlib
 import os
 import subprocess
 import time
 import unittest
 
-from wayland_support import WestonSession, weston_available
+import wayland_support
+from wayland_support import WestonSession, compositor_missing, under, wayland_session
 from zelvi_e2e import wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
-QT_WAYLAND = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"
 # Long enough for the program to start and be set up on a slow machine.
 SLEEP_AFTER = 40
 
@@ -52,8 +58,8 @@ def cpu_rate(pid, seconds=3.0):
     return (cpu_seconds(pid) - before) / (time.monotonic() - start)
 
 
-@unittest.skipUnless(weston_available() and os.path.exists(QT_WAYLAND),
-                     "needs weston, weston-debug and Qt's Wayland plugin")
+@under("weston")
+@unittest.skipIf(compositor_missing(), compositor_missing())
 class WaylandHidden(unittest.TestCase):
     def test_a_window_without_frames_is_not_stepped(self):
         with SleepingWeston(ZELVI) as s:
@@ -76,6 +82,88 @@ class WaylandHidden(unittest.TestCase):
                      what="the program to rest once the screen slept", session=s)
             self.assertIsNone(s.app.poll(), "the program went away")
 
+
+# A generous bound of what a hidden window may cost: a fiftieth of a core,
+# where the stars racing on the screen cost several times as much.
+HIDDEN_CORES = 0.02
+# How long the cost of a hidden window is watched.
+HIDDEN_SECONDS = 4.0
+
+
+def velocity(s, period):
+    s.act("menu item", r"^Velocity\.\.\.$")
+    s.wait_window("^Star Velocity$")
+    s.act("text", "", text=str(period), window="^Star Velocity$")
+    s.act("push button", "^OK$", window="^Star Velocity$")
+    wait_for(lambda: s.window("^Star Velocity$") is None, timeout=30,
+             what="the dialog closed", session=s)
+
+
+def surface(s):
+    """The star window's surface as the program holds it."""
+    _, _, layout = s.snapshot()
+    with open(os.path.join(s.tmp, "snapshot", layout["views"][-1]["surface"]), "rb") as f:
+        return f.read()
+
+
+@contextlib.contextmanager
+def other_workspace(s):
+    s.command("workspace", "2")
+    try:
+        yield
+    finally:
+        s.command("workspace", "1")
+
+
+@contextlib.contextmanager
+def under_fullscreen(s):
+    with s.other_window("--maximized"):  # fullscreen on sway
+        yield
+
+
+# How a window goes out of sight on sway.
+HIDING = [
+    ("on a workspace not shown", other_workspace),
+    ("under another program's fullscreen window", under_fullscreen),
+]
+
+
+@under("sway")
+@unittest.skipIf(compositor_missing(), compositor_missing())
+class WaylandHiddenWindows(unittest.TestCase):
+    def test_a_hidden_window_costs_nothing(self):
+        with wayland_session(ZELVI) as s:
+            s.env["ZELVI_TEST_HOOKS"] = "1"
+            s.start()
+            s.wait_window("^Zelvi - Zelvi1$")
+            velocity(s, 1)
+            for name, hide in HIDING:
+                with self.subTest(hidden=name):
+                    seen = surface(s)
+                    wait_for(lambda: surface(s) != seen, timeout=30,
+                             what="the stars moving while shown", session=s)
+                    shown = cpu_rate(s.app.pid)
+                    with hide(s):
+                        wait_for(lambda: s.window("^Zelvi - Zelvi1$", key="visible") is False,
+                                 timeout=30, what="the window out of sight", session=s)
+                        # A few refresh periods without frames before the view
+                        # counts as unseen; its last step may still be copied.
+                        time.sleep(1)
+                        before = surface(s)
+                        hidden = cpu_rate(s.app.pid, HIDDEN_SECONDS)
+                        after = surface(s)
+                    self.assertTrue(after == before,
+                                    "%s: the stars moved on in the hidden window" % name)
+                    self.assertLess(hidden, HIDDEN_CORES,
+                                    "%s: the program took %.3f cores over %.0f s while its "
+                                    "window was hidden (%.3f while shown)"
+                                    % (name, hidden, HIDDEN_SECONDS, shown))
+                    wait_for(lambda: surface(s) != after, timeout=30,
+                             what="the stars moving again once shown", session=s)
+            self.assertIsNone(s.app.poll(), "the program went away")
+
+
+load_tests = wayland_support.load_tests
 
 if __name__ == "__main__":
     unittest.main()

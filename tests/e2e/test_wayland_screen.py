@@ -1,7 +1,9 @@
-"""What a private headless weston shows of the program's windows is exactly
-what the star windows hold, as on X11.
+"""What a private headless compositor (weston, or sway: see wayland_support)
+shows of the program's windows is exactly what the star windows hold, as on
+X11.
 
-The screen is read from the compositor (weston's screenshooter), so what is
+The screen is read from the compositor (weston's screenshooter, grim on
+sway), so what is
 checked is what weston composed from the buffers the program handed it, not
 what the program believes it drew. The program, started with
 ZELVI_TEST_HOOKS=1, hands over everything it has drawn, stops, and writes its
@@ -9,7 +11,7 @@ MDI area as drawn afresh from the views' surfaces; the screen meanwhile must
 equal it pixel for pixel. Where the MDI area lies on the screen is found in
 the screen itself: Wayland tells a client nothing of where its window is.
 
-Input goes through the accessibility bus (weston's headless backend has no
+Input goes through the accessibility bus (the headless backends have no
 input devices), so only what a menu or a button does is reached: new
 windows, Cascade, Tile, Pause, and other programs' windows in front.
 """
@@ -22,16 +24,12 @@ import tempfile
 import time
 import unittest
 
-from wayland_support import WestonSession, weston_screens_available
+import wayland_support
+from wayland_support import compositor_missing, wayland_session
 from zelvi_e2e import (APP_ID, DDE_INTERFACE, TOPIC_PATH, crop, differing, is_field, make_docs,
                        outside, row_masks, wait_for, write_png)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
-
-# Weston's panel, in its logical pixels (a screen at scale n has n times as
-# many rows of it): its clock changes on its own.
-PANEL = 32
-
 
 def rows(image, box):
     width, _, raw = image
@@ -108,10 +106,10 @@ def outside_changes(before, after, window, panel):
 
 
 class WaylandScreenCase(unittest.TestCase):
-    """Starting the program under weston and checking its screen."""
+    """Starting the program under the compositor and checking its screen."""
 
     def session(self, size="1280x800", scale=1, qt_scale=None):
-        s = WestonSession(ZELVI, size=size, scale=scale)
+        s = wayland_session(ZELVI, size=size, scale=scale)
         s.env["ZELVI_TEST_HOOKS"] = "1"
         if qt_scale:
             s.env["QT_SCALE_FACTOR"] = str(qt_scale)
@@ -122,13 +120,15 @@ class WaylandScreenCase(unittest.TestCase):
     def start(self, s):
         # The desktop's background first, once weston's fade-in is over: it
         # is what must stay untouched around the program's window.
-        wait_for(lambda: len(s.views()) >= 2, timeout=60, what="weston's desktop")
+        wait_for(s.desktop_shown, timeout=60, what="the compositor's desktop")
+        # With the pointer where every check parks it: the compositor draws it.
+        self.pointer_away(s)
         shots = [s.screenshot()]
 
         def still():
             shots.append(s.screenshot())
-            return not outside_changes(shots[-2], shots[-1], (0, 0, 0, 0), PANEL * self.scale)
-        wait_for(still, timeout=60, interval=0.2, what="weston's desktop to be still")
+            return not outside_changes(shots[-2], shots[-1], (0, 0, 0, 0), self.panel(s))
+        wait_for(still, timeout=60, interval=0.2, what="the compositor's desktop to be still")
         self.background = shots[-1]
         s.start()
         s.wait_window("^Zelvi - Zelvi1$")
@@ -225,11 +225,16 @@ class WaylandScreenCase(unittest.TestCase):
             front = self.front_view_box(expected, layout, at)
             if front:
                 problems += self.field_problems(shot, front, layout["views"][-1]["title"])
-            changed = outside_changes(self.background, shot, window, PANEL * self.scale)
+            changed = outside_changes(self.background, shot, window, self.panel(s))
             if changed:
                 problems.append("the screen outside the main window %s changed in rows %s"
                                 % (window, changed[:5]))
         return problems, shot, expected, layout, front
+
+    def panel(self, s):
+        """The rows of the compositor's panel on its screen: its clock changes
+        on its own. A screen at scale n has n times as many rows of it."""
+        return s.panel * self.scale
 
     def pointer_away(self, s):
         """Where a pointer is, weston draws it on its screen."""
@@ -333,8 +338,7 @@ class WaylandScreenCase(unittest.TestCase):
         return problems
 
 
-@unittest.skipUnless(weston_screens_available(),
-                     "needs weston with its screenshooter, ImageMagick and Qt's Wayland plugin")
+@unittest.skipIf(compositor_missing(screens=True), compositor_missing(screens=True))
 class WaylandScreen(WaylandScreenCase):
     def test_windows_through_what_people_do_with_them(self):
         with self.session() as s:
@@ -457,6 +461,8 @@ class WaylandScreen(WaylandScreenCase):
                 "reach the screen" if surfaces[0] != surfaces[1] else
                 "the program's surface of it stands still too: its timer or its paints stopped")
 
+
+load_tests = wayland_support.load_tests
 
 if __name__ == "__main__":
     unittest.main()

@@ -11,12 +11,11 @@ import time
 import unittest
 
 from test_wayland_screen import WaylandScreenCase
-from wayland_support import weston_screens_available
+from wayland_support import compositor_missing
 from zelvi_e2e import crop, wait_for
 
 
-@unittest.skipUnless(weston_screens_available(),
-                     "needs weston with its screenshooter, ImageMagick and Qt's Wayland plugin")
+@unittest.skipIf(compositor_missing(screens=True), compositor_missing(screens=True))
 class WaylandPausedScreen(WaylandScreenCase):
     def pause(self, s, title):
         """Chooses the star window in the Window menu and pauses it."""

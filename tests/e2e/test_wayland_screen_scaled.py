@@ -11,7 +11,7 @@ import unittest
 
 from test_scaled_stars import MAX_UNEVEN, runs, scaled
 from test_wayland_screen import WaylandScreenCase
-from wayland_support import weston_screens_available
+from wayland_support import compositor_missing
 from zelvi_e2e import crop, read_ppm
 
 # (QT_SCALE_FACTOR or None, weston's scale); the pixels a side of a star pixel
@@ -19,8 +19,7 @@ from zelvi_e2e import crop, read_ppm
 CASES = [(2, 1), (None, 2), (1.5, 1)]
 
 
-@unittest.skipUnless(weston_screens_available(),
-                     "needs weston with its screenshooter, ImageMagick and Qt's Wayland plugin")
+@unittest.skipIf(compositor_missing(screens=True), compositor_missing(screens=True))
 class WaylandScaledScreen(WaylandScreenCase):
     def pause(self, s):
         s.act("push button", "^Pause$")

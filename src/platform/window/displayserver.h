@@ -47,6 +47,10 @@ public:
     // does not say.
     virtual void WatchObscured(QWindow* window, std::function<void(bool)> onObscured) = 0;
     virtual void Unwatch(QWindow* window) = 0;
+    // Whether a screen's available area leaves out what the desktop keeps
+    // for itself (panels, docks); where not, only the compositor knows
+    // where a window fits.
+    virtual bool KnowsWorkArea() const { return true; }
     // Whether the server gives the keyboard to the window now, as the server
     // itself says; false where it does not say.
     virtual bool HasKeyboard(const QWindow*) { return false; }

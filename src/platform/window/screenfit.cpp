@@ -1,5 +1,7 @@
 #include "platform/window/screenfit.h"
 
+#include "platform/window/displayserver.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -58,9 +60,18 @@ void ScreenFit::FitWithin(bool frameKnown)
     const QSize size = m_wanted.boundedTo(room).expandedTo(m_pWindow->minimumSizeHint());
     if (!frameKnown) {
         m_pWindow->resize(size);
+        // Where the available area is the whole output, a window that does not
+        // fit it would reach under the compositor's panels and past the
+        // screen's edge: maximised, the compositor fits it to what it leaves.
+        if (size != m_wanted && !CDisplayServer::Get().KnowsWorkArea())
+            m_pWindow->setWindowState(m_pWindow->windowState() | Qt::WindowMaximized);
         return;
     }
-    if (area.contains(frame))
+    // A maximised window's size is the compositor's to give: a size of our
+    // own would break the state it configured (Wayland ends a client that
+    // shows another size there).
+    if (area.contains(frame) ||
+        (m_pWindow->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     m_pWindow->resize(size);
     // Pulled in by its frame, its top left corner kept on the screen.

@@ -23,6 +23,8 @@ public:
     bool FramesShowSight() const override { return true; }
     // A view's subsurface is one to one with its pixels.
     bool ShowsBlocks() const override { return false; }
+    // Wayland tells a client nothing of the compositor's panels.
+    bool KnowsWorkArea() const override { return false; }
     void WatchObscured(QWindow*, std::function<void(bool)>) override {}
     void Unwatch(QWindow*) override {}
     // Qt's Wayland plugin has no call that takes a token for a window that
