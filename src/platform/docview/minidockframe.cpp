@@ -1,6 +1,7 @@
 #include "platform/docview/minidockframe.h"
 
 #include "platform/core/windefs.h"
+#include "platform/docview/dockcontext.h"
 #include "platform/resources/resources.h"
 
 #include <QAction>
@@ -56,7 +57,8 @@ void CMiniDockFrame::Float(const QPoint& topLeft)
     if (auto* extension = m_pBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         extension->hide();
     setWindowTitle(m_pBar->windowTitle());
-    const int width = OneRowWidth() + 2 * kBorder;
+    m_nClientWidth = OneRowWidth();
+    const int width = m_nClientWidth + 2 * kBorder;
     setGeometry(topLeft.x() - kBorder, topLeft.y() - kBorder - kCaption, width,
                 HeightForWidthOfFrame(width));
     m_pBar->setVisible(shown);
@@ -103,14 +105,17 @@ int CMiniDockFrame::EdgesAt(const QPoint& pos) const
 
 QSize CMiniDockFrame::Reflow(int clientWidth, bool apply) const
 {
-    if (!m_pBar)
-        return QSize();
+    return m_pBar ? Reflow(m_pBar, clientWidth, apply) : QSize();
+}
+
+QSize CMiniDockFrame::Reflow(const QToolBar* bar, int clientWidth, bool apply)
+{
     int x = 0;
     int y = 0;
     int rowHeight = 0;
     int widest = 0;
-    for (QAction* action : m_pBar->actions()) {
-        QWidget* item = m_pBar->widgetForAction(action);
+    for (QAction* action : bar->actions()) {
+        QWidget* item = bar->widgetForAction(action);
         if (!item)
             continue;
         const QSize size = item->size().expandedTo(item->minimumSize());
@@ -142,6 +147,17 @@ int CMiniDockFrame::OneRowWidth() const
     return Reflow(1 << 20, false).width();
 }
 
+QPoint CMiniDockFrame::ClientOffset()
+{
+    return QPoint(kBorder, kBorder + kCaption);
+}
+
+QSize CMiniDockFrame::FrameSizeForOneRow(const QToolBar* bar)
+{
+    const QSize content = Reflow(bar, 1 << 20, false);
+    return QSize(content.width() + 2 * kBorder, content.height() + 2 * kBorder + kCaption);
+}
+
 int CMiniDockFrame::HeightForWidthOfFrame(int width) const
 {
     return Reflow(width - 2 * kBorder, false).height() + 2 * kBorder + kCaption;
@@ -151,7 +167,10 @@ void CMiniDockFrame::ApplyLayout()
 {
     if (!m_pBar || !m_bHolding)
         return;
-    const QRect client(kBorder, kBorder + kCaption, width() - 2 * kBorder,
+    int clientWidth = width() - 2 * kBorder;
+    if (clientWidth < m_nClientWidth && clientWidth >= m_nClientWidth - 1)
+        clientWidth = m_nClientWidth;
+    const QRect client(kBorder, kBorder + kCaption, clientWidth,
                        height() - 2 * kBorder - kCaption);
     m_pBar->setGeometry(client);
     Reflow(client.width(), true);
@@ -226,13 +245,20 @@ void CMiniDockFrame::mousePressEvent(QMouseEvent* event)
     } else if (const int edges = EdgesAt(pos)) {
         m_nSizingEdges = edges;
     } else if (CaptionRect().contains(pos)) {
-        m_bMoving = true;
+        if (m_pDockContext)
+            m_pDockContext->StartDrag(m_ptPress);
+        else
+            m_bMoving = true;
     }
 }
 
 void CMiniDockFrame::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
+    if (m_pDockContext && m_pDockContext->IsPressed()) {
+        m_pDockContext->Move(global, event->modifiers().testFlag(Qt::ControlModifier));
+        return;
+    }
     if (m_bMoving) {
         move(m_rectPress.topLeft() + global - m_ptPress);
         return;
@@ -263,6 +289,8 @@ void CMiniDockFrame::mouseReleaseEvent(QMouseEvent* event)
         if (CloseBoxRect().contains(event->position().toPoint()))
             Hide();
     }
+    if (m_pDockContext && m_pDockContext->IsPressed() && event->button() == Qt::LeftButton)
+        m_pDockContext->EndDrag(event->globalPosition().toPoint());
     m_bMoving = false;
     m_nSizingEdges = None;
 }
@@ -273,6 +301,8 @@ void CMiniDockFrame::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && CaptionRect().contains(pos) &&
         !CloseBoxRect().contains(pos)) {
         m_bMoving = false;
+        if (m_pDockContext)
+            m_pDockContext->CancelDrag();
         if (m_onDockBack)
             m_onDockBack();
         return;
@@ -309,6 +339,7 @@ void CMiniDockFrame::SizeFromEdges(const QPoint& global)
     const QSize content = Reflow(clientWidth, false);
     const int w = content.width() + 2 * kBorder;
     const int h = content.height() + 2 * kBorder + kCaption;
+    m_nClientWidth = content.width();
     const int x = (m_nSizingEdges & Left) ? m_rectPress.right() + 1 - w : m_rectPress.x();
     const int y = (m_nSizingEdges & Top) ? m_rectPress.bottom() + 1 - h : m_rectPress.y();
     setGeometry(x, y, w, h);

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class CDockContext;
 class QToolBar;
 
 class CMiniDockFrame : public QWidget
@@ -27,6 +28,13 @@ public:
     bool IsHolding() const { return m_bHolding; }
 
     std::function<void()> m_onDockBack;
+    // Drags by the caption go to the bar's drag; without one the frame moves.
+    CDockContext* m_pDockContext = nullptr;
+
+    // Where the bar's client lies in the frame, and the frame of a bar in
+    // one row of buttons.
+    static QPoint ClientOffset();
+    static QSize FrameSizeForOneRow(const QToolBar* bar);
 
     // The height of the frame for a width: caption, border and the rows
     // that the buttons need at that width.
@@ -49,6 +57,7 @@ private:
     // Lays the bar's items out in rows of at most this client width; the
     // size they take.
     QSize Reflow(int clientWidth, bool apply) const;
+    static QSize Reflow(const QToolBar* bar, int clientWidth, bool apply);
     int OneRowWidth() const;
     void ApplyLayout();
     void ShowSystemMenu(const QPoint& globalPos);
@@ -64,4 +73,7 @@ private:
     bool m_bClosePressed = false;
     QPoint m_ptPress;
     QRect m_rectPress;
+    // The client width the buttons were laid out for. At a fractional scale
+    // the window's size comes back rounded, up to a pixel short of it.
+    int m_nClientWidth = 0;
 };
