@@ -1,7 +1,9 @@
 """A toolbar dragged off its dock floats in a small frame of its own: a
 caption with its name, a close box, a system menu with Hide, edges that
 reflow the buttons into rows, a double-click that docks it back; and the
-main window keeps the focus and its active title all the while."""
+main window keeps the focus and its active title all the while. Dragged
+onto an edge of the main window, by its grip or its floating caption, it
+docks there; while it is dragged an outline shows where it will land."""
 
 import os
 import subprocess
@@ -67,6 +69,51 @@ class FloatingToolbar(unittest.TestCase):
             s.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
             time.sleep(0.05)
         s.run("xdotool", "mouseup", "1")
+
+    def pane(self, s):
+        """The box of the area that holds the star windows."""
+        return tuple(wait(s, lambda: s.find_accessible(role="layered pane"),
+                          what="the star windows' area")[0]["box"])
+
+    def grip(self, s, member="Red"):
+        """A point on a docked bar's grip: before its first button, along the bar."""
+        (bx, by, bw, bh), buttons = wait(s, lambda: self.toolbar2(s, member),
+                                         what="the docked bar")
+        if bw >= bh:
+            return (bx + min(b[0] for b in buttons.values())) // 2 + 1, by + bh // 2
+        return bx + bw // 2, (by + min(b[1] for b in buttons.values())) // 2 + 1
+
+    def outline(self, s):
+        """The drag outline on the screen: its box and how thick its halftone
+        frame is, counted from its top edge; None when none shows."""
+        wids = s.window_ids("^Drag outline$")
+        if not wids:
+            return None
+        x, y, w, h = s.geometry(wids[0])
+        shot = s.screenshot()
+        thickness = 0
+        for row in range(y, y + h // 2):
+            line = [rgb for _, _, rgb in pixels(shot, (x + 8, row, w - 16, 1))]
+            halftone = all(rgb in ((0, 0, 0), (255, 255, 255)) for rgb in line) and sum(
+                a != b for a, b in zip(line, line[1:])) > 0.9 * (len(line) - 1)
+            if not halftone:
+                break
+            thickness += 1
+        return (x, y, w, h), thickness
+
+    def drag_looking(self, s, start, end, steps=6):
+        """A drag by hand that looks at the outline just before the button goes up."""
+        s.move(*start)
+        time.sleep(0.1)
+        s.run("xdotool", "mousedown", "1")
+        time.sleep(0.1)
+        (x0, y0), (x1, y1) = start, end
+        for i in range(1, steps + 1):
+            s.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+            time.sleep(0.05)
+        seen = wait(s, lambda: self.outline(s), timeout=10, what="the drag outline")
+        s.run("xdotool", "mouseup", "1")
+        return seen
 
     def view_menu_check(self, s):
         """Whether View > Toolbar II carries its check mark (the menu opened and closed)."""
@@ -214,6 +261,77 @@ class FloatingToolbar(unittest.TestCase):
             second = self.toolbar2(s)[0]
             self.assertEqual((second[0], second[1]), (bx + bw, by))
             self.assertTrue(self.main_active(s, main))
+
+    def test_a_bar_dropped_on_an_edge_docks_there(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.start()
+            main = s.wait_window("^Zelvi - Zelvi1$")
+            s.activate(main)
+            mx, my, mw, mh = s.geometry(main)
+            first = wait(s, lambda: self.toolbar2(s, "New"), what="the first toolbar")[0]
+            status = tuple(wait(s, lambda: s.find_accessible(role="status bar"),
+                                what="the status bar")[0]["box"])
+
+            def target(edge):
+                """Where the pointer goes to drop on an edge: a little inside the
+                star windows' area, at its middle along the edge."""
+                px, py, pw, ph = self.pane(s)
+                return {"top": (first[0] + 150, first[1] + first[3] // 2),
+                        "bottom": (px + pw // 3, py + ph - 4),
+                        "left": (px + 4, py + ph // 3),
+                        "right": (px + pw - 4, py + ph // 3),
+                        "float": (px + pw // 3, py + ph // 2)}[edge]
+
+            def docked_on(edge):
+                """The bar docked along that edge, its buttons inside it, no frame."""
+                found = self.toolbar2(s)
+                if not found or self.frame_window(s):
+                    return False
+                (x, y, w, h), buttons = found
+                inside = len(buttons) == 12 and all(
+                    x <= bx and bx + bw <= x + w and y <= by and by + bh <= y + h
+                    for bx, by, bw, bh in buttons.values())
+                along = {"top": y == first[1] and x >= first[0] + 40 and w > h,
+                         "bottom": y + h == status[1] and w > h,
+                         "left": x == mx and h > w,
+                         "right": x + w == mx + mw and h > w}[edge]
+                return inside and along
+
+            # From the dock by the grip, and from the floating frame by its
+            # caption; each drop lands where its outline showed.
+            cases = (("grip", "bottom"), ("grip", "right"), ("grip", "float"),
+                     ("caption", "left"), ("grip", "top"), ("grip", "float"),
+                     ("caption", "bottom"), ("grip", "float"), ("caption", "right"),
+                     ("grip", "float"), ("caption", "top"))
+            for by, edge in cases:
+                with self.subTest(by=by, edge=edge):
+                    if by == "grip":
+                        start = self.grip(s)
+                    else:
+                        fx, fy, fw, fh = wait(s, lambda: self.frame_window(s),
+                                              what="the small frame")[1]
+                        start = (fx + 20, fy + 8)
+                    end = target(edge)
+                    (ox, oy, ow, oh), thickness = self.drag_looking(s, start, end)
+                    self.assertTrue(ox <= end[0] < ox + ow and oy <= end[1] < oy + oh,
+                                    (end, (ox, oy, ow, oh)))
+                    if edge == "float":
+                        self.assertGreaterEqual(thickness, 3)
+                        win, box = wait(s, lambda: self.frame_window(s), timeout=30,
+                                        what="the bar floating")
+                        self.assertEqual(box, (ox, oy, ow, oh))
+                    else:
+                        self.assertIn(thickness, (1, 2))
+                        self.assertEqual((ow > oh), edge in ("top", "bottom"))
+                        wait(s, lambda: docked_on(edge), timeout=30,
+                             what="the bar docked on the %s edge (%s)" % (edge, self.toolbar2(s)))
+                    wait(s, lambda: not s.window_ids("^Drag outline$"), what="the outline gone")
+            # Back beside the first toolbar, which it does not cover.
+            bar = self.toolbar2(s)[0]
+            new = self.toolbar2(s, "New")[0]
+            self.assertEqual((bar[0], bar[1]), (new[0] + new[2], new[1]))
+            self.assertTrue(self.main_active(s, main))
+            self.assertIsNone(s.app.poll())
 
 
 if __name__ == "__main__":

@@ -95,11 +95,6 @@ QSize DockedSize(const QToolBar* bar, Qt::Orientation orientation)
     return horizontal ? QSize(along, cross) : QSize(cross, along);
 }
 
-QRect GlobalRect(const QWidget* widget)
-{
-    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-}
-
 QPoint Clamped(const QPoint& pt, const QSize& size)
 {
     return QPoint(std::clamp(pt.x(), 0, std::max(0, size.width() - 1)),
@@ -145,7 +140,7 @@ CDockContext::~CDockContext()
     delete m_pOutline;
 }
 
-void CDockContext::StartDrag(const QPoint& pt)
+void CDockContext::StartDrag(const QPoint& pt, const QPoint& ptInside)
 {
     QToolBar* bar = m_pBar->GetToolBarCtrl();
     if (!bar || !m_pBar->GetDockingStyle())
@@ -156,21 +151,20 @@ void CDockContext::StartDrag(const QPoint& pt)
     m_nDockBar = 0;
 
     // Where the bar stands now, and the sizes it would have elsewhere.
-    QRect current;
+    const QPoint topLeft = pt - ptInside;
+    QPoint barTopLeft = topLeft;
     if (m_pBar->IsFloating()) {
-        current = m_pBar->m_pMiniFrame->geometry();
-        m_rectFloat = current;
+        m_rectFloat = QRect(topLeft, m_pBar->m_pMiniFrame->size());
+        barTopLeft += CMiniDockFrame::ClientOffset();
     } else {
-        current = GlobalRect(bar);
-        m_rectFloat = QRect(current.topLeft() - CMiniDockFrame::ClientOffset(),
+        m_rectFloat = QRect(topLeft - CMiniDockFrame::ClientOffset(),
                             CMiniDockFrame::FrameSizeForOneRow(bar));
     }
     m_sizeHorz = DockedSize(bar, Qt::Horizontal);
     m_sizeVert = DockedSize(bar, Qt::Vertical);
-    const QPoint grip = pt - current.topLeft();
     m_ptGripFloat = Clamped(pt - m_rectFloat.topLeft(), m_rectFloat.size());
-    m_ptGripHorz = Clamped(grip, m_sizeHorz);
-    m_ptGripVert = Clamped(grip, m_sizeVert);
+    m_ptGripHorz = Clamped(pt - barTopLeft, m_sizeHorz);
+    m_ptGripVert = Clamped(pt - barTopLeft, m_sizeVert);
 }
 
 void CDockContext::Move(const QPoint& pt, bool bNoDock)

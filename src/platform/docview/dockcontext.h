@@ -24,8 +24,11 @@ public:
     CDockContext(const CDockContext&) = delete;
     CDockContext& operator=(const CDockContext&) = delete;
 
-    // The left button went down on the grip or the caption (screen position).
-    void StartDrag(const QPoint& pt);
+    // The left button went down on the grip or the caption: at pt on the
+    // screen, at ptInside in the bar, or in its small frame while it floats.
+    // (The pointer's place inside is the display server's own; a window's
+    // place that Qt was last told may lag behind a move.)
+    void StartDrag(const QPoint& pt, const QPoint& ptInside);
     // The pointer moved with the button held; bNoDock while Ctrl is held.
     void Move(const QPoint& pt, bool bNoDock);
     // The button went up: the bar lands where the outline showed.

@@ -231,7 +231,9 @@ void CMiniDockFrame::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     m_ptPress = event->globalPosition().toPoint();
-    m_rectPress = geometry();
+    // From the event: the place Qt was last told of may lag behind the
+    // window's own after it was shown again.
+    m_rectPress = QRect(m_ptPress - pos, size());
     if (event->button() == Qt::RightButton) {
         if (CaptionRect().contains(pos))
             ShowSystemMenu(m_ptPress);
@@ -246,7 +248,7 @@ void CMiniDockFrame::mousePressEvent(QMouseEvent* event)
         m_nSizingEdges = edges;
     } else if (CaptionRect().contains(pos)) {
         if (m_pDockContext)
-            m_pDockContext->StartDrag(m_ptPress);
+            m_pDockContext->StartDrag(m_ptPress, pos);
         else
             m_bMoving = true;
     }

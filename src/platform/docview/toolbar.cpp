@@ -85,7 +85,7 @@ private:
             if (mouse->button() != Qt::LeftButton || m_pBar->IsFloating() ||
                 !m_pBar->GetDockingStyle())
                 return false;
-            drag->StartDrag(mouse->globalPosition().toPoint());
+            drag->StartDrag(mouse->globalPosition().toPoint(), mouse->position().toPoint());
             return true;
         }
         case QEvent::MouseMove: {
