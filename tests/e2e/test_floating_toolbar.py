@@ -334,5 +334,90 @@ class FloatingToolbar(unittest.TestCase):
             self.assertIsNone(s.app.poll())
 
 
+    def test_floating_and_docking_keep_tips_the_active_window_and_the_focus(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.start()
+            main = s.wait_window("^Zelvi - Zelvi1$")
+            s.activate(main)
+            wait(s, lambda: self.toolbar2(s), what="the second toolbar")
+
+            def states():
+                """The frames active for a screen reader, and what has the focus."""
+                nodes = s.accessible()
+                return ([n["name"] for n in nodes if "active" in n["states"]],
+                        [(n["role"], n["name"]) for n in nodes if "focused" in n["states"]])
+
+            def tip_over(member, name):
+                """Rests the pointer on a button until its tool tip shows."""
+                x, y, w, h = wait(s, lambda: self.toolbar2(s, member),
+                                  what="the bar of %s" % name)[1][name]
+                s.move(x + w // 2, y + h + 60)
+                time.sleep(0.3)
+                s.move(x + w // 2 - 2, y + h // 2)
+                s.move(x + w // 2, y + h // 2)
+                wait(s, lambda: s.find_accessible(role="tool tip", name="^%s$" % name),
+                     timeout=15, what="the tool tip of %s" % name)
+                s.move(x + w // 2, y + h + 60)
+
+            before = wait(s, lambda: (lambda st: st[0] == ["Zelvi - Zelvi1"] and st[1] and st)(
+                states()), what="the main window active with the focus in the star window")
+            tip_over("New", "New")
+            # Floated by the grip, docked again by the caption.
+            for step in ("float", "dock"):
+                with self.subTest(step=step):
+                    px, py, pw, ph = self.pane(s)
+                    if step == "float":
+                        self.drag(s, self.grip(s), (px + pw // 3, py + ph // 2))
+                        wait(s, lambda: self.frame_window(s), what="the small frame")
+                    else:
+                        fx, fy, _, _ = self.frame_window(s)[1]
+                        first = self.toolbar2(s, "New")[0]
+                        self.drag(s, (fx + 20, fy + 8), (first[0] + 150, first[1] + 15))
+                        wait(s, lambda: not self.frame_window(s), what="the bar docked")
+                    self.assertEqual(wait(s, lambda: (lambda st: st == before and st)(states()),
+                                          timeout=10, what="the same active window and focus "
+                                          "(now %s)" % (states(),)), before)
+                    tip_over("New", "New")
+                    tip_over("Red", "Pause")
+                    self.assertTrue(self.main_active(s, main))
+
+    def test_every_button_shows_in_the_floating_frame_at_every_scale(self):
+        for scale in ("1", "1.5", "2", "2.5"):
+            with self.subTest(scale=scale), Session(ZELVI, size="1600x1000",
+                                                    accessibility=True) as s:
+                s.env["QT_SCALE_FACTOR"] = scale
+                s.start()
+                main = s.wait_window("^Zelvi - Zelvi1$")
+                s.activate(main)
+                f = float(scale)
+
+                def device(box):
+                    """A screen reader's box (in Qt's unscaled pixels) on the screen."""
+                    return tuple(round(v * f) for v in box)
+
+                (bx, by, bw, bh), buttons = wait(s, lambda: self.toolbar2(s),
+                                                 what="the second toolbar")
+                first = min(b[0] for b in buttons.values())
+                start = device(((bx + first) // 2 + 1, by + bh // 2))
+                self.drag(s, start, (start[0] + round(150 * f), start[1] + round(200 * f)))
+                win, (fx, fy, fw, fh) = wait(s, lambda: self.frame_window(s, "Toolbar II"),
+                                             what="the small frame")
+
+                def all_inside():
+                    found = self.toolbar2(s)
+                    if not found or len(found[1]) != 12:
+                        return None
+                    boxes = {name: device(b) for name, b in found[1].items()}
+                    outside = [name for name, (x, y, w, h) in boxes.items()
+                               if not (fx - 1 <= x and x + w <= fx + fw + 1 and
+                                       fy <= y and y + h <= fy + fh + 1)]
+                    return (boxes, outside)
+
+                boxes, outside = wait(s, all_inside, what="the floating bar's buttons")
+                self.assertEqual(outside, [], (boxes, (fx, fy, fw, fh)))
+                self.assertEqual(len({y for (_, y, _, _) in boxes.values()}), 1, boxes)
+                self.assertIsNone(s.app.poll())
+
+
 if __name__ == "__main__":
     unittest.main()
