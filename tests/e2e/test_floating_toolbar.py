@@ -5,12 +5,13 @@ main window keeps the focus and its active title all the while. Dragged
 onto an edge of the main window, by its grip or its floating caption, it
 docks there; while it is dragged an outline shows where it will land."""
 
+import json
 import os
 import subprocess
 import time
 import unittest
 
-from zelvi_e2e import Session, pixels, wait_for
+from zelvi_e2e import HERE, Session, pixels, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -417,6 +418,73 @@ class FloatingToolbar(unittest.TestCase):
                 self.assertEqual(outside, [], (boxes, (fx, fy, fw, fh)))
                 self.assertEqual(len({y for (_, y, _, _) in boxes.values()}), 1, boxes)
                 self.assertIsNone(s.app.poll())
+
+
+    def test_a_screen_reader_finds_the_caption_the_close_box_and_the_hide_menu(self):
+        with Session(ZELVI, accessibility=True) as s:
+            s.start()
+            main = s.wait_window("^Zelvi - Zelvi1$")
+            s.activate(main)
+            px, py, pw, ph = self.pane(s)
+            self.drag(s, self.grip(s), (px + pw // 3, py + ph // 2))
+            win, (fx, fy, fw, fh) = wait(s, lambda: self.frame_window(s), what="the small frame")
+
+            def parts():
+                """The floating frame's named parts, by role, with their boxes."""
+                nodes = s.accessible(depth=3)
+                frames = [n for n in nodes if len(n["path"]) == 1 and n["name"] == "Toolbar II"
+                          and "showing" in n["states"]]
+                if not frames:
+                    return None
+                path = frames[0]["path"]
+                return {(n["role"], n["name"]): n for n in nodes
+                        if n["path"][:1] == path and len(n["path"]) >= 2}
+
+            found = wait(s, lambda: (lambda p: p and ("push button", "Close") in p and p)(parts()),
+                         what="the caption and the close box (%s)" % (parts(),))
+            caption = found[("text", "Toolbar II")]["box"]
+            close = found[("push button", "Close")]["box"]
+            self.assertEqual((caption[0], caption[1]), (fx + 3, fy + 3))
+            self.assertTrue(fx + fw // 2 < close[0] and close[0] + close[2] <= fx + fw and
+                            fy <= close[1] and close[1] + close[3] <= fy + 18, close)
+            self.assertIn(("tool bar", "Toolbar II"), found)
+
+            # The close box pressed by a screen reader hides the bar, as a click does.
+            r = s.run("/usr/bin/python3", os.path.join(HERE, "a11y_act.py"), "push button",
+                      "^Close$", "--action", "", "^Toolbar II$", timeout=120, check=False)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            wait(s, lambda: not self.frame_window(s), what="the frame hidden")
+            self.toolbar2_command(s)
+            win, (fx, fy, fw, fh) = wait(s, lambda: self.frame_window(s), what="the frame again")
+
+            # The caption's menu: announced as it opens, on its one item.
+            heard = os.path.join(s.tmp, "heard.jsonl")
+            listener = subprocess.Popen(["/usr/bin/python3",
+                                         os.path.join(HERE, "a11y_announcements.py"), heard],
+                                        env=s.env)
+            try:
+                def events():
+                    if not os.path.exists(heard):
+                        return []
+                    with open(heard) as f:
+                        return [json.loads(line) for line in f if line.endswith("\n")]
+                wait(s, lambda: events(), what="the listener ready")
+                s.click(fx + 20, fy + 8, button=3)
+                wait(s, lambda: any(e.get("role") == "popup menu" and e.get("detail1") == 1
+                                    for e in events()), what="the menu announced")
+                wait(s, lambda: any(e["type"] == "focus:" and e.get("role") == "menu item" and
+                                    e.get("name") == "Hide" for e in events()),
+                     what="Hide announced (%s)" % (events(),))
+            finally:
+                listener.terminate()
+                listener.wait(timeout=10)
+            menu = wait(s, lambda: (lambda p: p and ("menu item", "Hide") in p and p)(parts()),
+                        what="the menu in the frame's tree")
+            self.assertIn(("popup menu", ""), menu)
+            s.key("Return")
+            wait(s, lambda: not self.frame_window(s), what="the frame hidden by its menu")
+            self.assertFalse(self.view_menu_check(s))
+            self.assertTrue(self.main_active(s, main))
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include <functional>
 
 class CDockContext;
+class QMenu;
 class QToolBar;
 
 class CMiniDockFrame : public QWidget
@@ -50,6 +51,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a screen reader finds in the frame: its caption, its close box
+    // and its open system menu beside the bar (in minidockframe.cpp).
+    friend class MiniFrameAccessible;
+    friend class MiniFramePart;
     enum Edge { None = 0, Left = 1, Right = 2, Top = 4, Bottom = 8 };
     QRect CaptionRect() const;
     QRect CloseBoxRect() const;
@@ -65,6 +70,7 @@ private:
     void SizeFromEdges(const QPoint& globalPos);
 
     QPointer<QToolBar> m_pBar;
+    QPointer<QMenu> m_pSystemMenu; // while it is open
     bool m_bHolding = false;
     // What a press on the frame started: a move, a sizing by some edges,
     // the close box, or nothing.
