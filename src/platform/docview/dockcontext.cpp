@@ -3,6 +3,7 @@
 #include "platform/docview/framewnd.h"
 #include "platform/docview/minidockframe.h"
 #include "platform/docview/toolbar.h"
+#include "platform/window/displayserver.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -299,6 +300,10 @@ void CDockContext::StopWatchingKeys()
 
 void CDockContext::ShowOutline(const QRect& rect, int thickness)
 {
+    // Where the compositor places windows itself an outline would stand
+    // anywhere: the bar still lands where it is dropped.
+    if (!CDisplayServer::Get().PlacesWindows())
+        return;
     if (!m_pOutline) {
         auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, m_pBar->GetDockingFrame());
         m_pOutline = new DragOutline(frame ? frame->GetMainWindowWidget() : nullptr);

@@ -46,6 +46,9 @@ public:
     // does not say.
     virtual void WatchObscured(QWindow* window, std::function<void(bool)> onObscured) = 0;
     virtual void Unwatch(QWindow* window) = 0;
+    // Whether a window shows where the program puts it on the screen (not
+    // where the compositor places every window itself).
+    virtual bool PlacesWindows() const { return true; }
     // Whether the server gives the keyboard to the window now, as the server
     // itself says; false where it does not say.
     virtual bool HasKeyboard(const QWindow*) { return false; }

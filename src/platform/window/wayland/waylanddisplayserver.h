@@ -23,6 +23,7 @@ public:
     bool FramesShowSight() const override { return true; }
     // A view's subsurface is one to one with its pixels.
     bool ShowsBlocks() const override { return false; }
+    bool PlacesWindows() const override { return false; }
     void WatchObscured(QWindow*, std::function<void(bool)>) override {}
     void Unwatch(QWindow*) override {}
 };
