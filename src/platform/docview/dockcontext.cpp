@@ -183,16 +183,12 @@ void CDockContext::Move(const QPoint& pt, bool bNoDock)
     Track(pt, bNoDock);
 }
 
-QRect CDockContext::OutlineAt(const QPoint& pt, const QRect& rect, const QPoint& grip) const
-{
-    return QRect(pt - grip, rect.size());
-}
-
 void CDockContext::Track(const QPoint& pt, bool bNoDock)
 {
     m_bNoDock = bNoDock;
-    const QRect horz = OutlineAt(pt, QRect(QPoint(), m_sizeHorz), m_ptGripHorz);
-    const QRect vert = OutlineAt(pt, QRect(QPoint(), m_sizeVert), m_ptGripVert);
+    // Each outline keeps the pointer where it took hold of the bar.
+    const QRect horz(pt - m_ptGripHorz, m_sizeHorz);
+    const QRect vert(pt - m_ptGripVert, m_sizeVert);
     m_nDockBar = bNoDock ? 0 : DockBarAt(horz, vert);
     switch (m_nDockBar) {
     case AFX_IDW_DOCKBAR_TOP:
@@ -204,7 +200,7 @@ void CDockContext::Track(const QPoint& pt, bool bNoDock)
         m_rectDrop = vert;
         break;
     default:
-        m_rectDrop = OutlineAt(pt, m_rectFloat, m_ptGripFloat);
+        m_rectDrop = QRect(pt - m_ptGripFloat, m_rectFloat.size());
         break;
     }
     ShowOutline(m_rectDrop, m_nDockBar ? kThin : kThick);

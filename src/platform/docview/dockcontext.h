@@ -36,15 +36,11 @@ public:
     void CancelDrag();
     bool IsPressed() const { return m_bPressed; }
 
-    // The dock bar that the outline shows the bar landing on, 0 for floating.
-    UINT GetDropDockBar() const { return m_nDockBar; }
-
 private:
     friend class DragKeyWatcher;
     void Track(const QPoint& pt, bool bNoDock);
     // The side whose dock strip the outlines touch, 0 for none.
     UINT DockBarAt(const QRect& rectHorz, const QRect& rectVert) const;
-    QRect OutlineAt(const QPoint& pt, const QRect& rect, const QPoint& grip) const;
     void ShowOutline(const QRect& rect, int thickness);
     void HideOutline();
     void StopWatchingKeys();
