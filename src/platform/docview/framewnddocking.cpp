@@ -205,9 +205,9 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
         std::erase(row, tb);
     std::erase_if(rows, [](const std::vector<QToolBar*>& row) { return row.empty(); });
     if (lpRect) {
-        const DockPlace place = PlaceOfRect(
-            rows, horizontal,
-            QRect(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1)));
+        const DockPlace place = PlaceOfRect(rows, horizontal,
+                                            QRect(QPoint(lpRect->left, lpRect->top),
+                                                  QPoint(lpRect->right - 1, lpRect->bottom - 1)));
         if (place.newRow)
             rows.insert(rows.begin() + std::ptrdiff_t(place.row), {tb});
         else
