@@ -270,8 +270,9 @@ void CDockContext::EndDrag(const QPoint& pt)
     if (!tracking)
         return;
     // Once the release has been handled: the bar may move to another window.
+    // (The watcher goes with the bar object; its widget only later.)
     CToolBar* owner = m_pBar;
-    QTimer::singleShot(0, owner->GetToolBarCtrl(), [owner, dockBar, drop] {
+    QTimer::singleShot(0, owner->m_pWatcher, [owner, dockBar, drop] {
         if (dockBar)
             owner->DockAt(dockBar, drop);
         else
