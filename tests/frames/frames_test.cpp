@@ -288,6 +288,62 @@ TEST_F(FramesTest, ToolbarsStandSideBySideWithTheirButtons)
     EXPECT_EQ(m_pFrame->GetToolBar().GetItemID(1), ID_APP_ABOUT);
 }
 
+TEST_F(FramesTest, ADockedBarGoesToThePlaceOfItsRectangle)
+{
+    CToolBar& first = m_pFrame->GetToolBar();
+    CToolBar& second = m_pFrame->GetToolBar2();
+    QToolBar* tb1 = first.GetToolBarCtrl();
+    QToolBar* tb2 = second.GetToolBarCtrl();
+    enum Place { After, Before, RowAbove, RowBelow, Column };
+    struct Case
+    {
+        const char* what;
+        UINT dockBar;
+        int dx, dy; // the rectangle: the second bar's size at the first bar's corner, moved
+        Place place;
+    };
+    const Case cases[] = {
+        {"in the row, beginning right of the first bar", AFX_IDW_DOCKBAR_TOP, 1, 0, After},
+        {"in the row, beginning left of the first bar", AFX_IDW_DOCKBAR_TOP, -1, 0, Before},
+        {"its middle above the row", AFX_IDW_DOCKBAR_TOP, 10, -20, RowAbove},
+        {"its middle below the row", AFX_IDW_DOCKBAR_TOP, 10, 20, RowBelow},
+        {"on a side without bars", AFX_IDW_DOCKBAR_LEFT, 0, 60, Column},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Both bars in the top row again, as at start-up.
+        m_pFrame->DockControlBar(&first, AFX_IDW_DOCKBAR_TOP);
+        RECT r1;
+        first.GetWindowRect(&r1);
+        CRect beside(r1.left + 1, r1.top, r1.right + 1, r1.bottom);
+        m_pFrame->DockControlBar(&second, AFX_IDW_DOCKBAR_TOP, &beside);
+        ASSERT_EQ(tb1->y(), tb2->y());
+        first.GetWindowRect(&r1);
+        const QSize size = tb2->size();
+        CRect rect(r1.left + c.dx, r1.top + c.dy, r1.left + c.dx + size.width(),
+                   r1.top + c.dy + size.height());
+        m_pFrame->DockControlBar(&second, c.dockBar, &rect);
+        switch (c.place) {
+        case After:
+        case Before:
+            EXPECT_EQ(tb2->y(), tb1->y());
+            EXPECT_EQ(tb2->x() > tb1->x(), c.place == After);
+            break;
+        case RowAbove:
+        case RowBelow:
+            EXPECT_EQ(Main()->toolBarArea(tb2), Qt::TopToolBarArea);
+            EXPECT_NE(tb2->y(), tb1->y());
+            EXPECT_EQ(tb2->y() < tb1->y(), c.place == RowAbove);
+            break;
+        case Column:
+            EXPECT_EQ(Main()->toolBarArea(tb2), Qt::LeftToolBarArea);
+            EXPECT_EQ(tb2->orientation(), Qt::Vertical);
+            EXPECT_EQ(second.GetBarStyle() & CBRS_ALIGN_ANY, DWORD(CBRS_ALIGN_LEFT));
+            break;
+        }
+    }
+}
+
 TEST_F(FramesTest, PromptsGoToPaneZero)
 {
     QCoreApplication::processEvents(); // the posted idle prompt

@@ -15,7 +15,7 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <set>
+#include <climits>
 
 namespace {
 
@@ -74,6 +74,50 @@ std::vector<std::vector<QToolBar*>> RowsOf(QMainWindow* mw, Qt::ToolBarArea area
         rows.back().push_back(tb);
     }
     return rows;
+}
+
+QRect GlobalRect(const QWidget* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// Where a bar goes for a rectangle in screen coordinates.
+struct DockPlace
+{
+    std::size_t row;
+    std::size_t index; // in the row: after the bars that begin before the rectangle
+    bool newRow;       // a row of its own, inserted at row
+};
+
+// The row that the rectangle's middle lies in (across the rows: the column
+// on the left and right sides); between rows or beyond them, a new row
+// there.
+DockPlace PlaceOfRect(const std::vector<std::vector<QToolBar*>>& rows, bool horizontal,
+                      const QRect& rect)
+{
+    const int cross = horizontal ? rect.center().y() : rect.center().x();
+    const int along = horizontal ? rect.left() : rect.top();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        int lo = INT_MAX;
+        int hi = INT_MIN;
+        for (QToolBar* bar : rows[r]) {
+            const QRect box = GlobalRect(bar);
+            lo = std::min(lo, horizontal ? box.top() : box.left());
+            hi = std::max(hi, horizontal ? box.bottom() : box.right());
+        }
+        if (cross < lo)
+            return {r, 0, true};
+        if (cross > hi)
+            continue;
+        std::size_t before = 0;
+        for (QToolBar* bar : rows[r]) {
+            const QRect box = GlobalRect(bar);
+            if ((horizontal ? box.left() : box.top()) < along)
+                ++before;
+        }
+        return {r, before, false};
+    }
+    return {rows.size(), 0, true};
 }
 
 void RebuildArea(QMainWindow* mw, Qt::ToolBarArea area,
@@ -157,60 +201,20 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
     const bool horizontal = IsHorizontalArea(area);
     std::vector<std::vector<QToolBar*>> rows = RowsOf(mw, area);
 
-    // Where the rectangle points: the row it lies in, after the bars of that
-    // row that begin before it.
-    QToolBar* rowMember = nullptr;
-    std::size_t before = 0;
-    if (lpRect) {
-        const int crossPos = horizontal ? lpRect->top : lpRect->left;
-        const int alongPos = horizontal ? lpRect->left : lpRect->top;
-        for (const auto& row : rows) {
-            for (QToolBar* other : row) {
-                if (other == tb)
-                    continue;
-                RECT r;
-                CWnd* wnd = CWnd::FromWidget(other);
-                if (!wnd)
-                    continue;
-                wnd->GetWindowRect(&r);
-                const int lo = horizontal ? r.top : r.left;
-                const int hi = horizontal ? r.bottom : r.right;
-                if (crossPos >= lo && crossPos < hi) {
-                    rowMember = other;
-                    break;
-                }
-            }
-            if (rowMember) {
-                for (QToolBar* other : row) {
-                    if (other == tb)
-                        continue;
-                    RECT r;
-                    if (CWnd* wnd = CWnd::FromWidget(other))
-                        wnd->GetWindowRect(&r);
-                    else
-                        continue;
-                    if ((horizontal ? r.left : r.top) < alongPos)
-                        ++before;
-                }
-                break;
-            }
-        }
-    }
     for (auto& row : rows)
         std::erase(row, tb);
     std::erase_if(rows, [](const std::vector<QToolBar*>& row) { return row.empty(); });
-    bool placed = false;
-    if (rowMember) {
-        for (auto& row : rows) {
-            if (std::find(row.begin(), row.end(), rowMember) != row.end()) {
-                row.insert(row.begin() + std::ptrdiff_t(std::min(before, row.size())), tb);
-                placed = true;
-                break;
-            }
-        }
-    }
-    if (!placed)
+    if (lpRect) {
+        const DockPlace place = PlaceOfRect(rows, horizontal,
+                                            QRect(QPoint(lpRect->left, lpRect->top),
+                                                  QPoint(lpRect->right - 1, lpRect->bottom - 1)));
+        if (place.newRow)
+            rows.insert(rows.begin() + std::ptrdiff_t(place.row), {tb});
+        else
+            rows[place.row].insert(rows[place.row].begin() + std::ptrdiff_t(place.index), tb);
+    } else {
         rows.push_back({tb});
+    }
     const bool hidden = tb->isHidden();
     RebuildArea(mw, area, rows);
     tb->setHidden(hidden);

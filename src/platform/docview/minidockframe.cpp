@@ -1,18 +1,24 @@
 #include "platform/docview/minidockframe.h"
 
 #include "platform/core/windefs.h"
+#include "platform/docview/dockcontext.h"
 #include "platform/resources/resources.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -23,6 +29,152 @@ constexpr int kGrip = 5;     // how far into the frame an edge can be taken
 bool IsGap(const QWidget* item)
 {
     return !qobject_cast<const QToolButton*>(item);
+}
+
+QRect ToGlobal(const QWidget* widget, const QRect& rect)
+{
+    return QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+} // namespace
+
+// The caption (a title bar named after the bar) or the close box (a button
+// that hides the bar) of a floating frame.
+class MiniFramePart : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    MiniFramePart(CMiniDockFrame* frame, QAccessible::Role role) : m_pFrame(frame), m_role(role) {}
+    bool isValid() const override { return m_pFrame; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_pFrame ? m_pFrame->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_pFrame.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !m_pFrame)
+            return QString();
+        // The close box is named as Qt names the close buttons of its own frames.
+        return m_role == QAccessible::TitleBar
+                   ? m_pFrame->windowTitle()
+                   : QCoreApplication::translate("QMdiSubWindow", "Close");
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!m_pFrame)
+            return QRect();
+        return ToGlobal(m_pFrame, m_role == QAccessible::TitleBar ? m_pFrame->CaptionRect()
+                                                                  : m_pFrame->CloseBoxRect());
+    }
+    QAccessible::Role role() const override { return m_role; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!m_pFrame || !m_pFrame->isVisible())
+            state.invisible = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface && m_role == QAccessible::Button)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && m_pFrame)
+            m_pFrame->Hide();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<CMiniDockFrame> m_pFrame;
+    QAccessible::Role m_role;
+};
+
+// The frame: a window whose children are its caption, its close box, the
+// bar, and while it is open the system menu (whose parent it is).
+class MiniFrameAccessible : public QAccessibleWidget
+{
+public:
+    explicit MiniFrameAccessible(CMiniDockFrame* frame)
+        : QAccessibleWidget(frame, QAccessible::Window)
+    {
+        m_parts[0] = QAccessible::registerAccessibleInterface(
+            new MiniFramePart(frame, QAccessible::TitleBar));
+        m_parts[1] =
+            QAccessible::registerAccessibleInterface(new MiniFramePart(frame, QAccessible::Button));
+    }
+    ~MiniFrameAccessible() override
+    {
+        for (QAccessible::Id id : m_parts)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? Frame()->windowTitle() : QAccessibleWidget::text(t);
+    }
+    int childCount() const override
+    {
+        return 2 + QAccessibleWidget::childCount() + (Menu() ? 1 : 0);
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index == 0 || index == 1)
+            return QAccessible::accessibleInterface(m_parts[std::size_t(index)]);
+        const int widgets = QAccessibleWidget::childCount();
+        if (index >= 2 && index < 2 + widgets)
+            return QAccessibleWidget::child(index - 2);
+        if (index == 2 + widgets && Menu())
+            return QAccessible::queryAccessibleInterface(Menu());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        for (std::size_t i = 0; i < 2; ++i)
+            if (QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child)) == m_parts[i])
+                return int(i);
+        if (Menu() && child->object() == Menu())
+            return 2 + QAccessibleWidget::childCount();
+        const int index = QAccessibleWidget::indexOfChild(child);
+        return index < 0 ? -1 : index + 2;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint pos = Frame()->mapFromGlobal(QPoint(x, y));
+        if (Frame()->CloseBoxRect().contains(pos))
+            return child(1);
+        if (Frame()->CaptionRect().contains(pos))
+            return child(0);
+        return QAccessibleWidget::childAt(x, y);
+    }
+
+private:
+    CMiniDockFrame* Frame() const { return static_cast<CMiniDockFrame*>(widget()); }
+    QMenu* Menu() const
+    {
+        QMenu* menu = Frame()->m_pSystemMenu;
+        return menu && menu->isVisible() ? menu : nullptr;
+    }
+    std::array<QAccessible::Id, 2> m_parts{};
+};
+
+namespace {
+
+QAccessibleInterface* MiniFrameAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* frame = dynamic_cast<CMiniDockFrame*>(object))
+        return new MiniFrameAccessible(frame);
+    return nullptr;
 }
 
 } // namespace
@@ -38,6 +190,11 @@ CMiniDockFrame::CMiniDockFrame(QWidget* mainWindow, QToolBar* bar)
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setObjectName(QStringLiteral("minidockframe"));
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(MiniFrameAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
 }
 
 void CMiniDockFrame::Float(const QPoint& topLeft)
@@ -56,7 +213,8 @@ void CMiniDockFrame::Float(const QPoint& topLeft)
     if (auto* extension = m_pBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         extension->hide();
     setWindowTitle(m_pBar->windowTitle());
-    const int width = OneRowWidth() + 2 * kBorder;
+    m_nClientWidth = OneRowWidth();
+    const int width = m_nClientWidth + 2 * kBorder;
     setGeometry(topLeft.x() - kBorder, topLeft.y() - kBorder - kCaption, width,
                 HeightForWidthOfFrame(width));
     m_pBar->setVisible(shown);
@@ -103,14 +261,17 @@ int CMiniDockFrame::EdgesAt(const QPoint& pos) const
 
 QSize CMiniDockFrame::Reflow(int clientWidth, bool apply) const
 {
-    if (!m_pBar)
-        return QSize();
+    return m_pBar ? Reflow(m_pBar, clientWidth, apply) : QSize();
+}
+
+QSize CMiniDockFrame::Reflow(const QToolBar* bar, int clientWidth, bool apply)
+{
     int x = 0;
     int y = 0;
     int rowHeight = 0;
     int widest = 0;
-    for (QAction* action : m_pBar->actions()) {
-        QWidget* item = m_pBar->widgetForAction(action);
+    for (QAction* action : bar->actions()) {
+        QWidget* item = bar->widgetForAction(action);
         if (!item)
             continue;
         const QSize size = item->size().expandedTo(item->minimumSize());
@@ -142,6 +303,17 @@ int CMiniDockFrame::OneRowWidth() const
     return Reflow(1 << 20, false).width();
 }
 
+QPoint CMiniDockFrame::ClientOffset()
+{
+    return QPoint(kBorder, kBorder + kCaption);
+}
+
+QSize CMiniDockFrame::FrameSizeForOneRow(const QToolBar* bar)
+{
+    const QSize content = Reflow(bar, 1 << 20, false);
+    return QSize(content.width() + 2 * kBorder, content.height() + 2 * kBorder + kCaption);
+}
+
 int CMiniDockFrame::HeightForWidthOfFrame(int width) const
 {
     return Reflow(width - 2 * kBorder, false).height() + 2 * kBorder + kCaption;
@@ -151,8 +323,10 @@ void CMiniDockFrame::ApplyLayout()
 {
     if (!m_pBar || !m_bHolding)
         return;
-    const QRect client(kBorder, kBorder + kCaption, width() - 2 * kBorder,
-                       height() - 2 * kBorder - kCaption);
+    int clientWidth = width() - 2 * kBorder;
+    if (clientWidth < m_nClientWidth && clientWidth >= m_nClientWidth - 1)
+        clientWidth = m_nClientWidth;
+    const QRect client(kBorder, kBorder + kCaption, clientWidth, height() - 2 * kBorder - kCaption);
     m_pBar->setGeometry(client);
     Reflow(client.width(), true);
     update();
@@ -212,7 +386,9 @@ void CMiniDockFrame::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     m_ptPress = event->globalPosition().toPoint();
-    m_rectPress = geometry();
+    // From the event: the place Qt was last told of may lag behind the
+    // window's own after it was shown again.
+    m_rectPress = QRect(m_ptPress - pos, size());
     if (event->button() == Qt::RightButton) {
         if (CaptionRect().contains(pos))
             ShowSystemMenu(m_ptPress);
@@ -226,13 +402,20 @@ void CMiniDockFrame::mousePressEvent(QMouseEvent* event)
     } else if (const int edges = EdgesAt(pos)) {
         m_nSizingEdges = edges;
     } else if (CaptionRect().contains(pos)) {
-        m_bMoving = true;
+        if (m_pDockContext)
+            m_pDockContext->StartDrag(m_ptPress, pos);
+        else
+            m_bMoving = true;
     }
 }
 
 void CMiniDockFrame::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
+    if (m_pDockContext && m_pDockContext->IsPressed()) {
+        m_pDockContext->Move(global, event->modifiers().testFlag(Qt::ControlModifier));
+        return;
+    }
     if (m_bMoving) {
         move(m_rectPress.topLeft() + global - m_ptPress);
         return;
@@ -263,6 +446,8 @@ void CMiniDockFrame::mouseReleaseEvent(QMouseEvent* event)
         if (CloseBoxRect().contains(event->position().toPoint()))
             Hide();
     }
+    if (m_pDockContext && m_pDockContext->IsPressed() && event->button() == Qt::LeftButton)
+        m_pDockContext->EndDrag(event->globalPosition().toPoint());
     m_bMoving = false;
     m_nSizingEdges = None;
 }
@@ -273,6 +458,8 @@ void CMiniDockFrame::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && CaptionRect().contains(pos) &&
         !CloseBoxRect().contains(pos)) {
         m_bMoving = false;
+        if (m_pDockContext)
+            m_pDockContext->CancelDrag();
         if (m_onDockBack)
             m_onDockBack();
         return;
@@ -309,6 +496,7 @@ void CMiniDockFrame::SizeFromEdges(const QPoint& global)
     const QSize content = Reflow(clientWidth, false);
     const int w = content.width() + 2 * kBorder;
     const int h = content.height() + 2 * kBorder + kCaption;
+    m_nClientWidth = content.width();
     const int x = (m_nSizingEdges & Left) ? m_rectPress.right() + 1 - w : m_rectPress.x();
     const int y = (m_nSizingEdges & Top) ? m_rectPress.bottom() + 1 - h : m_rectPress.y();
     setGeometry(x, y, w, h);
@@ -319,7 +507,16 @@ void CMiniDockFrame::ShowSystemMenu(const QPoint& globalPos)
     // A floating bar's system menu: its Close is Hide.
     QMenu menu(this);
     QAction* hide = menu.addAction(AfxLoadString(AFX_IDS_HIDE));
-    if (menu.exec(globalPos) == hide)
+    m_pSystemMenu = &menu;
+    // Opened on its item, as a menu opened from the keyboard is, so that a
+    // screen reader says what the menu offers as it opens.
+    QTimer::singleShot(0, &menu, [&menu, hide] {
+        if (menu.isVisible() && !menu.activeAction())
+            menu.setActiveAction(hide);
+    });
+    QAction* chosen = menu.exec(globalPos);
+    m_pSystemMenu = nullptr;
+    if (chosen == hide)
         Hide();
 }
 

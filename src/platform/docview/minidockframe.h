@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class CDockContext;
+class QMenu;
 class QToolBar;
 
 class CMiniDockFrame : public QWidget
@@ -27,6 +29,13 @@ public:
     bool IsHolding() const { return m_bHolding; }
 
     std::function<void()> m_onDockBack;
+    // Drags by the caption go to the bar's drag; without one the frame moves.
+    CDockContext* m_pDockContext = nullptr;
+
+    // Where the bar's client lies in the frame, and the frame of a bar in
+    // one row of buttons.
+    static QPoint ClientOffset();
+    static QSize FrameSizeForOneRow(const QToolBar* bar);
 
     // The height of the frame for a width: caption, border and the rows
     // that the buttons need at that width.
@@ -42,6 +51,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a screen reader finds in the frame: its caption, its close box
+    // and its open system menu beside the bar (in minidockframe.cpp).
+    friend class MiniFrameAccessible;
+    friend class MiniFramePart;
     enum Edge { None = 0, Left = 1, Right = 2, Top = 4, Bottom = 8 };
     QRect CaptionRect() const;
     QRect CloseBoxRect() const;
@@ -49,6 +62,7 @@ private:
     // Lays the bar's items out in rows of at most this client width; the
     // size they take.
     QSize Reflow(int clientWidth, bool apply) const;
+    static QSize Reflow(const QToolBar* bar, int clientWidth, bool apply);
     int OneRowWidth() const;
     void ApplyLayout();
     void ShowSystemMenu(const QPoint& globalPos);
@@ -56,6 +70,7 @@ private:
     void SizeFromEdges(const QPoint& globalPos);
 
     QPointer<QToolBar> m_pBar;
+    QPointer<QMenu> m_pSystemMenu; // while it is open
     bool m_bHolding = false;
     // What a press on the frame started: a move, a sizing by some edges,
     // the close box, or nothing.
@@ -64,4 +79,7 @@ private:
     bool m_bClosePressed = false;
     QPoint m_ptPress;
     QRect m_rectPress;
+    // The client width the buttons were laid out for. At a fractional scale
+    // the window's size comes back rounded, up to a pixel short of it.
+    int m_nClientWidth = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/docview/toolbar.h"
 
+#include "platform/docview/dockcontext.h"
 #include "platform/docview/framewnd.h"
 #include "platform/docview/minidockframe.h"
 #include "platform/resources/resources.h"
@@ -10,6 +11,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,9 +46,8 @@ public:
     explicit ToolButtonWatcher(CToolBar* bar) : m_pBar(bar) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // A press on the bar itself may start a drag off its dock.
-        if (watched == m_pBar->GetToolBarCtrl() && event->type() == QEvent::MouseButtonPress)
-            m_pBar->RememberDockedPlace();
+        if (watched == m_pBar->GetToolBarCtrl())
+            return OnBarMouse(event);
         auto* button = qobject_cast<QToolButton*>(watched);
         if (!button || !button->defaultAction())
             return false;
@@ -70,6 +71,43 @@ public:
     }
 
 private:
+    // A press on a docked bar itself, not on a button, drags it by its grip
+    // (Qt's own drag of a bar never starts).
+    bool OnBarMouse(QEvent* event)
+    {
+        CDockContext* drag = m_pBar->m_pDockContext.get();
+        if (!drag)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || m_pBar->IsFloating() ||
+                !m_pBar->GetDockingStyle())
+                return false;
+            drag->StartDrag(mouse->globalPosition().toPoint(), mouse->position().toPoint());
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!drag->IsPressed())
+                return false;
+            drag->Move(mouse->globalPosition().toPoint(),
+                       mouse->modifiers().testFlag(Qt::ControlModifier));
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!drag->IsPressed() || mouse->button() != Qt::LeftButton)
+                return false;
+            drag->EndDrag(mouse->globalPosition().toPoint());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
     CToolBar* m_pBar;
 };
 
@@ -79,8 +117,10 @@ CToolBar::CToolBar() = default;
 
 CToolBar::~CToolBar()
 {
-    if (m_pMiniFrame)
+    if (m_pMiniFrame) {
         m_pMiniFrame->m_onDockBack = nullptr;
+        m_pMiniFrame->m_pDockContext = nullptr;
+    }
     delete m_pWatcher;
 }
 
@@ -107,8 +147,9 @@ BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     if (auto* more = toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(QStringLiteral("More Buttons"));
     m_pWatcher = new ToolButtonWatcher(this);
+    m_pDockContext = std::make_unique<CDockContext>(this);
+    toolBar->installEventFilter(m_pWatcher);
     AttachToFrame(pParentWnd, toolBar, dwStyle, nID);
-    WatchFloating();
     // Until it is docked the bar stands in a row of its own on its side.
     frame->PlaceNewControlBar(this);
     return TRUE;
@@ -216,8 +257,9 @@ void CToolBar::EnableDocking(DWORD dwDockStyle)
     if (m_dwDockStyle & CBRS_ALIGN_BOTTOM)
         areas |= Qt::BottomToolBarArea;
     toolBar->setAllowedAreas(areas);
+    // Movable for the grip Qt draws; the drag itself is ours.
     toolBar->setMovable(m_dwDockStyle != 0);
-    toolBar->setFloatable(m_dwDockStyle != 0);
+    toolBar->setFloatable(false);
 }
 
 UINT CToolBar::GetItemID(int nIndex) const

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QRect>
 
+#include <memory>
 #include <vector>
 
+class CDockContext;
 class CMiniDockFrame;
 class QAction;
 class QToolBar;
@@ -48,8 +50,14 @@ public:
     // pointer entering and leaving it would.
     void SimulateHover(int nIndex, bool bEnter);
 
+    // Where a drag lands: docked on a side with the outline's rectangle
+    // (screen coordinates), or floating with its small frame's top left there.
+    void DockAt(UINT nDockBarID, const QRect& rect);
+    void FloatAt(const QPoint& frameTopLeft);
+
 private:
     friend class ToolButtonWatcher;
+    friend class CDockContext;
     void OnButtonHover(UINT nID, bool bEnter);
     bool ToolTipsWanted() const { return (m_dwStyle & CBRS_TOOLTIPS) != 0; }
     void ApplyToolTips();
@@ -62,15 +70,13 @@ private:
     std::vector<Item> m_items;
     QObject* m_pWatcher = nullptr;
 
-    // Floating, in toolbarfloating.cpp: Qt floats the bar when it is
-    // dragged off its dock; once dropped it moves into a small frame of
-    // ours, and a double-click on that frame's caption docks it again
-    // where it was before the drag.
-    void WatchFloating();
+    // Floating, in toolbarfloating.cpp: a drag by the grip or the floating
+    // caption (CDockContext) docks the bar on a side or floats it in a
+    // small frame of ours, and a double-click on that frame's caption docks
+    // it again where it was before it floated.
     void RememberDockedPlace();
-    void AdoptWhenDropped();
-    void Adopt();
     void DockBack();
+    std::unique_ptr<CDockContext> m_pDockContext;
     QPointer<CMiniDockFrame> m_pMiniFrame;
     QRect m_rectDocked;
     UINT m_nDockBarDocked = 0;

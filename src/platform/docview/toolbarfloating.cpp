@@ -6,9 +6,7 @@
 #include "platform/docview/framewnd.h"
 #include "platform/docview/minidockframe.h"
 
-#include <QGuiApplication>
 #include <QMainWindow>
-#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -42,23 +40,11 @@ void CToolBar::ShowFloatingFrame(BOOL bShow)
         m_pMiniFrame->setVisible(bShow);
 }
 
-void CToolBar::WatchFloating()
-{
-    QToolBar* toolBar = GetToolBarCtrl();
-    if (!toolBar)
-        return;
-    toolBar->installEventFilter(m_pWatcher);
-    QObject::connect(toolBar, &QToolBar::topLevelChanged, m_pWatcher, [this](bool floating) {
-        if (floating)
-            AdoptWhenDropped();
-    });
-}
-
 void CToolBar::RememberDockedPlace()
 {
     QToolBar* toolBar = GetToolBarCtrl();
     auto* mainWindow = toolBar ? qobject_cast<QMainWindow*>(toolBar->parentWidget()) : nullptr;
-    if (!mainWindow || toolBar->isFloating())
+    if (!mainWindow || IsFloating())
         return;
     RECT rect;
     GetWindowRect(&rect);
@@ -66,36 +52,39 @@ void CToolBar::RememberDockedPlace()
     m_nDockBarDocked = DockBarOfArea(mainWindow->toolBarArea(toolBar));
 }
 
-void CToolBar::AdoptWhenDropped()
-{
-    // Qt's drag ends when the button goes up; until then the bar may still
-    // land on a dock.
-    QToolBar* toolBar = GetToolBarCtrl();
-    if (!toolBar || !toolBar->isFloating())
-        return;
-    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
-        QTimer::singleShot(30, m_pWatcher, [this] { AdoptWhenDropped(); });
-        return;
-    }
-    Adopt();
-}
-
-void CToolBar::Adopt()
+void CToolBar::FloatAt(const QPoint& frameTopLeft)
 {
     QToolBar* toolBar = GetToolBarCtrl();
     auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, m_pDockSite);
     QMainWindow* mainWindow = frame ? frame->GetMainWindowWidget() : nullptr;
     if (!toolBar || !mainWindow)
         return;
-    const QPoint topLeft = toolBar->geometry().topLeft();
+    if (IsFloating()) {
+        m_pMiniFrame->move(frameTopLeft);
+        return;
+    }
+    RememberDockedPlace();
     const bool shown = !toolBar->isHidden();
     mainWindow->removeToolBar(toolBar);
     toolBar->setHidden(!shown);
     if (!m_pMiniFrame) {
         m_pMiniFrame = new CMiniDockFrame(mainWindow, toolBar);
         m_pMiniFrame->m_onDockBack = [this] { DockBack(); };
+        m_pMiniFrame->m_pDockContext = m_pDockContext.get();
     }
-    m_pMiniFrame->Float(topLeft);
+    m_pMiniFrame->Float(frameTopLeft + CMiniDockFrame::ClientOffset());
+    frame->RecalcLayout();
+}
+
+void CToolBar::DockAt(UINT nDockBarID, const QRect& rect)
+{
+    auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, m_pDockSite);
+    if (!frame)
+        return;
+    if (IsFloating())
+        m_pMiniFrame->Release();
+    const CRect place(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
+    frame->DockControlBar(this, nDockBarID, &place);
 }
 
 void CToolBar::DockBack()

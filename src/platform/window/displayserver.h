@@ -51,6 +51,9 @@ public:
     // for itself (panels, docks); where not, only the compositor knows
     // where a window fits.
     virtual bool KnowsWorkArea() const { return true; }
+    // Whether a window shows where the program puts it on the screen (not
+    // where the compositor places every window itself).
+    virtual bool PlacesWindows() const { return true; }
     // Whether the server gives the keyboard to the window now, as the server
     // itself says; false where it does not say.
     virtual bool HasKeyboard(const QWindow*) { return false; }

@@ -25,6 +25,7 @@ public:
     bool ShowsBlocks() const override { return false; }
     // Wayland tells a client nothing of the compositor's panels.
     bool KnowsWorkArea() const override { return false; }
+    bool PlacesWindows() const override { return false; }
     void WatchObscured(QWindow*, std::function<void(bool)>) override {}
     void Unwatch(QWindow*) override {}
     // Qt's Wayland plugin has no call that takes a token for a window that
