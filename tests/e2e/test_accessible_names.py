@@ -77,6 +77,19 @@ class AccessibleNames(unittest.TestCase):
                                      timeout=60, what="%s toggled" % name, session=s)
                     self.assertEqual(after["role"], before[name]["role"])
                     self.assertIn(after["role"], ("toggle button", "check box"))
+            # The button's own action, as a screen reader's user does it,
+            # carries the command out, and the window pauses again.
+            with self.subTest(name="Pause, by its own action"):
+                s.act("check box", "^Pause$")
+                wait_for(lambda: (lambda n: n and "checked" not in n["states"])(button("Pause")),
+                         timeout=60, what="Pause toggled back", session=s)
+                menu(s, main, "alt+s")
+                pause = wait_for(lambda: [n for n in s.accessible() if n["name"] == "Pause"
+                                          and n["role"].endswith("menu item")
+                                          and "showing" in n["states"]],
+                                 timeout=60, what="the Pause menu item", session=s)[0]
+                self.assertNotIn("checked", pause["states"])
+                s.key("Escape")
 
     def test_menu_items_carry_their_keys_apart(self):
         with Session(ZELVI, accessibility=True) as s:

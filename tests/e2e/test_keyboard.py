@@ -319,8 +319,8 @@ class Keyboard(unittest.TestCase):
             self.assertEqual(self.caption(s, main), "Zelvi - Zelvi2")
 
     def test_window_menu_is_heard_as_it_opens(self):
-        items = ["Restore", "Move", "Size", "Minimize", "Maximize", "Close\tCtrl+F4",
-                 "Next\tCtrl+F6"]
+        # Named without their keys, which the items carry apart.
+        items = ["Restore", "Move", "Size", "Minimize", "Maximize", "Close", "Next"]
         with Session(ZELVI, accessibility=True) as s:
             self.start(s, windows=2)
             with AccessibleEvents(s, ["focus:"]) as listener:

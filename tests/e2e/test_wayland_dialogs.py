@@ -41,7 +41,7 @@ class WaylandDialogs(unittest.TestCase):
             # Density, and the message of a number out of range over it.
             s.act("menu item", r"^Density\.\.\.$")
             density_box = s.wait_window("^Star Density$")
-            s.act("text", "", text="5000", window="^Star Density$")
+            s.act("spin button", "^Density$", text="5000", window="^Star Density$")
             s.act("push button", "^OK$", window="^Star Density$")
             message_box = s.wait_window("^Zelvi$")
             (density,) = made(s, "Star Density")

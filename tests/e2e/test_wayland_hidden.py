@@ -69,7 +69,7 @@ class WaylandHidden(unittest.TestCase):
             # Stars that move at every millisecond.
             s.act("menu item", r"^Velocity\.\.\.$")
             s.wait_window("^Star Velocity$")
-            s.act("text", "", text="1", window="^Star Velocity$")
+            s.act("spin button", "^Velocity$", text="1", window="^Star Velocity$")
             s.act("push button", "^OK$", window="^Star Velocity$")
             wait_for(lambda: s.window("^Star Velocity$") is None, timeout=30,
                      what="the dialog closed", session=s)
@@ -93,7 +93,7 @@ HIDDEN_SECONDS = 4.0
 def velocity(s, period):
     s.act("menu item", r"^Velocity\.\.\.$")
     s.wait_window("^Star Velocity$")
-    s.act("text", "", text=str(period), window="^Star Velocity$")
+    s.act("spin button", "^Velocity$", text=str(period), window="^Star Velocity$")
     s.act("push button", "^OK$", window="^Star Velocity$")
     wait_for(lambda: s.window("^Star Velocity$") is None, timeout=30,
              what="the dialog closed", session=s)

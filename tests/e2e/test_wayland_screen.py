@@ -146,7 +146,7 @@ class WaylandScreenCase(unittest.TestCase):
     def dialog(self, s, menu, title, value):
         s.act("menu item", "^%s\\.\\.\\.$" % menu)
         s.wait_window("^%s$" % title)
-        s.act("text", "", text=str(value), window="^%s$" % title)
+        s.act("spin button", "^%s$" % menu, text=str(value), window="^%s$" % title)
         s.act("push button", "^OK$", window="^%s$" % title)
         wait_for(lambda: s.window("^%s$" % title) is None, timeout=60,
                  what="the %s dialog closed" % title, session=s)

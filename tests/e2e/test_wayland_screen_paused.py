@@ -22,7 +22,7 @@ class WaylandPausedScreen(WaylandScreenCase):
         s.act("menu item", r"^\d+ %s$" % title)
         wait_for(lambda: s.window("^Zelvi - %s$" % title), timeout=60,
                  what="%s active" % title, session=s)
-        s.act("push button", "^Pause$")
+        s.act("check box", "^Pause$")
         self.paused.add(title)
 
     def still_front(self, s, step):

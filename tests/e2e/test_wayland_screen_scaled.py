@@ -22,7 +22,7 @@ CASES = [(2, 1), (None, 2), (1.5, 1)]
 @unittest.skipIf(compositor_missing(screens=True), compositor_missing(screens=True))
 class WaylandScaledScreen(WaylandScreenCase):
     def pause(self, s):
-        s.act("push button", "^Pause$")
+        s.act("check box", "^Pause$")
         self.paused.add("Zelvi1")
 
     def run_case(self, qt_scale, scale):

@@ -126,6 +126,7 @@ class WaylandSession(Session):
         self.tmp = tempfile.mkdtemp(prefix="zelvi-e2e-wl-")
         self.procs = []
         self.app = None
+        self.others = []
         self.bus_pid = None
         self.log = self.proto_log = None
         self.proto_path = None
@@ -206,20 +207,6 @@ class WaylandSession(Session):
     def wait_window(self, name, timeout=60):
         return wait_for(lambda: self.window(name), timeout=timeout,
                                what="a window named %r" % name, session=self)
-
-    def act(self, role, name, action=None, text=None, window=None, timeout=60):
-        """Does an accessible action on the first showing object with this role
-        and name (a regex), or replaces its text; waits until it is there.
-        With window (a regex), only in the top-level window of that name."""
-        args = ["/usr/bin/python3", os.path.join(HERE, "a11y_act.py"), role, name]
-        args += ["--text", text] if text is not None else ["--action", action or ""]
-        args += [window] if window else []
-
-        def attempt():
-            r = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=120)
-            return r.returncode == 0
-        wait_for(attempt, timeout=timeout, interval=0.3,
-                        what="%s %r to act on" % (role, name), session=self)
 
     # The screen as the compositor shows it
 

@@ -155,6 +155,20 @@ class Session:
         self.run("gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
                  "/org/a11y/bus", "--method", "org.a11y.Bus.GetAddress", check=False)
 
+    def act(self, role, name, action=None, text=None, window=None, timeout=60):
+        """Does an accessible action on the first showing object with this role
+        and name (a regex), or replaces its text; waits until it is there.
+        With window (a regex), only in the top-level window of that name."""
+        args = ["/usr/bin/python3", os.path.join(HERE, "a11y_act.py"), role, name]
+        args += ["--text", text] if text is not None else ["--action", action or ""]
+        args += [window] if window else []
+
+        def attempt():
+            r = subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=120)
+            return r.returncode == 0
+        wait_for(attempt, timeout=timeout, interval=0.3,
+                 what="%s %r to act on" % (role, name), session=self)
+
     # The program
 
     def start(self, *args, cwd=None, env=None, umask=-1):

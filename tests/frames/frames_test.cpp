@@ -378,7 +378,11 @@ TEST_F(FramesTest, PromptsGoToPaneZero)
     QStringList prompts;
     QStringList texts;
     for (QAction* a : system->actions()) {
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        // Each key is the action's own, as in the menu bar's menus.
+        texts << (a->isSeparator()         ? QStringLiteral("-")
+                  : a->shortcut().isEmpty() ? a->text()
+                                            : a->text() + u'\t' +
+                                                  a->shortcut().toString(QKeySequence::PortableText));
         if (a->isSeparator())
             continue;
         emit system->hovered(a);

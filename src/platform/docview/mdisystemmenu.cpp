@@ -45,7 +45,16 @@ void CMDISystemMenu::Build()
     m_pMenu = menu;
     const QPointer<QMdiSubWindow> window(sub);
     const auto add = [menu](const char* text, UINT prompt) {
-        QAction* action = menu->addAction(QString::fromUtf8(text));
+        // The key after the tab is the action's, so that a screen reader reads
+        // it as the key and not as part of the name; it is in force only while
+        // the menu has the keyboard: the frame's own keys make it work.
+        const QString all = QString::fromUtf8(text);
+        const qsizetype tab = all.indexOf(u'\t');
+        QAction* action = menu->addAction(all.left(tab));
+        if (tab >= 0) {
+            action->setShortcut(QKeySequence(all.mid(tab + 1), QKeySequence::PortableText));
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
         action->setProperty(kPromptProperty, prompt);
         return action;
     };
@@ -84,8 +93,10 @@ void CMDISystemMenu::Build()
     QObject::connect(menu, &QMenu::aboutToShow, this, [this] { UpdateStates(); });
     // Ctrl+F4 belongs to the frame, which asks before closing; the window's
     // own close keeps Ctrl+W, in force while the window is the active one.
-    m_pClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    sub->addAction(m_pClose);
+    auto* closeKey = new QAction(sub);
+    closeKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    QObject::connect(closeKey, &QAction::triggered, m_pClose, &QAction::trigger);
+    sub->addAction(closeKey);
     sub->setSystemMenu(menu); // Qt's own menu goes, with its items
     // The window watches its menu as it did Qt's: a double-click on the
     // window's icon, which lands on the menu just opened, closes the window.

@@ -1,5 +1,7 @@
 #include "platform/docview/toolbar.h"
 
+#include "platform/docview/toolbuttonaccessible.h"
+
 #include "platform/docview/dockcontext.h"
 #include "platform/docview/framewnd.h"
 #include "platform/docview/minidockframe.h"
@@ -211,6 +213,8 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
             button->setAccessibleName(AccessibleNameOf(id));
             button->setFixedSize(imageWidth + kButtonExtra, imageHeight + kButtonExtra);
             button->installEventFilter(m_pWatcher);
+            if (auto* tool = qobject_cast<QToolButton*>(button))
+                AfxExposeToolButton(tool);
         }
         m_items.push_back({id, action});
     }
