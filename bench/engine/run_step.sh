@@ -14,7 +14,9 @@
 # the real program (bench/frames/real_program.py: 1000 stars at 1 ms with
 # the star area 1920 x 1080, the switches as a fresh run has them) and then
 # zelvi_bench_engine pinned to the same core: its StarFrameSmooth/1000 is the
-# tight loop of the same frame (same stars, surface size and switches).
+# tight loop of the same frame (same stars, surface size and switches), timed
+# as the program times its step (the steady clock around each frame, the
+# median of the frames).
 # The figures are reports: nothing here fails on a slow machine.
 set -uo pipefail
 IFS=, read -r -a builds <<<"${1:?usage: run_step.sh BUILD[,BUILD...] [rounds] [cores] [seconds]}"
@@ -43,9 +45,13 @@ trap cleanup EXIT
 start_x 3840x2160
 display=$x_display xpid=$x_pid
 
-# The CPU time of one benchmark in zelvi_bench_engine's table, in us.
+# One benchmark's figure in zelvi_bench_engine's table, in us: the CPU time
+# of a case the library times, the median frame of one timed frame by frame
+# as the program times its step (its median_us counter).
 bench_us() {
-  sed 's/\x1b\[[0-9;]*m//g' | awk -v name="$1" '$1 == name "/1000" { v = $4; u = $5
+  sed 's/\x1b\[[0-9;]*m//g' | awk -v name="$1" '
+    $1 == name "/1000/manual_time" { printf "%.1f", $NF; exit }
+    $1 == name "/1000" { v = $4; u = $5
       if (u == "ns") v /= 1000; else if (u == "ms") v *= 1000
       printf "%.1f", v; exit }'
 }
@@ -78,7 +84,7 @@ for round in $(seq "$rounds"); do
       step=$(sed -n 's/.*step \([0-9.]*\) us.*/\1/p' <<<"$line")
       area=$(awk '{ print $2 }' <<<"$line")
       table=$(taskset -c "$core" "$b/bench/zelvi_bench_engine" \
-        --benchmark_filter='^(StarFrame|StoreBound|StarFrameSmooth)/1000$' 2>/dev/null)
+        --benchmark_filter='^(StarFrame|StoreBound|StarFrameSmooth)/1000(/manual_time)?$' 2>/dev/null)
       smooth=$(bench_us StarFrameSmooth <<<"$table")
       frame=$(bench_us StarFrame <<<"$table")
       bound=$(bench_us StoreBound <<<"$table")
