@@ -81,18 +81,19 @@ fi
 
 if command -v weston >/dev/null && [ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ]; then
   export XDG_RUNTIME_DIR="$work/run"
+  wsocket="${ZELVI_BENCH_WAYLAND_SOCKET:-zelvi-bench}"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   weston --backend=headless-backend.so --use-pixman --width=3840 --height=2160 \
-    --idle-time=0 --socket=zelvi-bench >"$work/weston.log" 2>&1 &
+    --idle-time=0 --socket="$wsocket" >"$work/weston.log" 2>&1 &
   wpid=$!
   pids+=("$wpid")
-  wait_for_path "$XDG_RUNTIME_DIR/zelvi-bench"
+  wait_for_path "$XDG_RUNTIME_DIR/$wsocket"
   sleep 0.5
   echo
   echo "== Wayland (weston, headless, pixman)"
   (
     unset DISPLAY
-    WAYLAND_DISPLAY=zelvi-bench QT_QPA_PLATFORM=wayland DISPLAY_SERVER_PID=$wpid run_all
+    WAYLAND_DISPLAY="$wsocket" QT_QPA_PLATFORM=wayland DISPLAY_SERVER_PID=$wpid run_all
   )
 else
   echo

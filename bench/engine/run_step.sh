@@ -14,7 +14,10 @@
 # the real program (bench/frames/real_program.py: 1000 stars at 1 ms with
 # the star area 1920 x 1080, the switches as a fresh run has them) and then
 # zelvi_bench_engine pinned to the same core: its StarFrameSmooth/1000 is the
-# tight loop of the same frame (same stars, surface size and switches).
+# tight loop of the same frame (same stars, surface size and switches), timed
+# as the program times its step (the steady clock around each frame, the
+# median of the frames), and its StarFrameSmoothAfterSleep/1000 the same
+# frame after a 1 ms sleep, as the program's timer sleeps between steps.
 # The figures are reports: nothing here fails on a slow machine.
 set -uo pipefail
 IFS=, read -r -a builds <<<"${1:?usage: run_step.sh BUILD[,BUILD...] [rounds] [cores] [seconds]}"
@@ -43,18 +46,26 @@ trap cleanup EXIT
 start_x 3840x2160
 display=$x_display xpid=$x_pid
 
-# The CPU time of one benchmark in zelvi_bench_engine's table, in us.
+# One benchmark's figure in zelvi_bench_engine's table, in us: the CPU time
+# of a case the library times, the median frame of one timed frame by frame
+# as the program times its step (its median_us counter).
 bench_us() {
-  sed 's/\x1b\[[0-9;]*m//g' | awk -v name="$1" '$1 == name "/1000" { v = $4; u = $5
+  sed 's/\x1b\[[0-9;]*m//g' | awk -v name="$1" '
+    $1 ~ "^" name "/1000(/iterations:[0-9]+)?/manual_time$" { printf "%.1f", $NF; exit }
+    $1 == name "/1000" { v = $4; u = $5
       if (u == "ns") v /= 1000; else if (u == "ms") v *= 1000
       printf "%.1f", v; exit }'
 }
 
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0 && b > 0) printf "%.2f", a / b; else print "-" }'
+}
+
 echo "the X server on: ${X_CORE:-any core}"
-printf '%-28s %5s %5s %10s %10s %10s %8s %10s %10s %8s\n' build core round area \
-  "program" "tight" "ratio" "StarFrame" "StoreBnd" "SF/SB"
-printf '%-28s %5s %5s %10s %10s %10s %8s %10s %10s %8s\n' "" "" "" "" \
-  "step us" "loop us" "" "us" "us" ""
+printf '%-28s %5s %5s %10s %10s %10s %8s %10s %8s %10s %10s %8s\n' build core round area \
+  "program" "tight" "ratio" "slept" "ratio" "StarFrame" "StoreBnd" "SF/SB"
+printf '%-28s %5s %5s %10s %10s %10s %8s %10s %8s %10s %10s %8s\n' "" "" "" "" \
+  "step us" "loop us" "" "loop us" "" "us" "us" ""
 xcore_for() {
   case "${X_CORE:-none}" in
     none) ;;
@@ -78,16 +89,16 @@ for round in $(seq "$rounds"); do
       step=$(sed -n 's/.*step \([0-9.]*\) us.*/\1/p' <<<"$line")
       area=$(awk '{ print $2 }' <<<"$line")
       table=$(taskset -c "$core" "$b/bench/zelvi_bench_engine" \
-        --benchmark_filter='^(StarFrame|StoreBound|StarFrameSmooth)/1000$' 2>/dev/null)
+        --benchmark_filter='^(StarFrame|StoreBound|StarFrameSmooth|StarFrameSmoothAfterSleep)/1000(/iterations:[0-9]+)?(/manual_time)?$' 2>/dev/null)
       smooth=$(bench_us StarFrameSmooth <<<"$table")
+      slept=$(bench_us StarFrameSmoothAfterSleep <<<"$table")
       frame=$(bench_us StarFrame <<<"$table")
       bound=$(bench_us StoreBound <<<"$table")
-      printf '%-28s %5s %5s %10s %10s %10s %8s %10s %10s %8s\n' \
+      printf '%-28s %5s %5s %10s %10s %10s %8s %10s %8s %10s %10s %8s\n' \
         "$(basename "$(dirname "$b")")/$(basename "$b")" "$core" "$round" "${area:--}" \
-        "${step:--}" "$smooth" \
-        "$(awk -v a="${step:-0}" -v b="$smooth" 'BEGIN { if (a > 0 && b > 0) printf "%.2f", a / b; else print "-" }')" \
+        "${step:--}" "$smooth" "$(ratio "${step:-0}" "$smooth")" "$slept" "$(ratio "${step:-0}" "$slept")" \
         "$frame" "$bound" \
-        "$(awk -v a="$frame" -v b="$bound" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')"
+        "$(ratio "$frame" "$bound")"
     done
   done
 done

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -76,9 +77,53 @@ void StarFrame(benchmark::State& state)
     RunFrames(state, false);
 }
 
+// The smooth frames are timed as the running program times its step: the
+// steady clock read around each frame and nothing else, the median of the
+// frames reported beside the mean. The library's own pause would read the
+// CPU-time clocks through the kernel twice a frame, which alone costs more
+// than the difference these cases are there to show.
+class FrameClock
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit FrameClock(benchmark::State& state) : m_state(state)
+    {
+        m_samples.reserve(std::size_t(state.max_iterations));
+    }
+    ~FrameClock()
+    {
+        if (m_samples.empty())
+            return;
+        std::nth_element(m_samples.begin(), m_samples.begin() + m_samples.size() / 2,
+                         m_samples.end());
+        m_state.counters["median_us"] = m_samples[m_samples.size() / 2] * 1e6;
+    }
+
+    template <typename Work> void Time(Work&& work)
+    {
+        const Clock::time_point start = Clock::now();
+        work();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        m_state.SetIterationTime(seconds);
+        if (m_samples.size() < m_samples.capacity())
+            m_samples.push_back(seconds);
+    }
+
+private:
+    benchmark::State& m_state;
+    std::vector<double> m_samples;
+};
+
 void StarFrameSmooth(benchmark::State& state)
 {
-    RunFrames(state, true);
+    Field field(int(state.range(0)), true);
+    FrameClock clock(state);
+    for (auto _ : state) {
+        clock.Time([&] { field.Frame(); });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // As the running program steps: the thread sleeps a millisecond between two
@@ -87,11 +132,10 @@ void StarFrameSmooth(benchmark::State& state)
 void StarFrameSmoothAfterSleep(benchmark::State& state)
 {
     Field field(int(state.range(0)), true);
+    FrameClock clock(state);
     for (auto _ : state) {
-        state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        state.ResumeTiming();
-        field.Frame();
+        clock.Time([&] { field.Frame(); });
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -100,7 +144,7 @@ void StarFrameSmoothAfterSleep(benchmark::State& state)
 // What makes a frame after the timer's sleep dearer than one of the tight
 // loop, taken apart: each kind of disturbance alone before every frame.
 enum Disturbance : int {
-    kPauseOnly,      // the timing pause alone: two clock reads in the kernel
+    kNothing,        // nothing between two frames: the tight loop, timed frame by frame
     kCachesEvicted,  // 4 MiB written, more than a core's own caches hold
     kPagesForgotten, // the surface's page translations dropped (mprotect)
     kBranchesTaught, // 200000 other, unpredictable branches
@@ -181,16 +225,15 @@ void StarFrameSmoothAfter(benchmark::State& state)
     std::vector<std::uint8_t> junk(disturbance == kCachesEvicted ? 4u << 20 : 0);
     const std::size_t bytes =
         std::size_t(field.surface.Stride()) * std::size_t(kHeight) * sizeof(std::uint32_t);
+    FrameClock clock(state);
     for (auto _ : state) {
-        state.PauseTiming();
         if (disturbance == kCachesEvicted)
             EvictCaches(junk);
         else if (disturbance == kPagesForgotten)
             ForgetPages(field.surface.Bits(), bytes);
         else if (disturbance == kBranchesTaught)
             TeachOtherBranches();
-        state.ResumeTiming();
-        field.Frame();
+        clock.Time([&] { field.Frame(); });
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(1));
@@ -317,15 +360,16 @@ void StoreBound(benchmark::State& state)
 
 BENCHMARK(StarFrame)->Arg(1000);
 BENCHMARK(StoreBound)->Arg(1000);
-BENCHMARK(StarFrameSmooth)->Arg(1000);
-BENCHMARK(StarFrameSmoothAfterSleep)->Arg(1000)->Iterations(2000);
+BENCHMARK(StarFrameSmooth)->Arg(1000)->UseManualTime();
+BENCHMARK(StarFrameSmoothAfterSleep)->Arg(1000)->Iterations(2000)->UseManualTime();
 BENCHMARK(StarFrameSmoothAfter)
     ->ArgNames({"disturbance", ""})
-    ->Args({kPauseOnly, 1000})
+    ->Args({kNothing, 1000})
     ->Args({kCachesEvicted, 1000})
     ->Args({kPagesForgotten, 1000})
     ->Args({kBranchesTaught, 1000})
-    ->Iterations(2000);
+    ->Iterations(2000)
+    ->UseManualTime();
 BENCHMARK(StarFramePresent)->Arg(40)->Arg(1000);
 
 // Prints the engine's cost over the store bound after the usual table.
@@ -337,9 +381,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-                m_times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-                m_times[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedCPUTime();
+                // A case timed frame by frame is compared by its median frame, as
+                // the program's own step is; the others by their CPU time.
+                const auto median = run.counters.find("median_us");
+                const double time =
+                    median != run.counters.end() ? median->second.value : run.GetAdjustedCPUTime();
+                m_times[run.run_name.function_name] = time;
+                m_times[run.run_name.function_name + "/" + run.run_name.args] = time;
             }
     }
     void Finalize() override
@@ -352,11 +400,12 @@ public:
         const auto smooth = m_times.find("StarFrameSmooth"),
                    slept = m_times.find("StarFrameSmoothAfterSleep");
         if (smooth != m_times.end() && slept != m_times.end() && smooth->second > 0)
-            std::printf("StarFrameSmoothAfterSleep/1000 over StarFrameSmooth/1000: %.2fx\n",
+            std::printf("StarFrameSmoothAfterSleep/1000 over StarFrameSmooth/1000, median frames: "
+                        "%.2fx\n",
                         slept->second / smooth->second);
         if (smooth == m_times.end() || smooth->second <= 0)
             return;
-        static const char* const kKinds[] = {"the timing pause alone", "caches evicted",
+        static const char* const kKinds[] = {"nothing", "caches evicted",
                                              "page translations dropped", "other branches taught"};
         for (int kind = 0; kind < 4; ++kind) {
             const auto after =
