@@ -11,6 +11,10 @@
 #include <QTransform>
 #include <QWidget>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -57,6 +61,54 @@ inline void WriteBlock(std::uint32_t* to, std::ptrdiff_t deviceStride, int n, st
         std::fill_n(to, n, v);
 }
 
+// At 2, a run of 8 star pixels aligned to 8 is one whole cache line in each
+// of its two device rows. Brings such a run up to date and says whether it
+// changed: compared eight at a time, a run that changed is written whole,
+// each star pixel twice over, with stores that bypass the cache and so need
+// not read the line first (the server, not this program, reads it next).
+inline bool WriteRunOf2(const std::uint32_t* from, std::uint32_t* was, std::uint32_t* to,
+                        std::ptrdiff_t deviceStride)
+{
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4));
+    __m128i* const w = reinterpret_cast<__m128i*>(was);
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(a, _mm_loadu_si128(w)),
+                                       _mm_cmpeq_epi32(b, _mm_loadu_si128(w + 1)));
+    if (_mm_movemask_epi8(same) == 0xFFFF)
+        return false;
+    _mm_storeu_si128(w, a);
+    _mm_storeu_si128(w + 1, b);
+    const __m128i p0 = _mm_unpacklo_epi32(a, a), p1 = _mm_unpackhi_epi32(a, a);
+    const __m128i p2 = _mm_unpacklo_epi32(b, b), p3 = _mm_unpackhi_epi32(b, b);
+    for (int k = 0; k < 2; ++k, to += deviceStride) {
+        __m128i* const line = reinterpret_cast<__m128i*>(to);
+        _mm_stream_si128(line, p0);
+        _mm_stream_si128(line + 1, p1);
+        _mm_stream_si128(line + 2, p2);
+        _mm_stream_si128(line + 3, p3);
+    }
+    return true;
+#else
+    if (std::memcmp(from, was, sizeof(std::uint32_t) * kRun) == 0)
+        return false;
+    for (int i = 0; i < kRun; ++i) {
+        was[i] = from[i];
+        to[2 * i] = to[2 * i + 1] = to[deviceStride + 2 * i] = to[deviceStride + 2 * i + 1] =
+            from[i];
+    }
+    return true;
+#endif
+}
+
+// Makes the stores of WriteRunOf2 seen by the server.
+inline void FinishRunsOf2()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 // Squares of 8 x 8 star pixels note where blocks were written: at n = 2,
 // as many device pixels as a tile has at n = 1.
 constexpr int kSquareShift = 3;
@@ -74,6 +126,10 @@ struct BlockTarget
     int n;
     std::uint8_t* changed;
     std::ptrdiff_t squareColumns;
+    // Whether runs of 8 at 2 start on whole cache lines of the device
+    // pixels: the rows' start and length whole lines.
+    bool lines = n == 2 && (reinterpret_cast<std::uintptr_t>(device) & 63) == 0 &&
+                 (s.width * 2 * std::ptrdiff_t(sizeof(std::uint32_t))) % 64 == 0;
 
     // Brings the blocks of star pixels x0 to x1 - 1 of row y up to date.
     void WriteRow(int y, int x0, int x1) const
@@ -84,6 +140,12 @@ struct BlockTarget
         std::uint32_t* to = device + std::ptrdiff_t(y) * n * deviceStride;
         for (int x = x0; x < x1; x += kRun) {
             const int end = std::min(x + kRun, x1);
+            const bool run = end - x == kRun && (x & (kRun - 1)) == 0;
+            if (run && lines) {
+                if (WriteRunOf2(from + x, was + x, to + x * 2, deviceStride) && changed)
+                    changed[(y >> kSquareShift) * squareColumns + (x >> kSquareShift)] = 1;
+                continue;
+            }
             if (end - x == kRun &&
                 std::memcmp(from + x, was + x, sizeof(std::uint32_t) * kRun) == 0)
                 continue;
@@ -294,6 +356,8 @@ void CViewSurface::WriteStarPixels(const QRegion& stars, bool noteChanges)
                              m_nSquareColumns};
     // Banded as QRegion keeps them, each clipped to the surface.
     WriteBands(target, Bands(stars, QRect(0, 0, Width(), Height()), m_bandRects, m_bandStarts));
+    if (target.lines)
+        FinishRunsOf2();
 }
 
 QRegion CViewSurface::ChangedSquares()

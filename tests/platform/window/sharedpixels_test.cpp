@@ -160,6 +160,7 @@ TEST(SharedPixelsTest, OnAScaledScreenTheServerReadsEachStarPixelAsItsBlock)
 {
     const ScaledCase cases[] = {
         {2.0, 2, 2, QRect(3, 2, 9, 5)},   // logical pixels are star pixels
+        {2.0, 2, 2, QRect(8, 0, 33, 17)}, // runs of 8 on whole lines, and a part run
         {3.0, 3, 3, QRect(0, 0, 40, 30)}, // most of the surface
         {2.5, 2, 1, QRect(5, 3, 7, 4)},   // device pixels, off the blocks
     };
@@ -308,6 +309,88 @@ TEST(SharedPixelsTest, WhatQtShowsOfAScaledViewIsCopiedAgainWhenItChangesBack)
     EXPECT_TRUE(c.surface.WriteShared(c.everything, 2).contains(QPoint(20, 12)));
     const auto* device = static_cast<const std::uint32_t*>(c.surface.Shared()->Bits());
     EXPECT_EQ(device[24 * 320 + 40], was);
+}
+
+struct FollowCase
+{
+    // Logical width at 2: a whole number of cache lines a device row, or not.
+    int width;
+    // The region written each frame: the whole view, or squares of 8 x 8.
+    bool squares;
+};
+
+// Frame after frame, pixels lit, moved and put back anywhere in a run of 8
+// (its first, its last, all of it, the same pixel again): the server's
+// pixels are always the blocks of the star pixels, and what is copied holds
+// every star pixel that changed.
+TEST(SharedPixelsTest, OnAScaledScreenTheServersPixelsFollowTheStarPixelsFrameByFrame)
+{
+    const FollowCase cases[] = {{160, false}, {160, true}, {157, false}, {157, true}};
+    for (const FollowCase& c : cases) {
+        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.squares);
+        SharingServer server;
+        CDisplayServer::Replace(&server);
+        CViewSurface surface;
+        ASSERT_TRUE(surface.Resize(c.width, 40, 2.0));
+        ASSERT_NE(surface.Shared(), nullptr);
+        const int w = surface.Width(), h = surface.Height();
+        ASSERT_EQ(w, c.width);
+        DeviceContextState& s = surface.State();
+        std::vector<std::uint32_t> before(s.bits, s.bits + std::size_t(w) * h);
+        std::uint32_t seed = 12345;
+        for (int frame = 0; frame < 12; ++frame) {
+            SCOPED_TRACE(frame);
+            for (int k = 0; k < 40; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                const int x = int(seed >> 8) % w, y = int(seed >> 20) % h;
+                std::uint32_t& p = s.bits[y * s.stride + x];
+                switch (k % 4) {
+                case 0: // a run's first and last pixels
+                    s.bits[y * s.stride + (x & ~7)] = 0xFF000000u | seed;
+                    s.bits[y * s.stride + std::min(w - 1, (x | 7))] = 0xFF000000u | ~seed;
+                    break;
+                case 1: // back to black
+                    p = 0xFF000000u;
+                    break;
+                case 2: // all of a run
+                    for (int i = x & ~7; i < std::min(w, (x & ~7) + 8); ++i)
+                        s.bits[y * s.stride + i] = 0xFF000000u | std::uint32_t(frame << 8 | i);
+                    break;
+                default: // the same pixel twice in a frame
+                    p = 0xFFFFFFFFu;
+                    p = 0xFF000000u | std::uint32_t(k);
+                }
+            }
+            QRegion asked;
+            if (c.squares) {
+                for (int y = 0; y < h; y += 8)
+                    for (int x = 0; x < w; x += 8)
+                        asked |= QRect(x, y, 8, 8) & QRect(0, 0, w, h);
+            } else {
+                asked = QRegion(0, 0, w, h);
+            }
+            const QRegion copied = surface.WriteShared(asked, 2);
+            surface.Shared()->CopyTo(nullptr, copied, 2, QPoint());
+            surface.Shared()->WaitUntilRead();
+            const auto* device = static_cast<const std::uint32_t*>(surface.Shared()->Bits());
+            for (int y = 0; y < h * 2; ++y)
+                for (int x = 0; x < w * 2; ++x)
+                    ASSERT_EQ(device[y * w * 2 + x], s.bits[(y / 2) * s.stride + x / 2])
+                        << x << "," << y;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    if (before[y * w + x] != s.bits[y * s.stride + x]) {
+                        ASSERT_TRUE(copied.contains(QPoint(x, y))) << x << "," << y;
+                    }
+                }
+            }
+            for (int y = 0; y < h; ++y)
+                std::memcpy(&before[y * w], s.bits + y * s.stride, sizeof(std::uint32_t) * w);
+        }
+        EXPECT_EQ(server.last->writesWhileReading, 0u);
+        CDisplayServer::Replace(nullptr);
+    }
 }
 
 // Costs by which a whole copy is always the cheaper, and coarser cells
