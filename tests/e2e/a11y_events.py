@@ -4,7 +4,7 @@ screen reader hears them.
     a11y_events.py EVENT_TYPE... 
 
 Run under the system python3 with the session's environment. Prints "ready"
-once it listens, then one line per event: its type, the source's role,
+once it listens, then one line per event: its type and detail1, the source's role,
 name and value (where it has one), and for a menu the names of its items.
 Ends when its standard input closes, or
 after two minutes at the latest."""
@@ -21,7 +21,8 @@ def on_event(event):
     try:
         if source.getApplication().name != "Zelvi":
             return
-        record = {"type": event.type, "role": source.getRoleName(), "name": source.name}
+        record = {"type": event.type, "detail1": event.detail1, "role": source.getRoleName(),
+                  "name": source.name}
         try:
             record["value"] = source.queryValue().currentValue
         except NotImplementedError:

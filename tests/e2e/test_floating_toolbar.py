@@ -5,13 +5,12 @@ main window keeps the focus and its active title all the while. Dragged
 onto an edge of the main window, by its grip or its floating caption, it
 docks there; while it is dragged an outline shows where it will land."""
 
-import json
 import os
 import subprocess
 import time
 import unittest
 
-from zelvi_e2e import HERE, Session, pixels, wait_for
+from zelvi_e2e import HERE, AccessibleEvents, Session, pixels, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -458,26 +457,16 @@ class FloatingToolbar(unittest.TestCase):
             win, (fx, fy, fw, fh) = wait(s, lambda: self.frame_window(s), what="the frame again")
 
             # The caption's menu: announced as it opens, on its one item.
-            heard = os.path.join(s.tmp, "heard.jsonl")
-            listener = subprocess.Popen(["/usr/bin/python3",
-                                         os.path.join(HERE, "a11y_announcements.py"), heard],
-                                        env=s.env)
-            try:
+            with AccessibleEvents(s, ["window:create", "object:state-changed:showing",
+                                      "focus:"]) as listener:
                 def events():
-                    if not os.path.exists(heard):
-                        return []
-                    with open(heard) as f:
-                        return [json.loads(line) for line in f if line.endswith("\n")]
-                wait(s, lambda: events(), what="the listener ready")
+                    return list(listener.events)
                 s.click(fx + 20, fy + 8, button=3)
                 wait(s, lambda: any(e.get("role") == "popup menu" and e.get("detail1") == 1
                                     for e in events()), what="the menu announced")
                 wait(s, lambda: any(e["type"] == "focus:" and e.get("role") == "menu item" and
                                     e.get("name") == "Hide" for e in events()),
                      what="Hide announced (%s)" % (events(),))
-            finally:
-                listener.terminate()
-                listener.wait(timeout=10)
             menu = wait(s, lambda: (lambda p: p and ("menu item", "Hide") in p and p)(parts()),
                         what="the menu in the frame's tree")
             self.assertIn(("popup menu", ""), menu)
