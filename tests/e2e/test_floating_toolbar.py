@@ -58,8 +58,9 @@ class FloatingToolbar(unittest.TestCase):
         row = [rgb for _, _, rgb in pixels(shot, (x + 30, y - 10, 40, 1))]
         return max(set(row), key=row.count)
 
-    def drag(self, s, start, end, steps=5):
-        """A drag by hand: press, a few moves a moment apart, release."""
+    def drag(self, s, start, end, steps=5, look=None):
+        """A drag by hand: press, a few moves a moment apart, release; with
+        look, what look(s) says just before the button goes up."""
         s.move(*start)
         time.sleep(0.1)
         s.run("xdotool", "mousedown", "1")
@@ -68,7 +69,9 @@ class FloatingToolbar(unittest.TestCase):
         for i in range(1, steps + 1):
             s.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
             time.sleep(0.05)
+        seen = look(s) if look else None
         s.run("xdotool", "mouseup", "1")
+        return seen
 
     def pane(self, s):
         """The box of the area that holds the star windows."""
@@ -103,17 +106,8 @@ class FloatingToolbar(unittest.TestCase):
 
     def drag_looking(self, s, start, end, steps=6):
         """A drag by hand that looks at the outline just before the button goes up."""
-        s.move(*start)
-        time.sleep(0.1)
-        s.run("xdotool", "mousedown", "1")
-        time.sleep(0.1)
-        (x0, y0), (x1, y1) = start, end
-        for i in range(1, steps + 1):
-            s.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
-            time.sleep(0.05)
-        seen = wait(s, lambda: self.outline(s), timeout=10, what="the drag outline")
-        s.run("xdotool", "mouseup", "1")
-        return seen
+        return self.drag(s, start, end, steps, look=lambda s: wait(
+            s, lambda: self.outline(s), timeout=10, what="the drag outline"))
 
     def view_menu_check(self, s):
         """Whether View > Toolbar II carries its check mark (the menu opened and closed)."""
