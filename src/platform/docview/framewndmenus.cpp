@@ -7,6 +7,7 @@
 
 #include "platform/docview/controlbar.h"
 #include "platform/docview/menubarstyle.h"
+#include "platform/docview/menuitem.h"
 #include "platform/resources/resources.h"
 #include "platform/window/actioncmdui.h"
 
@@ -131,20 +132,7 @@ const std::vector<QMenu*>& CFrameWnd::GetMenuPopups(UINT nIDMenu)
             break;
         case MenuItemDef::Command:
             if (parent) {
-                // The text after the tab is the item's key: the action
-                // carries it, so the menu shows it in its column and a
-                // screen reader reads it as the key rather than as part
-                // of the name. The accelerator table, not the menu, makes
-                // it work: the action's own shortcut is in force only while
-                // the menu bar has the keyboard.
-                const QString text = QString::fromUtf8(item.text);
-                const qsizetype tab = text.indexOf(u'\t');
-                QAction* action = parent->addAction(text.left(tab));
-                if (tab >= 0) {
-                    action->setShortcut(
-                        QKeySequence(text.mid(tab + 1), QKeySequence::PortableText));
-                    action->setShortcutContext(Qt::WidgetShortcut);
-                }
+                QAction* action = AfxAddMenuItem(parent, QString::fromUtf8(item.text));
                 const UINT id = item.id;
                 action->setData(id);
                 QObject::connect(action, &QAction::triggered, ConnectionContext(),

@@ -2,6 +2,7 @@
 
 #include "platform/core/windefs.h"
 #include "platform/docview/mdiclient.h"
+#include "platform/docview/menuitem.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -45,16 +46,7 @@ void CMDISystemMenu::Build()
     m_pMenu = menu;
     const QPointer<QMdiSubWindow> window(sub);
     const auto add = [menu](const char* text, UINT prompt) {
-        // The key after the tab is the action's, so that a screen reader reads
-        // it as the key and not as part of the name; it is in force only while
-        // the menu has the keyboard: the frame's own keys make it work.
-        const QString all = QString::fromUtf8(text);
-        const qsizetype tab = all.indexOf(u'\t');
-        QAction* action = menu->addAction(all.left(tab));
-        if (tab >= 0) {
-            action->setShortcut(QKeySequence(all.mid(tab + 1), QKeySequence::PortableText));
-            action->setShortcutContext(Qt::WidgetShortcut);
-        }
+        QAction* action = AfxAddMenuItem(menu, QString::fromUtf8(text));
         action->setProperty(kPromptProperty, prompt);
         return action;
     };
