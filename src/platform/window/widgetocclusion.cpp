@@ -4,7 +4,66 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace {
+
+// What the children of one parent cover, bottom first, as read once for a
+// snapshot: a child that covers nothing (hidden, a window of its own, no
+// widget) has an empty rectangle and no mask.
+struct Sibling
+{
+    const QObject* object;
+    QRect rect;
+    QRegion mask; // in the parent's coordinates, when the child has one
+};
+struct Level
+{
+    const QWidget* parent;
+    std::vector<Sibling> children;
+};
+
+// Parents with this many children or more are read once per snapshot: a
+// view looks at the siblings above it at every paint.
+constexpr int kSnapshotChildren = 8;
+
+int g_nSnapshotDepth = 0;
+// The levels read in this snapshot are the first g_nLevels; the others keep
+// their storage for the next snapshot, so that a pass allocates nothing.
+std::size_t g_nLevels = 0;
+std::vector<Level>& SnapshotLevels()
+{
+    static std::vector<Level> levels;
+    return levels;
+}
+
+const Level* SnapshotOf(const QWidget* parent)
+{
+    if (g_nSnapshotDepth == 0 || parent->children().size() < kSnapshotChildren)
+        return nullptr;
+    std::vector<Level>& levels = SnapshotLevels();
+    for (std::size_t i = 0; i < g_nLevels; ++i)
+        if (levels[i].parent == parent)
+            return &levels[i];
+    if (g_nLevels == levels.size())
+        levels.emplace_back();
+    Level& level = levels[g_nLevels++];
+    level.parent = parent;
+    level.children.clear();
+    for (const QObject* o : parent->children()) {
+        Sibling s{o, QRect(), QRegion()};
+        const auto* w = qobject_cast<const QWidget*>(o);
+        if (w && !w->isWindow() && w->isVisible()) {
+            const QRegion mask = w->mask();
+            if (mask.isEmpty())
+                s.rect = w->geometry();
+            else
+                s.mask = mask.translated(w->pos());
+        }
+        level.children.push_back(std::move(s));
+    }
+    return &level;
+}
 
 // Calls cover(rect) for every rectangle that a widget stacked above child
 // in its parent covers, in the parent's coordinates (a window's mask, its
@@ -12,6 +71,24 @@ namespace {
 template <class Cover> void ForEachCoverAbove(const QWidget* child, Cover&& cover)
 {
     const QWidget* parent = child->parentWidget();
+    if (const Level* level = SnapshotOf(parent)) {
+        bool above = false;
+        for (const Sibling& s : level->children) {
+            if (!above) {
+                above = s.object == child;
+                continue;
+            }
+            if (!s.rect.isEmpty()) {
+                if (!cover(s.rect))
+                    return;
+                continue;
+            }
+            for (const QRect& m : s.mask)
+                if (!cover(m))
+                    return;
+        }
+        return;
+    }
     bool above = false;
     for (const QObject* o : parent->children()) {
         if (o == child) {
@@ -49,6 +126,17 @@ void Walk(const QWidget* widget, COcclusion& occlusion)
 }
 
 } // namespace
+
+CWidgetSnapshot::CWidgetSnapshot()
+{
+    ++g_nSnapshotDepth;
+}
+
+CWidgetSnapshot::~CWidgetSnapshot()
+{
+    if (--g_nSnapshotDepth == 0)
+        g_nLevels = 0;
+}
 
 bool IsHiddenByWidgetsAbove(const QWidget* widget)
 {

@@ -6,6 +6,18 @@
 class QRegion;
 class QWidget;
 
+// While one lives, what the children of a parent with many cover is read
+// once and kept: for a pass of paints, in which no widget moves, so that
+// each view does not read all its siblings again.
+class CWidgetSnapshot
+{
+public:
+    CWidgetSnapshot();
+    ~CWidgetSnapshot();
+    CWidgetSnapshot(const CWidgetSnapshot&) = delete;
+    CWidgetSnapshot& operator=(const CWidgetSnapshot&) = delete;
+};
+
 // Whether the widgets stacked above hide all of widget.
 bool IsHiddenByWidgetsAbove(const QWidget* widget);
 // What of widget they leave to see, in widget's coordinates.
