@@ -10,11 +10,11 @@ namespace {
 
 // What the children of one parent cover, bottom first, as read once for a
 // snapshot: a child that covers nothing (hidden, a window of its own, no
-// widget) has an empty rectangle and no mask.
+// widget) has empty bounds and no mask.
 struct Sibling
 {
     const QObject* object;
-    QRect rect;
+    QRect bounds; // of what it covers, in the parent's coordinates
     QRegion mask; // in the parent's coordinates, when the child has one
 };
 struct Level
@@ -55,10 +55,12 @@ const Level* SnapshotOf(const QWidget* parent)
         const auto* w = qobject_cast<const QWidget*>(o);
         if (w && !w->isWindow() && w->isVisible()) {
             const QRegion mask = w->mask();
-            if (mask.isEmpty())
-                s.rect = w->geometry();
-            else
+            if (mask.isEmpty()) {
+                s.bounds = w->geometry();
+            } else {
                 s.mask = mask.translated(w->pos());
+                s.bounds = s.mask.boundingRect();
+            }
         }
         level.children.push_back(std::move(s));
     }
@@ -72,14 +74,23 @@ template <class Cover> void ForEachCoverAbove(const QWidget* child, Cover&& cove
 {
     const QWidget* parent = child->parentWidget();
     if (const Level* level = SnapshotOf(parent)) {
-        bool above = false;
-        for (const Sibling& s : level->children) {
-            if (!above) {
-                above = s.object == child;
+        const auto& children = level->children;
+        std::size_t i = 0;
+        while (i < children.size() && children[i].object != child)
+            ++i;
+        if (i == children.size())
+            return;
+        // Only what meets the child can cover it: the others are passed by
+        // here, with plain comparisons, as most of a tiled area's are.
+        const QRect own = child->geometry();
+        const int left = own.left(), top = own.top(), right = own.right(), bottom = own.bottom();
+        for (++i; i < children.size(); ++i) {
+            const Sibling& s = children[i];
+            const QRect& b = s.bounds;
+            if (b.left() > right || b.right() < left || b.top() > bottom || b.bottom() < top)
                 continue;
-            }
-            if (!s.rect.isEmpty()) {
-                if (!cover(s.rect))
+            if (s.mask.isEmpty()) {
+                if (!cover(s.bounds))
                     return;
                 continue;
             }
