@@ -10,6 +10,7 @@
 #include "platform/window/sharedpixels.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class CShmPixmap : public CSharedPixels
 {
@@ -39,7 +40,7 @@ private:
     unsigned long m_nPixmap = 0;
     void* m_pGC = nullptr;
     int m_nWidth = 0, m_nHeight = 0;
-    // A request sent after the last copy, whose reply says the copy is done.
-    unsigned int m_nReadSequence = 0;
+    // The batch of copies of the last copy, whose fence says it is done.
+    std::uint64_t m_nBatch = 0;
     bool m_bReading = false;
 };
