@@ -12,8 +12,9 @@ reads, over SECONDS, the CPU time of the program and of the display server
 (DISPLAY_SERVER_PID), the program's wake-ups (context switches of its main
 thread) and each view's steps (the zelvi.view.timing debug messages), and at
 the end it fits the cost of one more window. With ZELVI_PERF_DIR set, each
-count is then recorded for as long again with `perf record -g` into
-ZELVI_PERF_DIR/windows-COUNT.data. The figures are reports: nothing here
+count is then recorded for as long again with `perf record` into
+ZELVI_PERF_DIR/windows-COUNT.data (call graphs by frame pointers, or as
+ZELVI_PERF_CALL_GRAPH says, e.g. dwarf). The figures are reports: nothing here
 fails on a slow machine.
 """
 
@@ -153,7 +154,8 @@ def main():
             sys.stdout.flush()
             perf_dir = os.environ.get("ZELVI_PERF_DIR")
             if perf_dir and shutil.which("perf"):
-                run("perf", "record", "-q", "-g", "-F", "2000", "-p", str(app.pid), "-o",
+                graph = os.environ.get("ZELVI_PERF_CALL_GRAPH", "fp")
+                run("perf", "record", "-q", "--call-graph", graph, "-F", "1000", "-p", str(app.pid), "-o",
                     os.path.join(perf_dir, "windows-%d.data" % count), "--", "sleep", str(seconds))
     finally:
         app.terminate()

@@ -125,10 +125,12 @@ void CViewPresenter::RequestFrame(CPresentable* view)
     QWidget* w = view->GetPresentWidget();
     if (!w)
         return;
-    if (CViewPresenter* p = For(w))
+    if (CViewPresenter* p = For(w)) {
         p->Request(view);
-    else
-        CSurfaceCopier::Get().Copy(view, nullptr);
+        return;
+    }
+    CSurfaceCopier::Get().Copy(view, nullptr);
+    CDisplayServer::Get().CopiesMade();
 }
 
 void CViewPresenter::Request(CPresentable* view)
@@ -377,4 +379,5 @@ void CViewPresenter::CopyNow()
     // A view may leave while another is shown; walk by index.
     for (std::size_t i = 0; i < m_views.size(); ++i)
         copier.Copy(m_views[i].view, &m_views[i].staleInStore);
+    CDisplayServer::Get().CopiesMade();
 }

@@ -21,6 +21,9 @@ struct Level
 {
     const QWidget* parent;
     std::vector<Sibling> children;
+    // Where the last child looked for was: views paint in the order their
+    // windows were made, which is mostly their stacking order too.
+    std::size_t next = 0;
 };
 
 // Parents with this many children or more are read once per snapshot: a
@@ -37,7 +40,7 @@ std::vector<Level>& SnapshotLevels()
     return levels;
 }
 
-const Level* SnapshotOf(const QWidget* parent)
+Level* SnapshotOf(const QWidget* parent)
 {
     if (g_nSnapshotDepth == 0 || parent->children().size() < kSnapshotChildren)
         return nullptr;
@@ -50,6 +53,7 @@ const Level* SnapshotOf(const QWidget* parent)
     Level& level = levels[g_nLevels++];
     level.parent = parent;
     level.children.clear();
+    level.next = 0;
     for (const QObject* o : parent->children()) {
         Sibling s{o, QRect(), QRegion()};
         const auto* w = qobject_cast<const QWidget*>(o);
@@ -73,13 +77,15 @@ const Level* SnapshotOf(const QWidget* parent)
 template <class Cover> void ForEachCoverAbove(const QWidget* child, Cover&& cover)
 {
     const QWidget* parent = child->parentWidget();
-    if (const Level* level = SnapshotOf(parent)) {
+    if (Level* level = SnapshotOf(parent)) {
         const auto& children = level->children;
-        std::size_t i = 0;
-        while (i < children.size() && children[i].object != child)
-            ++i;
-        if (i == children.size())
+        const std::size_t n = children.size();
+        std::size_t i = level->next < n ? level->next : 0, looked = 0;
+        for (; looked < n && children[i].object != child; ++looked)
+            i = i + 1 < n ? i + 1 : 0;
+        if (looked == n)
             return;
+        level->next = i + 1;
         // Only what meets the child can cover it: the others are passed by
         // here, with plain comparisons, as most of a tiled area's are.
         const QRect own = child->geometry();

@@ -59,13 +59,12 @@ bool g_bAttachFailed = false;
 // The copies of all pixmaps since the last fence, and the fence: a request
 // sent after them whose reply says the server has done every copy before it
 // (it answers in order). The copies of one frame, one per view, are sent
-// together behind one fence and one flush, at the end of the turn of the
-// event loop that made them, or when a paint must wait for them first.
+// together behind one fence and one flush once all are made, or when a
+// paint must wait for them first.
 struct Fence
 {
     std::uint64_t open = 1;   // the batch copies join now
     bool openHasCopies = false;
-    bool sendPosted = false;
     std::uint64_t asked = 0;  // the batch the fence out is for; 0: none out
     unsigned int sequence = 0;
     std::uint64_t read = 0;   // every batch up to this one is read
@@ -252,17 +251,12 @@ bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region, int unit,
     m_nBatch = g_fence.open;
     m_bReading = true;
     g_fence.openHasCopies = true;
-    if (!g_fence.sendPosted) {
-        g_fence.sendPosted = true;
-        QMetaObject::invokeMethod(
-            qGuiApp,
-            [] {
-                g_fence.sendPosted = false;
-                SendFence();
-            },
-            Qt::QueuedConnection);
-    }
     return true;
+}
+
+void CShmPixmap::SendCopies()
+{
+    SendFence();
 }
 
 void CShmPixmap::WaitUntilRead()

@@ -32,6 +32,9 @@ public:
     bool CopyTo(const QWidget* widget, const QRegion& region, int unit,
                 const QPoint& origin) override;
     void WaitUntilRead() override;
+    // Sends the copies made since the last call on together, behind one
+    // request whose answer says the server has read them all.
+    static void SendCopies();
 
 private:
     void* m_pBits = nullptr;
