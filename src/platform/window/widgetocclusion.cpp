@@ -2,8 +2,12 @@
 
 #include "platform/window/occlusion.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -13,9 +17,12 @@ namespace {
 // widget) has empty bounds and no mask.
 struct Sibling
 {
-    const QObject* object;
-    QRect bounds; // of what it covers, in the parent's coordinates
-    QRegion mask; // in the parent's coordinates, when the child has one
+    const QObject* object; // compared, never used: it may be gone
+    QRect bounds;          // of what it covers, in the parent's coordinates
+    QRegion mask;          // in the parent's coordinates, when the child has one
+    // The siblings above that meet this child, once it was looked for.
+    std::vector<std::uint32_t> meets;
+    bool meetsKnown = false;
 };
 struct Level
 {
@@ -26,14 +33,57 @@ struct Level
     std::size_t next = 0;
 };
 
-// Parents with this many children or more are read once per snapshot: a
-// view looks at the siblings above it at every paint.
+// Parents with this many children or more are read once and kept while no
+// widget moves, comes, goes, changes its stacking or its visibility: a view
+// looks at the siblings above it at every paint.
 constexpr int kSnapshotChildren = 8;
 
+// Counts every change of where widgets are and what they cover.
+class LayoutChanges : public QObject
+{
+public:
+    static LayoutChanges& Get()
+    {
+        static QPointer<LayoutChanges> changes;
+        if (!changes) {
+            changes = new LayoutChanges;
+            changes->setParent(QCoreApplication::instance());
+            if (QCoreApplication* app = QCoreApplication::instance())
+                app->installEventFilter(changes);
+        }
+        return *changes;
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::ZOrderChange:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::ParentChange:
+        case QEvent::WindowStateChange:
+        case QEvent::StyleChange:
+            ++count;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    std::uint64_t count = 1;
+};
+
 int g_nSnapshotDepth = 0;
-// The levels read in this snapshot are the first g_nLevels; the others keep
-// their storage for the next snapshot, so that a pass allocates nothing.
+// The levels read are the first g_nLevels, as of g_nReadAt changes; the
+// others keep their storage for the next reading, so that a pass allocates
+// nothing.
 std::size_t g_nLevels = 0;
+std::uint64_t g_nReadAt = 0;
 std::vector<Level>& SnapshotLevels()
 {
     static std::vector<Level> levels;
@@ -44,6 +94,11 @@ Level* SnapshotOf(const QWidget* parent)
 {
     if (g_nSnapshotDepth == 0 || parent->children().size() < kSnapshotChildren)
         return nullptr;
+    const std::uint64_t changes = LayoutChanges::Get().count;
+    if (changes != g_nReadAt) {
+        g_nReadAt = changes;
+        g_nLevels = 0;
+    }
     std::vector<Level>& levels = SnapshotLevels();
     for (std::size_t i = 0; i < g_nLevels; ++i)
         if (levels[i].parent == parent)
@@ -52,11 +107,17 @@ Level* SnapshotOf(const QWidget* parent)
         levels.emplace_back();
     Level& level = levels[g_nLevels++];
     level.parent = parent;
-    level.children.clear();
     level.next = 0;
-    for (const QObject* o : parent->children()) {
-        Sibling s{o, QRect(), QRegion()};
-        const auto* w = qobject_cast<const QWidget*>(o);
+    const QObjectList& children = parent->children();
+    level.children.resize(std::size_t(children.size()));
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        Sibling& s = level.children[std::size_t(i)];
+        s.object = children[i];
+        s.bounds = QRect();
+        s.mask = QRegion();
+        s.meets.clear();
+        s.meetsKnown = false;
+        const auto* w = qobject_cast<const QWidget*>(children[i]);
         if (w && !w->isWindow() && w->isVisible()) {
             const QRegion mask = w->mask();
             if (mask.isEmpty()) {
@@ -66,9 +127,14 @@ Level* SnapshotOf(const QWidget* parent)
                 s.bounds = s.mask.boundingRect();
             }
         }
-        level.children.push_back(std::move(s));
     }
     return &level;
+}
+
+bool Meet(const QRect& a, const QRect& b)
+{
+    return !a.isEmpty() && !b.isEmpty() && a.left() <= b.right() && b.left() <= a.right() &&
+           a.top() <= b.bottom() && b.top() <= a.bottom();
 }
 
 // Calls cover(rect) for every rectangle that a widget stacked above child
@@ -78,7 +144,7 @@ template <class Cover> void ForEachCoverAbove(const QWidget* child, Cover&& cove
 {
     const QWidget* parent = child->parentWidget();
     if (Level* level = SnapshotOf(parent)) {
-        const auto& children = level->children;
+        auto& children = level->children;
         const std::size_t n = children.size();
         std::size_t i = level->next < n ? level->next : 0, looked = 0;
         for (; looked < n && children[i].object != child; ++looked)
@@ -86,15 +152,17 @@ template <class Cover> void ForEachCoverAbove(const QWidget* child, Cover&& cove
         if (looked == n)
             return;
         level->next = i + 1;
-        // Only what meets the child can cover it: the others are passed by
-        // here, with plain comparisons, as most of a tiled area's are.
-        const QRect own = child->geometry();
-        const int left = own.left(), top = own.top(), right = own.right(), bottom = own.bottom();
-        for (++i; i < children.size(); ++i) {
-            const Sibling& s = children[i];
-            const QRect& b = s.bounds;
-            if (b.left() > right || b.right() < left || b.top() > bottom || b.bottom() < top)
-                continue;
+        // Only what meets the child can cover it: in a tiled area, few.
+        Sibling& own = children[i];
+        if (!own.meetsKnown) {
+            own.meetsKnown = true;
+            const QRect at = child->geometry();
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (Meet(children[j].bounds, at))
+                    own.meets.push_back(std::uint32_t(j));
+        }
+        for (const std::uint32_t j : own.meets) {
+            const Sibling& s = children[j];
             if (s.mask.isEmpty()) {
                 if (!cover(s.bounds))
                     return;
@@ -151,8 +219,7 @@ CWidgetSnapshot::CWidgetSnapshot()
 
 CWidgetSnapshot::~CWidgetSnapshot()
 {
-    if (--g_nSnapshotDepth == 0)
-        g_nLevels = 0;
+    --g_nSnapshotDepth;
 }
 
 bool IsHiddenByWidgetsAbove(const QWidget* widget)

@@ -7,8 +7,9 @@ class QRegion;
 class QWidget;
 
 // While one lives, what the children of a parent with many cover is read
-// once and kept: for a pass of paints, in which no widget moves, so that
-// each view does not read all its siblings again.
+// once and kept until a widget moves, comes, goes or changes its stacking or
+// visibility: for passes of paints, so that each view does not read all its
+// siblings again at every paint.
 class CWidgetSnapshot
 {
 public:

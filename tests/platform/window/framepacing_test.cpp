@@ -183,31 +183,34 @@ TEST_F(PresentationTest, ViewsTickedTogetherPaintInOnePassAndAreCopiedTogether)
     QMdiSubWindow* coverSub = area.addSubWindow(cover);
     area.show();
     area.tileSubWindows();
-    CZelviView* covered = views[5];
-    coverSub->setGeometry(covered->GetSafeWidget()->parentWidget()->geometry().adjusted(-4, -4, 4, 4));
-    coverSub->raise();
-    ASSERT_TRUE(WaitUntil([&] {
-        return std::none_of(views.begin(), views.end(), [&](CZelviView* v) {
-            return v != covered && v->HasPendingPaint();
-        });
-    }));
-    ASSERT_FALSE(CViewPresenter::CanBeSeen(covered));
-    // Long enough since the last copy for the next frame to be due.
-    QElapsedTimer idle;
-    idle.start();
-    ASSERT_TRUE(WaitUntil([&] { return idle.elapsed() > 40; }));
+    // Under the sibling, then moved out from under it as another goes under.
+    for (CZelviView* covered : {views[5], views[8]}) {
+        coverSub->setGeometry(
+            covered->GetSafeWidget()->parentWidget()->geometry().adjusted(-4, -4, 4, 4));
+        coverSub->raise();
+        ASSERT_TRUE(WaitUntil([&] {
+            return std::none_of(views.begin(), views.end(), [&](CZelviView* v) {
+                return v != covered && v->HasPendingPaint();
+            });
+        }));
+        ASSERT_FALSE(CViewPresenter::CanBeSeen(covered));
+        // Long enough since the last copy for the next frame to be due.
+        QElapsedTimer idle;
+        idle.start();
+        ASSERT_TRUE(WaitUntil([&] { return idle.elapsed() > 40; }));
 
-    std::vector<FrameCounts> before;
-    for (CZelviView* v : views)
-        before.push_back(Frames(v));
-    for (CZelviView* v : views)
-        v->SendMessage(WM_TIMER, STAR_TIMER_ID);
-    // The paint requests posted for the ticks, and nothing else.
-    QCoreApplication::sendPostedEvents(nullptr, CView::PaintRequestEvent());
-    for (std::size_t i = 0; i < views.size(); ++i) {
-        const bool seen = views[i] != covered;
-        EXPECT_EQ(Frames(views[i]).paints, before[i].paints + (seen ? 1 : 0)) << "view " << i;
-        EXPECT_EQ(Frames(views[i]).presents, before[i].presents + (seen ? 1 : 0)) << "view " << i;
+        std::vector<FrameCounts> before;
+        for (CZelviView* v : views)
+            before.push_back(Frames(v));
+        for (CZelviView* v : views)
+            v->SendMessage(WM_TIMER, STAR_TIMER_ID);
+        // The paint requests posted for the ticks, and nothing else.
+        QCoreApplication::sendPostedEvents(nullptr, CView::PaintRequestEvent());
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            const unsigned long more = views[i] != covered ? 1 : 0;
+            EXPECT_EQ(Frames(views[i]).paints, before[i].paints + more) << "view " << i;
+            EXPECT_EQ(Frames(views[i]).presents, before[i].presents + more) << "view " << i;
+        }
     }
     for (CZelviView* v : views)
         v->DestroyWindow();
