@@ -63,11 +63,11 @@ bool g_bAttachFailed = false;
 // paint must wait for them first.
 struct Fence
 {
-    std::uint64_t open = 1;   // the batch copies join now
+    std::uint64_t open = 1; // the batch copies join now
     bool openHasCopies = false;
-    std::uint64_t asked = 0;  // the batch the fence out is for; 0: none out
+    std::uint64_t asked = 0; // the batch the fence out is for; 0: none out
     unsigned int sequence = 0;
-    std::uint64_t read = 0;   // every batch up to this one is read
+    std::uint64_t read = 0; // every batch up to this one is read
 };
 Fence g_fence;
 
@@ -98,7 +98,8 @@ void WaitForBatch(std::uint64_t batch)
     xcb_connection_t* c = XcbConnection();
     if (!c || !g_fence.asked)
         return;
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{g_fence.sequence}, nullptr));
+    std::free(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{g_fence.sequence}, nullptr));
     g_fence.read = g_fence.asked;
     g_fence.asked = 0;
 }
