@@ -129,7 +129,9 @@ void CViewPresenter::RequestFrame(CPresentable* view)
         p->Request(view);
         return;
     }
-    CSurfaceCopier::Get().Copy(view, nullptr);
+    CSurfaceCopier& copier = CSurfaceCopier::Get();
+    copier.NewFrame();
+    copier.Copy(view, nullptr);
     CDisplayServer::Get().CopiesMade();
 }
 
@@ -376,6 +378,7 @@ void CViewPresenter::CopyNow()
 {
     m_sinceCopy.start();
     CSurfaceCopier& copier = CSurfaceCopier::Get();
+    copier.NewFrame();
     // A view may leave while another is shown; walk by index.
     for (std::size_t i = 0; i < m_views.size(); ++i)
         copier.Copy(m_views[i].view, &m_views[i].staleInStore);

@@ -4,7 +4,9 @@
 // the window's backing store, as the platform shows it.
 #include "view/viewtestsupport.h"
 
+#include "platform/window/copycosts.h"
 #include "platform/window/qtdisplayserver.h"
+#include "platform/window/surfacecopier.h"
 #include "platform/window/viewpresenter.h"
 #include "support/coveredbysibling.h"
 #include "view/zelviview.h"
@@ -151,20 +153,36 @@ TEST_F(PresentationTest, CoveredViewIsNotPaintedAndIsPaintedAgainWhenUncovered)
 }
 
 // A server whose update requests are only short timers: a frame that is
-// due is copied as soon as it is asked for.
+// due is copied as soon as it is asked for. It counts the round trips.
 class CopyWhenDueServer : public CQtDisplayServer
 {
 public:
     bool CopiesWhenDue() const override { return true; }
+    bool WaitForServer() override
+    {
+        ++waits;
+        return true;
+    }
+    unsigned long waits = 0;
+};
+
+// Costs that would time every copy.
+class TimeEveryCopy : public CCopyCosts
+{
+public:
+    bool MeasureCopy(bool) const override { return true; }
 };
 
 TEST_F(PresentationTest, ViewsTickedTogetherPaintInOnePassAndAreCopiedTogether)
 {
     // Twelve views tiled in one area, one of them under a sibling window:
     // a tick of all paints the others in one pass, and their window is
-    // asked for one frame, which, being due, copies every one of them.
+    // asked for one frame, which, being due, copies every one of them and
+    // times one copy at most.
     CopyWhenDueServer server;
     CDisplayServer::Replace(&server);
+    TimeEveryCopy costs;
+    CSurfaceCopier::Get().SetCosts(&costs);
     QMdiArea area;
     area.resize(800, 600);
     std::vector<CZelviView*> views;
@@ -202,6 +220,7 @@ TEST_F(PresentationTest, ViewsTickedTogetherPaintInOnePassAndAreCopiedTogether)
         std::vector<FrameCounts> before;
         for (CZelviView* v : views)
             before.push_back(Frames(v));
+        const unsigned long waits = server.waits;
         for (CZelviView* v : views)
             v->SendMessage(WM_TIMER, STAR_TIMER_ID);
         // The paint requests posted for the ticks, and nothing else.
@@ -211,9 +230,11 @@ TEST_F(PresentationTest, ViewsTickedTogetherPaintInOnePassAndAreCopiedTogether)
             EXPECT_EQ(Frames(views[i]).paints, before[i].paints + more) << "view " << i;
             EXPECT_EQ(Frames(views[i]).presents, before[i].presents + more) << "view " << i;
         }
+        EXPECT_LE(server.waits - waits, 2u) << "one copy timed, before and after";
     }
     for (CZelviView* v : views)
         v->DestroyWindow();
+    CSurfaceCopier::Get().SetCosts(nullptr);
     CDisplayServer::Replace(nullptr);
 }
 
