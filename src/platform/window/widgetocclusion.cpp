@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -222,16 +223,60 @@ CWidgetSnapshot::~CWidgetSnapshot()
     --g_nSnapshotDepth;
 }
 
+namespace {
+
+// The answers found during snapshots, for as long as nothing changes.
+struct Answers
+{
+    std::uint64_t at = 0;
+    std::unordered_map<const QWidget*, bool> hidden;
+    std::unordered_map<const QWidget*, QRegion> visible;
+};
+
+// Null outside a snapshot.
+Answers* CurrentAnswers()
+{
+    if (g_nSnapshotDepth == 0)
+        return nullptr;
+    static Answers answers;
+    const std::uint64_t changes = LayoutChanges::Get().count;
+    if (answers.at != changes) {
+        answers.at = changes;
+        answers.hidden.clear();
+        answers.visible.clear();
+    }
+    return &answers;
+}
+
+} // namespace
+
 bool IsHiddenByWidgetsAbove(const QWidget* widget)
 {
+    Answers* answers = CurrentAnswers();
+    if (answers) {
+        const auto it = answers->hidden.find(widget);
+        if (it != answers->hidden.end())
+            return it->second;
+    }
     COcclusion occlusion(widget->size(), COcclusion::Want::Hidden);
     Walk(widget, occlusion);
-    return occlusion.Hidden();
+    const bool hidden = occlusion.Hidden();
+    if (answers)
+        answers->hidden.emplace(widget, hidden);
+    return hidden;
 }
 
 QRegion VisibleRegionOf(const QWidget* widget)
 {
+    Answers* answers = CurrentAnswers();
+    if (answers) {
+        const auto it = answers->visible.find(widget);
+        if (it != answers->visible.end())
+            return it->second;
+    }
     COcclusion occlusion(widget->size(), COcclusion::Want::Region);
     Walk(widget, occlusion);
+    if (answers)
+        answers->visible.emplace(widget, occlusion.Visible());
     return occlusion.Visible();
 }

@@ -6,10 +6,10 @@
 class QRegion;
 class QWidget;
 
-// While one lives, what the children of a parent with many cover is read
-// once and kept until a widget moves, comes, goes or changes its stacking or
-// visibility: for passes of paints, so that each view does not read all its
-// siblings again at every paint.
+// While one lives, what the children of a parent with many cover, and the
+// answers below, are found once and kept until a widget moves, comes, goes
+// or changes its stacking or visibility: for passes of paints, so that each
+// view does not look at all its siblings again at every paint.
 class CWidgetSnapshot
 {
 public:
