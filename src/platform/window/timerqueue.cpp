@@ -1,7 +1,5 @@
 #include "platform/window/timerqueue.h"
 
-#include "platform/window/wnd.h"
-
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimerEvent>
@@ -56,13 +54,13 @@ CTimerQueue::Group* CTimerQueue::GroupFor(UINT period, std::int64_t firstDue)
     return m_groups.back().get();
 }
 
-int CTimerQueue::Add(CWnd* wnd, UINT_PTR id, UINT period)
+int CTimerQueue::Add(Target* target, UINT_PTR id, UINT period)
 {
     period = std::max<UINT>(period, 1);
     Group* group = GroupFor(period, Now() + std::int64_t(period) * kMillisecond);
     if (++m_nLastHandle <= 0)
         m_nLastHandle = 1;
-    group->members.push_back({wnd, id, m_nLastHandle});
+    group->members.push_back({target, id, m_nLastHandle});
     return m_nLastHandle;
 }
 
@@ -76,7 +74,7 @@ void CTimerQueue::Remove(int handle)
             continue;
         if (m_nServing) {
             // The tick being served must not reach it; the entry goes after.
-            it->wnd = nullptr;
+            it->target = nullptr;
             it->handle = 0;
             m_bStopped = true;
             return;
@@ -112,8 +110,8 @@ void CTimerQueue::Serve(Group& group)
     const std::size_t count = group.members.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Member m = group.members[i];
-        if (m.wnd)
-            m.wnd->SendMessage(WM_TIMER, m.id, 0);
+        if (m.target)
+            m.target->OnTimerTick(m.id);
     }
     if (--m_nServing == 0 && m_bStopped)
         Compact();
@@ -124,7 +122,7 @@ void CTimerQueue::Compact()
     m_bStopped = false;
     for (auto& g : m_groups)
         g->members.erase(std::remove_if(g->members.begin(), g->members.end(),
-                                        [](const Member& m) { return !m.wnd; }),
+                                        [](const Member& m) { return !m.target; }),
                          g->members.end());
     m_groups.erase(std::remove_if(m_groups.begin(), m_groups.end(),
                                   [](const auto& g) { return g->members.empty(); }),

@@ -15,16 +15,24 @@
 #include <memory>
 #include <vector>
 
-class CWnd;
-
 class CTimerQueue : public QObject
 {
 public:
+    // What a timer's ticks reach: a window, which sends itself WM_TIMER.
+    class Target
+    {
+    public:
+        virtual void OnTimerTick(UINT_PTR id) = 0;
+
+    protected:
+        ~Target() = default;
+    };
+
     static CTimerQueue& Get();
 
-    // Starts a timer with the period in milliseconds (at least 1) that sends
-    // WM_TIMER with the id to the window; returns its handle, never 0.
-    int Add(CWnd* wnd, UINT_PTR id, UINT period);
+    // Starts a timer with the period in milliseconds (at least 1) whose
+    // ticks reach the target with the id; returns its handle, never 0.
+    int Add(Target* target, UINT_PTR id, UINT period);
     // Stops the timer of the handle at once; an unknown handle is ignored.
     void Remove(int handle);
 
@@ -39,7 +47,7 @@ protected:
 private:
     struct Member
     {
-        CWnd* wnd; // null once stopped during a tick
+        Target* target; // null once stopped during a tick
         UINT_PTR id;
         int handle;
     };

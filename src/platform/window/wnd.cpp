@@ -1,7 +1,6 @@
 #include "platform/window/wnd.h"
 
 #include "platform/gdi/dc.h"
-#include "platform/window/timerqueue.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -277,7 +276,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*)
 int CWnd::StartTimer(UINT_PTR nIDEvent, UINT period)
 {
     const UINT effective = m_bTimersMerged ? std::max<UINT>(period, kMergedTimerPeriod) : period;
-    return CTimerQueue::Get().Add(this, nIDEvent, effective);
+    return CTimerQueue::Get().Add(&m_timerSink, nIDEvent, effective);
 }
 
 void CWnd::StopAllTimers()

@@ -7,6 +7,7 @@
 // widget carries; timers from CTimerQueue.
 
 #include "platform/core/cmdtarget.h"
+#include "platform/window/timerqueue.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -130,6 +131,13 @@ private:
         UINT period;
     };
     std::vector<Timer> m_timers;
+    struct TimerSink : CTimerQueue::Target
+    {
+        explicit TimerSink(CWnd* wnd) : m_pWnd(wnd) {}
+        void OnTimerTick(UINT_PTR id) override { m_pWnd->SendMessage(WM_TIMER, id, 0); }
+        CWnd* m_pWnd;
+    };
+    TimerSink m_timerSink{this};
     struct CurrentMessage
     {
         UINT message;
