@@ -220,11 +220,8 @@ void CViewPresenter::MayBeSeen(CPresentable* view)
 bool CViewPresenter::CanBeSeen(const CPresentable* view)
 {
     const QWidget* w = view->GetPresentWidget();
-    if (!w || !w->isVisible())
+    if (!w || IsHiddenOrMinimised(w))
         return false;
-    for (const QWidget* p = w; p; p = p->parentWidget())
-        if (p->isMinimized())
-            return false;
     const QWindow* window = w->window()->windowHandle();
     for (const CViewPresenter* p : Presenters())
         if (p->m_pWindow == window && !p->IsShowing())
@@ -376,6 +373,8 @@ void CViewPresenter::timerEvent(QTimerEvent* event)
 
 void CViewPresenter::CopyNow()
 {
+    // Nothing moves while the views are copied: what covers them is read once.
+    CWidgetSnapshot snapshot;
     m_sinceCopy.start();
     CSurfaceCopier& copier = CSurfaceCopier::Get();
     copier.NewFrame();

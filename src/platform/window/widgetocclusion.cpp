@@ -229,6 +229,7 @@ namespace {
 struct Answers
 {
     std::uint64_t at = 0;
+    std::unordered_map<const QWidget*, bool> away; // hidden or minimised
     std::unordered_map<const QWidget*, bool> hidden;
     std::unordered_map<const QWidget*, QRegion> visible;
 };
@@ -242,6 +243,7 @@ Answers* CurrentAnswers()
     const std::uint64_t changes = LayoutChanges::Get().count;
     if (answers.at != changes) {
         answers.at = changes;
+        answers.away.clear();
         answers.hidden.clear();
         answers.visible.clear();
     }
@@ -249,6 +251,22 @@ Answers* CurrentAnswers()
 }
 
 } // namespace
+
+bool IsHiddenOrMinimised(const QWidget* widget)
+{
+    Answers* answers = CurrentAnswers();
+    if (answers) {
+        const auto it = answers->away.find(widget);
+        if (it != answers->away.end())
+            return it->second;
+    }
+    bool away = !widget->isVisible();
+    for (const QWidget* p = widget; p && !away; p = p->parentWidget())
+        away = p->isMinimized();
+    if (answers)
+        answers->away.emplace(widget, away);
+    return away;
+}
 
 bool IsHiddenByWidgetsAbove(const QWidget* widget)
 {

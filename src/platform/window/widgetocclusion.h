@@ -19,6 +19,8 @@ public:
     CWidgetSnapshot& operator=(const CWidgetSnapshot&) = delete;
 };
 
+// Whether widget is hidden or minimised, or one of its parents is.
+bool IsHiddenOrMinimised(const QWidget* widget);
 // Whether the widgets stacked above hide all of widget.
 bool IsHiddenByWidgetsAbove(const QWidget* widget);
 // What of widget they leave to see, in widget's coordinates.
