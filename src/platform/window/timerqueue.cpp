@@ -20,15 +20,30 @@ constexpr std::int64_t kMillisecond = 1000000;
 
 } // namespace
 
+namespace {
+
+// Made on first use and gone with the application, with its Qt timers.
+QPointer<CTimerQueue>& Queue()
+{
+    static QPointer<CTimerQueue> queue;
+    return queue;
+}
+
+} // namespace
+
 CTimerQueue& CTimerQueue::Get()
 {
-    // Made on first use and gone with the application, with its Qt timers.
-    static QPointer<CTimerQueue> queue;
+    QPointer<CTimerQueue>& queue = Queue();
     if (!queue) {
         queue = new CTimerQueue;
         queue->setParent(QCoreApplication::instance());
     }
     return *queue;
+}
+
+CTimerQueue* CTimerQueue::Existing()
+{
+    return Queue();
 }
 
 CTimerQueue::~CTimerQueue() = default;

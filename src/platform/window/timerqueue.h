@@ -29,6 +29,8 @@ public:
     };
 
     static CTimerQueue& Get();
+    // Null before the first timer and once the application has gone.
+    static CTimerQueue* Existing();
 
     // Starts a timer with the period in milliseconds (at least 1) whose
     // ticks reach the target with the id; returns its handle, never 0.

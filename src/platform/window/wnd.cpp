@@ -281,8 +281,9 @@ int CWnd::StartTimer(UINT_PTR nIDEvent, UINT period)
 
 void CWnd::StopAllTimers()
 {
-    for (const Timer& t : m_timers)
-        CTimerQueue::Get().Remove(t.handle);
+    if (CTimerQueue* queue = CTimerQueue::Existing())
+        for (const Timer& t : m_timers)
+            queue->Remove(t.handle);
     m_timers.clear();
 }
 
@@ -303,7 +304,8 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
 {
     for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
         if (it->id == nIDEvent) {
-            CTimerQueue::Get().Remove(it->handle);
+            if (CTimerQueue* queue = CTimerQueue::Existing())
+                queue->Remove(it->handle);
             m_timers.erase(it);
             return TRUE;
         }
