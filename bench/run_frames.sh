@@ -10,6 +10,9 @@
 # the real program of each build (src/zelvi beside bench/) follows, as a
 # user runs it: 1000 stars at 1 ms, maximised in its main window, with a
 # star area of 640 x 480 like the bare view's (case "program" runs only it).
+# Case "windows" (run only when named) tiles 1, 10, 25, 50, 64 and 100
+# windows of 50 stars at 1 ms in the real program of each build on a
+# 1920 x 1080 screen, beside a bare 1 ms timer before and after.
 # Wayland needs Debian's weston (and sway) and qt6-wayland; without them
 # that run is left out. The figures are reports: nothing here fails on a slow machine.
 set -uo pipefail
@@ -45,6 +48,21 @@ run_program() {
   done
 }
 
+run_windows() {
+  for b in "${benches[@]}"; do
+    local zelvi
+    zelvi="$(dirname "$(dirname "$b")")/src/zelvi"
+    if [ ! -x "$zelvi" ]; then
+      echo "(no real program at $zelvi)"
+      continue
+    fi
+    echo "-- $zelvi (steps/s: a view's, mean and least; cores: program + server; load: $(cut -d' ' -f1-3 /proc/loadavg))"
+    "$b" "$seconds" timer | tail -n 1
+    python3 "$here/frames/many_windows.py" "$zelvi" "$seconds"
+    "$b" "$seconds" timer | tail -n 1
+  done
+}
+
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -56,6 +74,13 @@ trap cleanup EXIT
 
 # shellcheck source=common/xserver.sh
 . "$here/common/xserver.sh"
+if [ "$only" = windows ]; then
+  start_x 1920x1080
+  echo "== X11 (Xvfb at 24 bits, 1920 x 1080, openbox), many windows"
+  DISPLAY="$x_display" QT_QPA_PLATFORM=xcb DISPLAY_SERVER_PID=$x_pid run_windows
+  exit 0
+fi
+
 start_x 3840x2160
 display=$x_display xpid=$x_pid
 echo "== X11 (Xvfb at 24 bits, openbox)"

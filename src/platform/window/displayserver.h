@@ -32,6 +32,9 @@ public:
     // Waits until the server has done what it was sent, so that a copy's
     // time includes the server's part; false where that cannot be had.
     virtual bool WaitForServer() = 0;
+    // The copies of a frame from shared memory are all made: they go on to
+    // the server together.
+    virtual void CopiesMade() {}
     // Whether a window's update request is only a short timer here, so that
     // a frame that is due may be copied at once.
     virtual bool CopiesWhenDue() const = 0;

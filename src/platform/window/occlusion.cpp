@@ -26,8 +26,11 @@ void COcclusion::Climb(const QPoint& pos, const QSize& parentSize)
 
 void COcclusion::Cover(const QRect& rect)
 {
-    if (m_want == Want::Region)
-        m_visible -= rect.translated(m_offset);
+    if (m_want == Want::Region) {
+        const QRect r = rect.translated(m_offset);
+        if (r.intersects(m_visible.boundingRect()))
+            m_visible -= r;
+    }
     if (m_state != State::Open || !rect.intersects(m_rect))
         return;
     if (m_nCovers == kMaxCovers)

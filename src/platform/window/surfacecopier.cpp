@@ -140,7 +140,8 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
     const bool whole =
         !built.complete ||
         (m_pCosts->PreferWhole(built.count, built.area, fullArea) && !s.CopiesOnlyChanges());
-    const bool measure = m_pCosts->MeasureCopy(whole);
+    const bool measure = m_pCosts->MeasureCopy(whole) && !m_bTimedInFrame;
+    m_bTimedInFrame = m_bTimedInFrame || measure;
     QElapsedTimer copy;
     if (measure) {
         // What the server still has to do of earlier copies is not this one's cost.

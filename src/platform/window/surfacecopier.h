@@ -28,6 +28,10 @@ public:
     // copy showed that Qt's copy of the window does not hold yet is added
     // to staleInStore; without it (no window to track), only Qt's path is used.
     void Copy(CPresentable* view, QRect* staleInStore);
+    // The copies from now on belong to a new frame. At most one copy of a
+    // frame is timed: timing waits for the server twice, and a frame of many
+    // views would otherwise wait for it many times over.
+    void NewFrame() { m_bTimedInFrame = false; }
     // Brings Qt's copy of the window up to date with staleInStore, before Qt
     // shows any of that copy itself, and clears it.
     static void SyncBackingStore(CPresentable* view, QRect& staleInStore);
@@ -42,6 +46,7 @@ private:
     bool CopyShared(CPresentable* view, const QRegion& changed, QRect* staleInStore);
 
     CCopyCosts* m_pCosts;
+    bool m_bTimedInFrame = false;
     // Made once: copying a frame allocates nothing here.
     std::vector<TileRect> m_bands;
     std::vector<QRect> m_rects;

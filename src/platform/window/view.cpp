@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,6 +44,69 @@ private:
 
 } // namespace
 
+// The views with a paint pending, in the order they asked: one posted
+// request paints them all in one pass, after the ticks that marked them and
+// behind whatever was posted before, and their presenters are asked once
+// for the whole pass.
+class CPaintPass : public QObject
+{
+public:
+    static CPaintPass& Get()
+    {
+        if (!s_pPass) {
+            s_pPass = new CPaintPass;
+            s_pPass->setParent(QCoreApplication::instance());
+        }
+        return *s_pPass;
+    }
+    // Null once the application has gone.
+    static CPaintPass* Existing() { return s_pPass; }
+    void Add(CView* view)
+    {
+        m_queued.push_back(view);
+        if (m_bPosted)
+            return;
+        m_bPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(CView::PaintRequestEvent()),
+                                    Qt::LowEventPriority);
+    }
+    void Remove(CView* view)
+    {
+        std::replace(m_queued.begin(), m_queued.end(), view, static_cast<CView*>(nullptr));
+        for (std::vector<CView*>* running : m_running)
+            std::replace(running->begin(), running->end(), view, static_cast<CView*>(nullptr));
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != CView::PaintRequestEvent())
+            return QObject::event(event);
+        m_bPosted = false;
+        // Paints asked for during the pass belong to the next one. The lists
+        // trade their storage, so a pass allocates nothing.
+        std::vector<CView*> running = std::move(m_spare);
+        running.swap(m_queued);
+        m_running.push_back(&running);
+        {
+            CViewPresenter::Pass frames;
+            for (std::size_t i = 0; i < running.size(); ++i)
+                if (CView* view = running[i])
+                    view->RunQueuedPaint();
+        }
+        m_running.pop_back();
+        running.clear();
+        m_spare = std::move(running);
+        return true;
+    }
+
+private:
+    std::vector<CView*> m_queued, m_spare;
+    std::vector<std::vector<CView*>*> m_running; // passes under way, innermost last
+    bool m_bPosted = false;
+    static inline QPointer<CPaintPass> s_pPass;
+};
+
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
@@ -59,6 +123,8 @@ CView::CView() : m_pSurface(std::make_unique<CViewSurface>()) {}
 
 CView::~CView()
 {
+    if (CPaintPass* pass = m_bPaintPosted ? CPaintPass::Existing() : nullptr)
+        pass->Remove(this);
     CViewPresenter::Forget(this);
     if (CFrameObserver* observer = CFrameObserver::Get())
         observer->OnGone(this);
@@ -120,6 +186,9 @@ void CView::PostNcDestroy()
 
 void CView::OnWidgetDestroyed()
 {
+    if (CPaintPass* pass = m_bPaintPosted ? CPaintPass::Existing() : nullptr)
+        pass->Remove(this);
+    m_bPaintPosted = false;
     m_pViewWidget = nullptr;
     CViewPresenter::Forget(this);
 }
@@ -170,8 +239,13 @@ void CView::SchedulePaint()
     if (m_bPaintPosted || !m_pViewWidget || !HasPendingPaint())
         return;
     m_bPaintPosted = true;
-    QCoreApplication::postEvent(m_pViewWidget, new QEvent(PaintRequestEvent()),
-                                Qt::LowEventPriority);
+    CPaintPass::Get().Add(this);
+}
+
+void CView::RunQueuedPaint()
+{
+    m_bPaintPosted = false;
+    RunPendingPaint();
 }
 
 void CView::OnSeen(bool seen)
@@ -183,11 +257,6 @@ void CView::OnSeen(bool seen)
 
 bool CView::OnWidgetEvent(QEvent* event)
 {
-    if (event->type() == PaintRequestEvent()) {
-        m_bPaintPosted = false;
-        RunPendingPaint();
-        return true;
-    }
     // A new size, or a screen of another scale, takes a new surface.
     if (event->type() == QEvent::Resize || event->type() == QEvent::ScreenChangeInternal)
         ResizeSurface();

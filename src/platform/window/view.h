@@ -68,8 +68,8 @@ public:
     const QImage& GetSurfaceImage() const;
     COLORREF GetSurfacePixel(int x, int y) const;
 
-    // The event a view posts to itself to paint what is pending: it follows
-    // the view's own ticks, not the user.
+    // The event posted to paint what views have pending, all in one pass:
+    // it follows the views' own ticks, not the user.
     static QEvent::Type PaintRequestEvent();
 
     // How the presenter reaches the view.
@@ -88,8 +88,10 @@ protected:
 private:
     CViewOwner* m_pOwner = nullptr; // m_pDocument, as far as the view needs it
     friend class CDocument;
+    friend class CPaintPass;
     void ResizeSurface();
     void SchedulePaint();
+    void RunQueuedPaint();
 
     std::unique_ptr<CViewSurface> m_pSurface;
     QWidget* m_pViewWidget = nullptr;

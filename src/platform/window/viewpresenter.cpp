@@ -39,6 +39,15 @@ bool IsUnseen(const CPresentable* view)
 
 CViewPresenter::Clock g_clock = nullptr;
 
+// Presenters asked for a frame during the pass under way, and how deep the
+// passes are nested.
+int g_nPassDepth = 0;
+std::vector<CViewPresenter*>& AskedInPass()
+{
+    static std::vector<CViewPresenter*> asked;
+    return asked;
+}
+
 std::int64_t Now()
 {
     if (g_clock)
@@ -88,6 +97,27 @@ CViewPresenter::~CViewPresenter()
     CDisplayServer::Get().Unwatch(m_pWindow);
     auto& all = Presenters();
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    auto& asked = AskedInPass();
+    asked.erase(std::remove(asked.begin(), asked.end(), this), asked.end());
+}
+
+// No widget moves during a pass: what covers the views is read once.
+CViewPresenter::Pass::Pass()
+{
+    ++g_nPassDepth;
+}
+
+CViewPresenter::Pass::~Pass()
+{
+    if (--g_nPassDepth > 0)
+        return;
+    // A copy may let a view be told something; walk by index.
+    auto& asked = AskedInPass();
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        asked[i]->m_bAskedInPass = false;
+        asked[i]->Ask();
+    }
+    asked.clear();
 }
 
 void CViewPresenter::RequestFrame(CPresentable* view)
@@ -95,20 +125,41 @@ void CViewPresenter::RequestFrame(CPresentable* view)
     QWidget* w = view->GetPresentWidget();
     if (!w)
         return;
-    if (CViewPresenter* p = For(w))
+    if (CViewPresenter* p = For(w)) {
         p->Request(view);
-    else
-        CSurfaceCopier::Get().Copy(view, nullptr);
+        return;
+    }
+    CSurfaceCopier& copier = CSurfaceCopier::Get();
+    copier.NewFrame();
+    copier.Copy(view, nullptr);
+    CDisplayServer::Get().CopiesMade();
 }
 
 void CViewPresenter::Request(CPresentable* view)
 {
-    if (!Has(view)) {
-        // A view that moved to another window leaves the one it was in.
-        for (CViewPresenter* p : Presenters())
-            p->Remove(view);
-        m_views.push_back({view, QRect()});
+    Join(view);
+    if (g_nPassDepth > 0) {
+        if (!m_bAskedInPass) {
+            m_bAskedInPass = true;
+            AskedInPass().push_back(this);
+        }
+        return;
     }
+    Ask();
+}
+
+void CViewPresenter::Join(CPresentable* view)
+{
+    if (Has(view))
+        return;
+    // A view that moved to another window leaves the one it was in.
+    for (CViewPresenter* p : Presenters())
+        p->Remove(view);
+    m_views.push_back({view, QRect()});
+}
+
+void CViewPresenter::Ask()
+{
     if (m_bRequested || m_copyTimer.isActive())
         return;
     // Where an update request is only a short timer, a frame that is due
@@ -169,11 +220,8 @@ void CViewPresenter::MayBeSeen(CPresentable* view)
 bool CViewPresenter::CanBeSeen(const CPresentable* view)
 {
     const QWidget* w = view->GetPresentWidget();
-    if (!w || !w->isVisible())
+    if (!w || IsHiddenOrMinimised(w))
         return false;
-    for (const QWidget* p = w; p; p = p->parentWidget())
-        if (p->isMinimized())
-            return false;
     const QWindow* window = w->window()->windowHandle();
     for (const CViewPresenter* p : Presenters())
         if (p->m_pWindow == window && !p->IsShowing())
@@ -325,9 +373,13 @@ void CViewPresenter::timerEvent(QTimerEvent* event)
 
 void CViewPresenter::CopyNow()
 {
+    // Nothing moves while the views are copied: what covers them is read once.
+    CWidgetSnapshot snapshot;
     m_sinceCopy.start();
     CSurfaceCopier& copier = CSurfaceCopier::Get();
+    copier.NewFrame();
     // A view may leave while another is shown; walk by index.
     for (std::size_t i = 0; i < m_views.size(); ++i)
         copier.Copy(m_views[i].view, &m_views[i].staleInStore);
+    CDisplayServer::Get().CopiesMade();
 }

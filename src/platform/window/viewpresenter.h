@@ -10,6 +10,7 @@
 // The presenter reaches views only through CPresentable.
 
 #include "platform/window/framewatch.h"
+#include "platform/window/widgetocclusion.h"
 
 #include <QBasicTimer>
 #include <QElapsedTimer>
@@ -30,6 +31,20 @@ public:
     // The view has something to show: its changes are copied at the next
     // frame of its window (at once while it has no native window).
     static void RequestFrame(CPresentable* view);
+    // While one lives, frames asked for are gathered and each window's
+    // presenter is asked once, when the outermost one ends: a pass of
+    // paints asks for one frame a window, however many views it painted.
+    class Pass
+    {
+    public:
+        Pass();
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        CWidgetSnapshot m_snapshot;
+    };
     // The view is going away.
     static void Forget(CPresentable* view);
     // Whether the view may paint now; when not, the view is told it is
@@ -70,6 +85,10 @@ private:
     static CViewPresenter* For(QWidget* widget);
     CViewPresenter(QWindow* window, QWidget* top);
     void Request(CPresentable* view);
+    // The view's changes go with this window's frames.
+    void Join(CPresentable* view);
+    // A frame is wanted: copied now if due, else at the window's next frame.
+    void Ask();
     bool Has(const CPresentable* view) const;
     void Remove(const CPresentable* view);
     bool IsShowing() const;
@@ -97,6 +116,7 @@ private:
     mutable CFrameWatch m_sharedFrames;
     mutable unsigned long m_nSharedFramesCome = 0;
     bool m_bRequested = false;
+    bool m_bAskedInPass = false;
     bool m_bExposed = true;
     bool m_bObscured = false;
 };

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QHash>
 #include <QMouseEvent>
-#include <QTimerEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -100,7 +99,7 @@ void CWnd::Attach(QWidget* widget)
             return;
         WidgetMap().remove(static_cast<QWidget*>(obj));
         m_pWidget = nullptr;
-        m_timers.clear();
+        StopAllTimers();
         OnWidgetDestroyed();
         PostNcDestroy();
     });
@@ -111,9 +110,7 @@ void CWnd::DetachWidget()
     if (!m_pWidget)
         return;
     QObject::disconnect(m_destroyedConnection);
-    for (const Timer& t : m_timers)
-        m_pWidget->killTimer(t.qtId);
-    m_timers.clear();
+    StopAllTimers();
     m_pWidget->removeEventFilter(WndEventFilter::Instance());
     WidgetMap().remove(m_pWidget);
     m_pWidget = nullptr;
@@ -272,17 +269,22 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*)
     if (!m_pWidget)
         return 0;
     KillTimer(nIDEvent);
-    const int qtId = StartQtTimer(nElapse);
-    if (qtId == 0)
-        return 0;
-    m_timers.push_back({nIDEvent, qtId, nElapse});
+    m_timers.push_back({nIDEvent, StartTimer(nIDEvent, nElapse), nElapse});
     return nIDEvent;
 }
 
-int CWnd::StartQtTimer(UINT period)
+int CWnd::StartTimer(UINT_PTR nIDEvent, UINT period)
 {
     const UINT effective = m_bTimersMerged ? std::max<UINT>(period, kMergedTimerPeriod) : period;
-    return m_pWidget->startTimer(std::chrono::milliseconds(effective), Qt::PreciseTimer);
+    return CTimerQueue::Get().Add(&m_timerSink, nIDEvent, effective);
+}
+
+void CWnd::StopAllTimers()
+{
+    if (CTimerQueue* queue = CTimerQueue::Existing())
+        for (const Timer& t : m_timers)
+            queue->Remove(t.handle);
+    m_timers.clear();
 }
 
 void CWnd::MergeTimerTicks(bool bMerge)
@@ -293,8 +295,8 @@ void CWnd::MergeTimerTicks(bool bMerge)
     if (!m_pWidget)
         return;
     for (Timer& t : m_timers) {
-        m_pWidget->killTimer(t.qtId);
-        t.qtId = StartQtTimer(t.period);
+        CTimerQueue::Get().Remove(t.handle);
+        t.handle = StartTimer(t.id, t.period);
     }
 }
 
@@ -302,8 +304,8 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
 {
     for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
         if (it->id == nIDEvent) {
-            if (m_pWidget)
-                m_pWidget->killTimer(it->qtId);
+            if (CTimerQueue* queue = CTimerQueue::Existing())
+                queue->Remove(it->handle);
             m_timers.erase(it);
             return TRUE;
         }
@@ -322,16 +324,6 @@ UINT CWnd::GetTimerPeriod(UINT_PTR nIDEvent) const
 bool CWnd::OnWidgetEvent(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Timer: {
-        const int qtId = static_cast<QTimerEvent*>(event)->timerId();
-        for (const Timer& t : m_timers) {
-            if (t.qtId == qtId) {
-                SendMessage(WM_TIMER, t.id, 0);
-                return true;
-            }
-        }
-        return false;
-    }
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(event);
         const QPoint p = me->position().toPoint();

@@ -2,11 +2,12 @@
 // A window of the framework over a QWidget.
 //
 // Window messages reach the handlers of the class's message map through
-// WindowProc; what no entry handles goes to DefWindowProc. Timers, double
-// clicks and closing arrive from Qt through an event filter that every
-// attached widget carries.
+// WindowProc; what no entry handles goes to DefWindowProc. Double clicks
+// and closing arrive from Qt through an event filter that every attached
+// widget carries; timers from CTimerQueue.
 
 #include "platform/core/cmdtarget.h"
+#include "platform/window/timerqueue.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -64,7 +65,8 @@ public:
     virtual void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const; // screen coordinates
 
-    // Timers: one per id; setting an id again replaces its timer.
+    // Timers: one per id; setting an id again replaces its timer. Timers of
+    // all windows that fall due together are served in one pass.
     UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, void* lpfnTimer = nullptr);
     BOOL KillTimer(UINT_PTR nIDEvent);
     // Period of the running timer with this id, 0 when there is none.
@@ -120,14 +122,22 @@ protected:
 
 private:
     void DetachWidget();
-    int StartQtTimer(UINT period);
+    int StartTimer(UINT_PTR nIDEvent, UINT period);
+    void StopAllTimers();
     struct Timer
     {
         UINT_PTR id;
-        int qtId;
+        int handle; // in CTimerQueue
         UINT period;
     };
     std::vector<Timer> m_timers;
+    struct TimerSink : CTimerQueue::Target
+    {
+        explicit TimerSink(CWnd* wnd) : m_pWnd(wnd) {}
+        void OnTimerTick(UINT_PTR id) override { m_pWnd->SendMessage(WM_TIMER, id, 0); }
+        CWnd* m_pWnd;
+    };
+    TimerSink m_timerSink{this};
     struct CurrentMessage
     {
         UINT message;

@@ -4,6 +4,9 @@
 // the window's backing store, as the platform shows it.
 #include "view/viewtestsupport.h"
 
+#include "platform/window/copycosts.h"
+#include "platform/window/qtdisplayserver.h"
+#include "platform/window/surfacecopier.h"
 #include "platform/window/viewpresenter.h"
 #include "support/coveredbysibling.h"
 #include "view/zelviview.h"
@@ -20,7 +23,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -145,6 +150,92 @@ TEST_F(PresentationTest, CoveredViewIsNotPaintedAndIsPaintedAgainWhenUncovered)
     EXPECT_TRUE(WaitUntil([&] { return ShowsSurface(*view) || !view->HasPendingPaint(); }));
 
     view->DestroyWindow();
+}
+
+// A server whose update requests are only short timers: a frame that is
+// due is copied as soon as it is asked for. It counts the round trips.
+class CopyWhenDueServer : public CQtDisplayServer
+{
+public:
+    bool CopiesWhenDue() const override { return true; }
+    bool WaitForServer() override
+    {
+        ++waits;
+        return true;
+    }
+    unsigned long waits = 0;
+};
+
+// Costs that would time every copy.
+class TimeEveryCopy : public CCopyCosts
+{
+public:
+    bool MeasureCopy(bool) const override { return true; }
+};
+
+TEST_F(PresentationTest, ViewsTickedTogetherPaintInOnePassAndAreCopiedTogether)
+{
+    // Twelve views tiled in one area, one of them under a sibling window:
+    // a tick of all paints the others in one pass, and their window is
+    // asked for one frame, which, being due, copies every one of them and
+    // times one copy at most.
+    CopyWhenDueServer server;
+    CDisplayServer::Replace(&server);
+    TimeEveryCopy costs;
+    CSurfaceCopier::Get().SetCosts(&costs);
+    QMdiArea area;
+    area.resize(800, 600);
+    std::vector<CZelviView*> views;
+    for (int i = 0; i < 12; ++i) {
+        auto* view = static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject());
+        ASSERT_TRUE(view->Create(nullptr, AFX_IDW_PANE_FIRST, nullptr));
+        view->m_nStars = 50;
+        view->ReplaceStars();
+        view->OnInitialUpdate();
+        view->KillTimer(STAR_TIMER_ID); // the test ticks them itself
+        area.addSubWindow(view->GetSafeWidget())->setAttribute(Qt::WA_DeleteOnClose, false);
+        views.push_back(view);
+    }
+    auto* cover = new QWidget;
+    cover->setAutoFillBackground(true);
+    QMdiSubWindow* coverSub = area.addSubWindow(cover);
+    area.show();
+    area.tileSubWindows();
+    // Under the sibling, then moved out from under it as another goes under.
+    for (CZelviView* covered : {views[5], views[8]}) {
+        coverSub->setGeometry(
+            covered->GetSafeWidget()->parentWidget()->geometry().adjusted(-4, -4, 4, 4));
+        coverSub->raise();
+        ASSERT_TRUE(WaitUntil([&] {
+            return std::none_of(views.begin(), views.end(), [&](CZelviView* v) {
+                return v != covered && v->HasPendingPaint();
+            });
+        }));
+        ASSERT_FALSE(CViewPresenter::CanBeSeen(covered));
+        // Long enough since the last copy for the next frame to be due.
+        QElapsedTimer idle;
+        idle.start();
+        ASSERT_TRUE(WaitUntil([&] { return idle.elapsed() > 40; }));
+
+        std::vector<FrameCounts> before;
+        for (CZelviView* v : views)
+            before.push_back(Frames(v));
+        const unsigned long waits = server.waits;
+        for (CZelviView* v : views)
+            v->SendMessage(WM_TIMER, STAR_TIMER_ID);
+        // The paint requests posted for the ticks, and nothing else.
+        QCoreApplication::sendPostedEvents(nullptr, CView::PaintRequestEvent());
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            const unsigned long more = views[i] != covered ? 1 : 0;
+            EXPECT_EQ(Frames(views[i]).paints, before[i].paints + more) << "view " << i;
+            EXPECT_EQ(Frames(views[i]).presents, before[i].presents + more) << "view " << i;
+        }
+        EXPECT_LE(server.waits - waits, 2u) << "one copy timed, before and after";
+    }
+    for (CZelviView* v : views)
+        v->DestroyWindow();
+    CSurfaceCopier::Get().SetCosts(nullptr);
+    CDisplayServer::Replace(nullptr);
 }
 
 TEST_F(PresentationTest, MinimisedWindowIsNotPaintedUntilRestored)

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -54,6 +55,54 @@ xcb_connection_t* XcbConnection()
 }
 
 bool g_bAttachFailed = false;
+
+// The copies of all pixmaps since the last fence, and the fence: a request
+// sent after them whose reply says the server has done every copy before it
+// (it answers in order). The copies of one frame, one per view, are sent
+// together behind one fence and one flush once all are made, or when a
+// paint must wait for them first.
+struct Fence
+{
+    std::uint64_t open = 1; // the batch copies join now
+    bool openHasCopies = false;
+    std::uint64_t asked = 0; // the batch the fence out is for; 0: none out
+    unsigned int sequence = 0;
+    std::uint64_t read = 0; // every batch up to this one is read
+};
+Fence g_fence;
+
+void SendFence()
+{
+    if (!g_fence.openHasCopies)
+        return;
+    Display* d = XDisplay();
+    xcb_connection_t* c = XcbConnection();
+    if (!d || !c)
+        return;
+    XFlush(d);
+    // An earlier fence's answer is not needed: this one's comes later.
+    if (g_fence.asked)
+        xcb_discard_reply(c, g_fence.sequence);
+    g_fence.sequence = xcb_get_input_focus(c).sequence;
+    g_fence.asked = g_fence.open++;
+    g_fence.openHasCopies = false;
+    xcb_flush(c);
+}
+
+void WaitForBatch(std::uint64_t batch)
+{
+    if (batch <= g_fence.read)
+        return;
+    if (batch == g_fence.open)
+        SendFence();
+    xcb_connection_t* c = XcbConnection();
+    if (!c || !g_fence.asked)
+        return;
+    std::free(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{g_fence.sequence}, nullptr));
+    g_fence.read = g_fence.asked;
+    g_fence.asked = 0;
+}
 
 int OnAttachError(Display*, XErrorEvent*)
 {
@@ -198,18 +247,17 @@ bool CShmPixmap::CopyTo(const QWidget* widget, const QRegion& region, int unit,
     XSetClipRectangles(d, gc, origin.x(), origin.y(), rects.data(), int(rects.size()), YXBanded);
     XCopyArea(d, m_nPixmap, target, gc, 0, 0, unsigned(m_nWidth), unsigned(m_nHeight), origin.x(),
               origin.y());
-    XFlush(d);
-    // Answered only after the copy: the server reads the pixels while it
-    // copies, so once the answer is in, they may be written again.
-    if (xcb_connection_t* c = XcbConnection()) {
-        // The answer for an earlier copy is not needed: this one's comes later.
-        if (m_bReading)
-            xcb_discard_reply(c, m_nReadSequence);
-        m_nReadSequence = xcb_get_input_focus(c).sequence;
-        m_bReading = true;
-        xcb_flush(c);
-    }
+    // The server reads the pixels while it copies: they may be written
+    // again once the fence behind this copy is answered.
+    m_nBatch = g_fence.open;
+    m_bReading = true;
+    g_fence.openHasCopies = true;
     return true;
+}
+
+void CShmPixmap::SendCopies()
+{
+    SendFence();
 }
 
 void CShmPixmap::WaitUntilRead()
@@ -217,7 +265,5 @@ void CShmPixmap::WaitUntilRead()
     if (!m_bReading)
         return;
     m_bReading = false;
-    if (xcb_connection_t* c = XcbConnection())
-        std::free(
-            xcb_get_input_focus_reply(c, xcb_get_input_focus_cookie_t{m_nReadSequence}, nullptr));
+    WaitForBatch(m_nBatch);
 }

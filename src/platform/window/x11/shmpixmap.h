@@ -10,6 +10,7 @@
 #include "platform/window/sharedpixels.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class CShmPixmap : public CSharedPixels
 {
@@ -31,6 +32,9 @@ public:
     bool CopyTo(const QWidget* widget, const QRegion& region, int unit,
                 const QPoint& origin) override;
     void WaitUntilRead() override;
+    // Sends the copies made since the last call on together, behind one
+    // request whose answer says the server has read them all.
+    static void SendCopies();
 
 private:
     void* m_pBits = nullptr;
@@ -39,7 +43,7 @@ private:
     unsigned long m_nPixmap = 0;
     void* m_pGC = nullptr;
     int m_nWidth = 0, m_nHeight = 0;
-    // A request sent after the last copy, whose reply says the copy is done.
-    unsigned int m_nReadSequence = 0;
+    // The batch of copies of the last copy, whose fence says it is done.
+    std::uint64_t m_nBatch = 0;
     bool m_bReading = false;
 };

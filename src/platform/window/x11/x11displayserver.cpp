@@ -118,6 +118,11 @@ bool CX11DisplayServer::WaitForServer()
     return true;
 }
 
+void CX11DisplayServer::CopiesMade()
+{
+    CShmPixmap::SendCopies();
+}
+
 void CX11DisplayServer::WatchObscured(QWindow* window, std::function<void(bool)> onObscured)
 {
     xcb_connection_t* c = XcbConnection();

@@ -16,6 +16,7 @@ public:
 
     std::unique_ptr<CSharedPixels> SharePixels(int width, int height, std::size_t bytes) override;
     bool WaitForServer() override;
+    void CopiesMade() override;
     bool CopiesWhenDue() const override { return true; }
     void WatchObscured(QWindow* window, std::function<void(bool)> onObscured) override;
     void Unwatch(QWindow* window) override;
