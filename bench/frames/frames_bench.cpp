@@ -202,7 +202,26 @@ struct Views : CFrameObserver
     unsigned long Steps() const { return steps; }
     // The views' own copies to the screen, by whichever path.
     unsigned long Updates() const { return updates; }
-    void OnPainted(const CPresentable*, bool) override { ++steps; }
+    void OnPainted(const CPresentable*, bool) override
+    {
+        ++steps;
+        // The reference: each step copied as soon as its paint pass is done,
+        // with no pacing at all.
+        if (copyEachStep && !copyQueued) {
+            copyQueued = true;
+            QMetaObject::invokeMethod(
+                &copies,
+                [this] {
+                    copyQueued = false;
+                    CViewPresenter::CopyAllPending();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    bool copyEachStep = false;
+    bool copyQueued = false;
+    // Goes with the views: a copy still queued then is dropped.
+    QObject copies;
     void OnPresented(const CPresentable*, const QRegion& region, bool whole) override
     {
         if (region.isEmpty())
@@ -320,13 +339,17 @@ void RunAgainstEveryTick(int w, int h, unsigned stars, double seconds)
     const Figures f = Measure(steps, updates, seconds);
     Report(Label("view %dx%d %d stars 1 ms", w, h, int(stars)), f);
     ReportCopies(v, whole0, rects0, pixels0);
-    QTimer everyTick;
-    everyTick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&everyTick, &QTimer::timeout, [] { CViewPresenter::CopyAllPending(); });
-    everyTick.start(1);
+    v.copyEachStep = true;
     whole0 = v.wholeCopies, rects0 = v.rectCopies, pixels0 = v.copiedPixels;
     const Figures g = Measure(steps, updates, seconds);
+    v.copyEachStep = false;
     Report("  reference: a copy every tick", g);
+    // Where the machine cannot copy every tick, the reference shows fewer of
+    // them than the view steps, and a ratio of cores flatters the view.
+    if (g.updatesPerSecond < 0.95 * f.stepsPerSecond)
+        std::printf("  (the reference showed %.0f ticks a second, not every one the view "
+                    "stepped, %.0f: the ratio below flatters the view)\n",
+                    g.updatesPerSecond, f.stepsPerSecond);
     ReportCopies(v, whole0, rects0, pixels0);
     std::printf("  view / reference: %.2f of the cores\n",
                 g.Cores() > 0 ? f.Cores() / g.Cores() : 0);
