@@ -15,8 +15,12 @@ foreach(test_file IN LISTS e2e_tests)
     TIMEOUT 300)
   # Without weston (or its screenshooter) the Wayland tests have nothing to
   # run on: ctest says so instead of passing them.
+  # A compositor, the program at a 1 ms timer and the test's screenshots
+  # keep about three cores busy: ctest counts them so, and a full -j run does
+  # not starve the compositor of the time its frames need.
   if(name MATCHES "^wayland")
-    set_tests_properties(e2e.${name} PROPERTIES SKIP_REGULAR_EXPRESSION "OK \\(skipped=")
+    set_tests_properties(e2e.${name} PROPERTIES SKIP_REGULAR_EXPRESSION "OK \\(skipped="
+                         PROCESSORS 3)
   endif()
   # Again under sway, which, unlike weston, stops the frame callbacks of the
   # windows it does not show.
@@ -26,7 +30,7 @@ foreach(test_file IN LISTS e2e_tests)
              WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
     set_tests_properties(e2e.${name}_sway PROPERTIES
       ENVIRONMENT "ZELVI_BIN=$<TARGET_FILE:zelvi>;PYTHONDONTWRITEBYTECODE=1;ZELVI_COMPOSITOR=sway"
-      TIMEOUT 300 SKIP_REGULAR_EXPRESSION "OK \\(skipped=")
+      TIMEOUT 300 SKIP_REGULAR_EXPRESSION "OK \\(skipped=" PROCESSORS 3)
   endif()
 endforeach()
 # The screen again where views copy through Qt's backing store alone, as on
