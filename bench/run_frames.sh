@@ -34,15 +34,22 @@ run_all() {
     "$b" "$seconds" $only
   done
 }
+# The real program beside a benchmark binary, or nothing (and a line) when
+# that build has none.
+program_of() {
+  local zelvi
+  zelvi="$(dirname "$(dirname "$1")")/src/zelvi"
+  if [ ! -x "$zelvi" ]; then
+    echo "(no real program at $zelvi)" >&2
+    return 1
+  fi
+  echo "$zelvi"
+}
 run_program() {
   [ -n "$only" ] && [ "$only" != program ] && return
   for b in "${benches[@]}"; do
     local zelvi
-    zelvi="$(dirname "$(dirname "$b")")/src/zelvi"
-    if [ ! -x "$zelvi" ]; then
-      echo "(no real program at $zelvi)"
-      continue
-    fi
+    zelvi="$(program_of "$b")" || continue
     echo "-- $zelvi (columns as above; step: the program's own median step time)"
     python3 "$here/frames/real_program.py" "$zelvi" "$seconds" 640x480 1000 1
   done
@@ -51,11 +58,7 @@ run_program() {
 run_windows() {
   for b in "${benches[@]}"; do
     local zelvi
-    zelvi="$(dirname "$(dirname "$b")")/src/zelvi"
-    if [ ! -x "$zelvi" ]; then
-      echo "(no real program at $zelvi)"
-      continue
-    fi
+    zelvi="$(program_of "$b")" || continue
     echo "-- $zelvi (steps/s: a view's, mean and least; cores: program + server; load: $(cut -d' ' -f1-3 /proc/loadavg))"
     "$b" "$seconds" timer | tail -n 1
     python3 "$here/frames/many_windows.py" "$zelvi" "$seconds"

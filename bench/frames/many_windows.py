@@ -22,11 +22,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_program import Log, activate, cpu_seconds, key, run, wait_window  # noqa: E402
+from real_program import Log, activate, cpu_seconds, dialog, run, start, wait_window  # noqa: E402
 
 
 def wakeups(pid):
@@ -40,21 +39,6 @@ def wakeups(pid):
     except OSError:
         pass
     return total
-
-
-def dialog(main, keys, title, value):
-    activate(main)
-    run("xdotool", "key", "--delay", "30", *keys)
-    wid = wait_window("^%s$" % title)
-    activate(wid)
-    run("xdotool", "key", "--delay", "30", "ctrl+a")
-    run("xdotool", "type", "--delay", "30", str(value))
-    run("xdotool", "key", "Return")
-    deadline = time.time() + 60
-    while run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % title).stdout.split():
-        if time.time() > deadline:
-            raise RuntimeError("the %s dialog stays open" % title)
-        time.sleep(0.05)
 
 
 def measure(pid, server, log, seconds):
@@ -110,19 +94,7 @@ def main():
         print("(no many-windows run: install xdotool)")
         return 0
     server = int(os.environ.get("DISPLAY_SERVER_PID", "0") or 0)
-    tmp = tempfile.mkdtemp(prefix="zelvi-bench-")
-    env = dict(os.environ)
-    env.update({
-        "HOME": tmp,
-        "XDG_CONFIG_HOME": os.path.join(tmp, "config"),
-        "XDG_DATA_HOME": os.path.join(tmp, "data"),
-        "XDG_CACHE_HOME": os.path.join(tmp, "cache"),
-        "QT_LOGGING_RULES": "zelvi.view.timing.debug=true",
-    })
-    env.pop("ZELVI_TEST_HOOKS", None)
-    log_path = os.path.join(tmp, "stderr.txt")
-    with open(log_path, "w") as err:
-        app = subprocess.Popen([zelvi], env=env, stdout=subprocess.DEVNULL, stderr=err)
+    app, tmp, log_path = start(zelvi)
     print("%-34s %9s %8s %8s %8s %9s %9s %8s" % (
         "windows of %d stars at %d ms" % (stars, period), "steps/s", "least", "program",
         "server", "cores", "wakeups/s", "step us"))

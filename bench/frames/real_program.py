@@ -133,18 +133,9 @@ def report(what, f):
     sys.stdout.flush()
 
 
-def main():
-    if len(sys.argv) < 3:
-        print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
-        return 2
-    zelvi, seconds = sys.argv[1], float(sys.argv[2])
-    width, height = (int(v) for v in (sys.argv[3] if len(sys.argv) > 3 else "640x480").split("x"))
-    stars = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
-    period = int(sys.argv[5]) if len(sys.argv) > 5 else 1
-    if not shutil.which("xdotool"):
-        print("(no real-program run: install xdotool)")
-        return 0
-    server = int(os.environ.get("DISPLAY_SERVER_PID", "0") or 0)
+def start(zelvi):
+    """The program in a home of its own, its step times logged: the process,
+    that folder and the path of its log."""
     tmp = tempfile.mkdtemp(prefix="zelvi-bench-")
     env = dict(os.environ)
     env.update({
@@ -158,6 +149,22 @@ def main():
     log_path = os.path.join(tmp, "stderr.txt")
     with open(log_path, "w") as err:
         app = subprocess.Popen([zelvi], env=env, stdout=subprocess.DEVNULL, stderr=err)
+    return app, tmp, log_path
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
+        return 2
+    zelvi, seconds = sys.argv[1], float(sys.argv[2])
+    width, height = (int(v) for v in (sys.argv[3] if len(sys.argv) > 3 else "640x480").split("x"))
+    stars = int(sys.argv[4]) if len(sys.argv) > 4 else 1000
+    period = int(sys.argv[5]) if len(sys.argv) > 5 else 1
+    if not shutil.which("xdotool"):
+        print("(no real-program run: install xdotool)")
+        return 0
+    server = int(os.environ.get("DISPLAY_SERVER_PID", "0") or 0)
+    app, tmp, log_path = start(zelvi)
     try:
         log = Log(log_path)
         main_wid = wait_window("^Zelvi - Zelvi1$")
