@@ -8,6 +8,7 @@
 #include "platform/window/widgetocclusion.h"
 
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QWidget>
@@ -17,6 +18,8 @@
 #include <chrono>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPresenter, "zelvi.present", QtWarningMsg)
 
 std::vector<CViewPresenter*>& Presenters()
 {
@@ -204,7 +207,26 @@ bool CViewPresenter::MayPaint(CPresentable* view)
         Unseen().push_back(view);
         view->OnSeen(false);
     }
+    if (CViewPresenter* p = For(view->GetPresentWidget()))
+        p->Nudge();
     return false;
+}
+
+void CViewPresenter::Nudge()
+{
+    // The frame asked for has not come while the window is shown (a process
+    // stopped and let go, a compositor starved of time): Qt's Wayland window
+    // hands out no other frame until its own surface is committed again, and
+    // its views stand still meanwhile. A repaint of one pixel commits it.
+    if (!m_bRequested || !m_bExposed || m_bObscured || !m_pTop ||
+        !CDisplayServer::Get().FramesShowSight() || !m_frames.Starved(Now(), RefreshPeriodNs()))
+        return;
+    if (m_sinceNudge.isValid() && m_sinceNudge.elapsed() < kNudgeMs)
+        return;
+    m_sinceNudge.start();
+    qCDebug(lcPresenter) << "the frame asked for did not come while the window is shown: "
+                            "its surface is committed again";
+    m_pTop->repaint(QRect(0, 0, 1, 1));
 }
 
 void CViewPresenter::MayBeSeen(CPresentable* view)

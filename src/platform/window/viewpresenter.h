@@ -89,6 +89,10 @@ private:
     void Join(CPresentable* view);
     // A frame is wanted: copied now if due, else at the window's next frame.
     void Ask();
+    // Has Qt commit the window again where the frame asked for stopped
+    // coming while it is shown; at most once in kNudgeMs.
+    void Nudge();
+    static constexpr int kNudgeMs = 500;
     bool Has(const CPresentable* view) const;
     void Remove(const CPresentable* view);
     bool IsShowing() const;
@@ -107,6 +111,7 @@ private:
 
     QWindow* m_pWindow;
     QPointer<QWidget> m_pTop;
+    QElapsedTimer m_sinceNudge;
     std::vector<Entry> m_views;
     QBasicTimer m_copyTimer;
     QElapsedTimer m_sinceCopy;

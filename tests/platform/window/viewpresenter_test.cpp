@@ -305,4 +305,62 @@ TEST_F(MissingFramesTest, AViewOnItsOwnPixelsIsUnseenWhileTheirFramesStop)
     EXPECT_EQ(view.told, (std::vector<bool>{false, true}));
 }
 
+// A window whose platform, as Qt's Wayland window does, hands out no other
+// frame while the one it handed out waits for the window's surface to be
+// committed: the next frame comes once the window has painted.
+class CommitGate : public QObject
+{
+public:
+    explicit CommitGate(QWidget* top) : m_pTop(top)
+    {
+        top->installEventFilter(this);
+        top->windowHandle()->installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_pTop && event->type() == QEvent::Paint) {
+            ++paints;
+            m_bOpen = true;
+            QCoreApplication::postEvent(m_pTop->windowHandle(), new QEvent(QEvent::UpdateRequest));
+        } else if (watched == m_pTop->windowHandle() && event->type() == QEvent::UpdateRequest) {
+            if (!m_bOpen)
+                return true;
+            m_bOpen = false;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_pTop;
+    bool m_bOpen = false;
+};
+
+TEST_F(MissingFramesTest, AShownWindowWhoseFrameNeverComesIsCommittedAgainAndShowsItsViews)
+{
+    CommitGate gate(&view.widget);
+    view.Write(1, 1);
+    CViewPresenter::RequestFrame(&view);
+    QCoreApplication::processEvents();
+    // The process was stopped and let go: the frame asked for is long overdue.
+    g_now += 100 * Period();
+    EXPECT_FALSE(CViewPresenter::MayPaint(&view));
+    EXPECT_EQ(view.told, std::vector<bool>{false});
+    // The window's surface was committed, and the frame that follows brings
+    // the view back.
+    EXPECT_EQ(gate.paints, 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CViewPresenter::MayPaint(&view));
+    EXPECT_EQ(view.told, (std::vector<bool>{false, true}));
+    // Asked again at once, it waits for the next commit: no second repaint
+    // within kNudgeMs.
+    view.Write(2, 2);
+    CViewPresenter::RequestFrame(&view);
+    g_now += 100 * Period();
+    CViewPresenter::MayPaint(&view);
+    EXPECT_LE(gate.paints, 2);
+}
+
 } // namespace
