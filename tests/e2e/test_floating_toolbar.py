@@ -364,8 +364,10 @@ class FloatingToolbar(unittest.TestCase):
                         self.drag(s, self.grip(s), (px + pw // 3, py + ph // 2))
                         wait(s, lambda: self.frame_window(s), what="the small frame")
                     else:
-                        fx, fy, _, _ = self.frame_window(s)[1]
-                        first = self.toolbar2(s, "New")[0]
+                        fx, fy, _, _ = wait(s, lambda: self.frame_window(s),
+                                            what="the small frame")[1]
+                        first = wait(s, lambda: self.toolbar2(s, "New"),
+                                     what="the first toolbar")[0]
                         self.drag(s, (fx + 20, fy + 8), (first[0] + 150, first[1] + 15))
                         wait(s, lambda: not self.frame_window(s), what="the bar docked")
                     self.assertEqual(wait(s, lambda: (lambda st: st == before and st)(states()),
