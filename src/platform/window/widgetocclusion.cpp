@@ -252,49 +252,49 @@ Answers* CurrentAnswers()
 
 } // namespace
 
-bool IsHiddenOrMinimised(const QWidget* widget)
+namespace {
+
+// What find(widget) says, found once a snapshot while nothing changes.
+template <class Value, class Find>
+Value Remembered(std::unordered_map<const QWidget*, Value> Answers::*kept, const QWidget* widget,
+                 Find&& find)
 {
     Answers* answers = CurrentAnswers();
-    if (answers) {
-        const auto it = answers->away.find(widget);
-        if (it != answers->away.end())
-            return it->second;
-    }
-    bool away = !widget->isVisible();
-    for (const QWidget* p = widget; p && !away; p = p->parentWidget())
-        away = p->isMinimized();
-    if (answers)
-        answers->away.emplace(widget, away);
-    return away;
+    if (!answers)
+        return find(widget);
+    auto& map = answers->*kept;
+    const auto it = map.find(widget);
+    if (it != map.end())
+        return it->second;
+    return map.emplace(widget, find(widget)).first->second;
+}
+
+} // namespace
+
+bool IsHiddenOrMinimised(const QWidget* widget)
+{
+    return Remembered(&Answers::away, widget, [](const QWidget* w) {
+        bool away = !w->isVisible();
+        for (const QWidget* p = w; p && !away; p = p->parentWidget())
+            away = p->isMinimized();
+        return away;
+    });
 }
 
 bool IsHiddenByWidgetsAbove(const QWidget* widget)
 {
-    Answers* answers = CurrentAnswers();
-    if (answers) {
-        const auto it = answers->hidden.find(widget);
-        if (it != answers->hidden.end())
-            return it->second;
-    }
-    COcclusion occlusion(widget->size(), COcclusion::Want::Hidden);
-    Walk(widget, occlusion);
-    const bool hidden = occlusion.Hidden();
-    if (answers)
-        answers->hidden.emplace(widget, hidden);
-    return hidden;
+    return Remembered(&Answers::hidden, widget, [](const QWidget* w) {
+        COcclusion occlusion(w->size(), COcclusion::Want::Hidden);
+        Walk(w, occlusion);
+        return occlusion.Hidden();
+    });
 }
 
 QRegion VisibleRegionOf(const QWidget* widget)
 {
-    Answers* answers = CurrentAnswers();
-    if (answers) {
-        const auto it = answers->visible.find(widget);
-        if (it != answers->visible.end())
-            return it->second;
-    }
-    COcclusion occlusion(widget->size(), COcclusion::Want::Region);
-    Walk(widget, occlusion);
-    if (answers)
-        answers->visible.emplace(widget, occlusion.Visible());
-    return occlusion.Visible();
+    return Remembered(&Answers::visible, widget, [](const QWidget* w) {
+        COcclusion occlusion(w->size(), COcclusion::Want::Region);
+        Walk(w, occlusion);
+        return occlusion.Visible();
+    });
 }
