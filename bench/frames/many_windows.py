@@ -20,12 +20,12 @@ fails on a slow machine.
 
 import os
 import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from real_program import Log, activate, cpu_seconds, dialog, run, start, wait_window  # noqa: E402
+from real_program import (Log, activate, cpu_seconds, dialog, run, start, stop,  # noqa: E402
+                          wait_window)
 
 
 def wakeups(pid):
@@ -130,13 +130,7 @@ def main():
                 run("perf", "record", "-q", "--call-graph", graph, "-F", "1000", "-p", str(app.pid), "-o",
                     os.path.join(perf_dir, "windows-%d.data" % count), "--", "sleep", str(seconds))
     finally:
-        app.terminate()
-        try:
-            app.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            app.kill()
-            app.wait()
-        shutil.rmtree(tmp, ignore_errors=True)
+        stop(app, tmp)
     per_window = slope([(p[0], p[1]) for p in points])
     ticks = sum(p[2] for p in points) / len(points) if points else 0
     print("one more window: %.2f ms a second, %.2f us a tick (at %.0f steps a second a view)"

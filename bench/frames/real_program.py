@@ -152,6 +152,17 @@ def start(zelvi):
     return app, tmp, log_path
 
 
+def stop(app, tmp):
+    """Ends the program that start() began and removes its folder."""
+    app.terminate()
+    try:
+        app.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        app.kill()
+        app.wait()
+    shutil.rmtree(tmp, ignore_errors=True)
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__.strip().splitlines()[2].strip(), file=sys.stderr)
@@ -201,13 +212,7 @@ def main():
         paused["steps"] = 0
         report("  same, paused", paused)
     finally:
-        app.terminate()
-        try:
-            app.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            app.kill()
-            app.wait()
-        shutil.rmtree(tmp, ignore_errors=True)
+        stop(app, tmp)
     return 0
 
 
