@@ -1,4 +1,4 @@
-# The pictures, embedded in zelvi_core under :/res/. They are drawn by
+# The pictures, embedded in zelvi_res under :/res/. They are drawn by
 # tools/make_pictures.py; re-run it after changing a drawing.
 #
 # The larger pictures of the program's and the document's icon (the desktop
@@ -18,7 +18,7 @@ foreach(dir IN LISTS zelvi_icon_dirs)
   endforeach()
 endforeach()
 
-qt_add_resources(zelvi_core "zelvi_res"
+qt_add_resources(zelvi_res "zelvi_res"
   PREFIX "/res"
   BASE ${CMAKE_CURRENT_SOURCE_DIR}/res
   FILES
