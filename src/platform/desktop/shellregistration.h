@@ -18,8 +18,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <utility>
-
 class CShellRegistration
 {
 public:

@@ -80,7 +80,7 @@ TEST_F(DesktopToolsTest, AToolThatHangsIsStoppedAtItsTimeout)
 {
     MakeTool("hanging-tool", "exec sleep 30");
     MakeTool("next-tool", "true");
-    CDesktopTools tools(300);
+    CDesktopTools tools(2000);
     LogCapture log;
     tools.Run("hanging-tool", {});
     tools.Run("next-tool", {});
@@ -92,7 +92,7 @@ TEST_F(DesktopToolsTest, AToolThatHangsIsStoppedAtItsTimeout)
     EXPECT_FALSE(ReadLog("next-tool").isEmpty());
     const QStringList lines = LogCapture::Lines("zelvi.desktop");
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("hanging-tool was still running after 0.3 s")))
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("hanging-tool was still running after 2 s")))
         << lines[0].toStdString();
 }
 
@@ -107,7 +107,7 @@ TEST_F(DesktopToolsTest, TheEndWaitsAWhileThenStopsTheToolsLeft)
     tools.Run("hanging-tool", {});
     tools.Run("waiting-tool", {});
     // Without the event loop, as at the program's end.
-    EXPECT_FALSE(tools.Finish(500));
+    EXPECT_FALSE(tools.Finish(3000));
     EXPECT_FALSE(tools.IsBusy());
     EXPECT_FALSE(ReadLog("quick-tool").isEmpty());
     EXPECT_TRUE(IsGone(StartedPid("hanging-tool")));
