@@ -6,6 +6,8 @@
 
 #include "platform/desktop/nativepath.h"
 #include "platform/desktop/settingsstore.h"
+#include "platform/desktop/shellentrytext.h"
+#include "platform/desktop/shellicons.h"
 #include "platform/desktop/shellopenserver.h"
 #include "platform/desktop/shellregistration.h"
 #include "platform/docview/doctemplate.h"
@@ -37,7 +39,7 @@ QList<QImage> ShellIconImages(UINT nIDResource)
             if (!image.isNull())
                 images.append(image);
         } else {
-            images += CShellRegistration::LoadIconImages(file);
+            images += CShellIcons::Load(file);
         }
     }
     return images;
@@ -67,7 +69,7 @@ QString CWinApp::GetAppId() const
 {
     if (m_strAppIdDomain.isEmpty())
         return QString();
-    return CShellRegistration::AppIdForExecutable(m_strAppIdDomain, CNativePath::ProgramPath());
+    return CShellEntryText::AppIdForExecutable(m_strAppIdDomain, CNativePath::ProgramPath());
 }
 
 void CWinApp::EnableShellOpen()
@@ -132,6 +134,8 @@ void CWinApp::RegisterShellFileTypes(BOOL)
     if (!ShellRegistrationParams(*this, params))
         return;
     // The program runs the same without the desktop; what failed is logged.
+    // The desktop's tools rebuild its databases meanwhile: the start does
+    // not wait for them.
     CShellRegistration(std::move(params)).Register();
 }
 
