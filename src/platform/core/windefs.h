@@ -89,7 +89,6 @@ public:
     CRect(const RECT& r) : RECT(r) {}
     LONG Width() const { return right - left; }
     LONG Height() const { return bottom - top; }
-    bool IsRectEmpty() const { return right <= left || bottom <= top; }
     void OffsetRect(LONG dx, LONG dy)
     {
         left += dx;

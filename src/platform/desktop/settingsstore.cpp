@@ -429,13 +429,6 @@ bool CSettingsStore::WriteProfileInt(const QString& section, const QString& entr
     return WriteProfileString(section, entry, QString::number(nValue));
 }
 
-bool CSettingsStore::DeleteSection(const QString& section)
-{
-    if (section.isEmpty())
-        return false;
-    return Commit([&](QSettings& settings) { settings.remove(section); });
-}
-
 bool CSettingsStore::WriteSection(const QString& section,
                                   const QList<QPair<QString, QVariant>>& entries)
 {

@@ -167,7 +167,7 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
     m_run.recentFiles.reset();
     if (nMaxMRU != 0) {
         m_run.recentFiles = std::make_unique<CRecentFileList>(
-            0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), int(nMaxMRU));
+            QStringLiteral("Recent File List"), QStringLiteral("File%d"), int(nMaxMRU));
         m_run.recentFiles->ReadList(*m_run.settings);
     }
     m_run.previewPages = m_run.settings->GetProfileInt(QStringLiteral("Settings"),
