@@ -81,7 +81,7 @@ TEST_F(DesktopTest, FirstOpenRequestAfterDdeUsesTheSetAsideShowState)
     EXPECT_FALSE(MainFrame()->IsZoomed());
     theApp.OnShellOpen(Path("a.zlv"));
     EXPECT_TRUE(MainFrame()->IsZoomed());
-    EXPECT_EQ(theApp.m_nDDECmdShow, -1);
+    EXPECT_EQ(theApp.GetRunState().ddeCmdShow, -1);
     EXPECT_EQ(Titles(), QStringList{"a.zlv"});
 
     // Later requests restore a minimised window.
