@@ -182,9 +182,8 @@ QAccessibleInterface* MiniFrameAccessibleFactory(const QString&, QObject* object
 } // namespace
 
 CMiniDockFrame::CMiniDockFrame(QWidget* mainWindow, QToolBar* bar)
-    : QWidget(mainWindow,
-              (CDisplayServer::Get().PlacesWindows() ? Qt::Tool : Qt::ToolTip) |
-                  Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(mainWindow, (CDisplayServer::Get().PlacesWindows() ? Qt::Tool : Qt::ToolTip) |
+                              Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       m_pBar(bar)
 {
     // A tool window of the main window that the window manager keeps above
