@@ -23,8 +23,8 @@ foreach(test_file IN LISTS e2e_tests)
                          PROCESSORS 3)
   endif()
   # Again under sway, which, unlike weston, stops the frame callbacks of the
-  # windows it does not show.
-  if(name MATCHES "^wayland_(screen|screen_scaled|screen_paused|dialogs|hidden)$")
+  # windows it does not show, and draws the menus of the focused window only.
+  if(name MATCHES "^wayland_(screen|screen_scaled|screen_paused|dialogs|hidden|floating_toolbar)$")
     add_test(NAME e2e.${name}_sway
              COMMAND ${ZELVI_PYTHON3} -m unittest -v ${test_file}
              WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})

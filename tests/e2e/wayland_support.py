@@ -164,6 +164,15 @@ class WaylandSession(Session):
         """Whether the compositor shows its desktop, all of it drawn."""
         return True
 
+    def run(self, *cmd, timeout=20, check=True):
+        """A command; xdotool's go to the X server the compositor's window is in."""
+        if cmd and cmd[0] == "xdotool":
+            if not self.x_display:
+                raise RuntimeError("this session has no input: start it with input=True")
+            return subprocess.run(list(cmd), env=dict(self.env, DISPLAY=self.x_display),
+                                  capture_output=True, text=True, timeout=timeout, check=check)
+        return super().run(*cmd, timeout=timeout, check=check)
+
     def _start_bus(self):
         self.bus_pid = start_session_bus(self.env)
 
@@ -313,15 +322,6 @@ class WestonSession(WaylandSession):
             self.move(int(width) + 32, int(height) + 32)
             self.move(int(width) // 2, int(height) // 2)
 
-    def run(self, *cmd, timeout=20, check=True):
-        """A command; xdotool's go to the X server weston's window is in."""
-        if cmd and cmd[0] == "xdotool":
-            if not self.x_display:
-                raise RuntimeError("this weston session has no input: WestonSession(input=True)")
-            return subprocess.run(list(cmd), env=dict(self.env, DISPLAY=self.x_display),
-                                  capture_output=True, text=True, timeout=timeout, check=check)
-        return super().run(*cmd, timeout=timeout, check=check)
-
     def desktop_shown(self):
         return len(self.views()) >= 2  # the background and the panel
 
@@ -381,7 +381,7 @@ class WestonSession(WaylandSession):
 # bars of its own, so a window's box is what its client draws; the terminal
 # of the tests floats in front of the program's window, as on a desktop.
 SWAY_CONFIG = """\
-output HEADLESS-1 mode %dx%d scale %d
+output %s mode %dx%d scale %d
 default_border none
 default_floating_border none
 for_window [app_id="^org\\.freedesktop\\.weston\\.wayland-terminal$"] floating enable
@@ -396,18 +396,31 @@ class SwaySession(WaylandSession):
     sends frame callbacks only to the windows it shows: not to one on another
     workspace, nor to one under another program's fullscreen window.
 
+    With input=True sway runs in a window of a private X server instead (its
+    X11 backend), whose pointer and keyboard xdotool drives there, at the
+    same coordinates as sway's: its window lies at the X screen's top left.
+
     Run as root, sway runs as an unprivileged user in a folder of its own;
     the program and the other clients reach its sockets by their full paths
     (root passes the folder's permissions)."""
 
-    def _start_compositor(self, size, scale):
+    def _start_compositor(self, size, scale, input=False):  # pylint: disable=redefined-builtin
         width, height = (int(v) for v in size.split("x"))
+        output = "HEADLESS-1"
+        backend = {"WLR_BACKENDS": "headless", "WLR_HEADLESS_OUTPUTS": "1",
+                   "WLR_LIBINPUT_NO_DEVICES": "1"}
+        if input:
+            # Room beside sway's window, for the pointer to enter it from.
+            self.x_display = self._start_xvfb("%dx%d" % (width * scale + 64, height * scale + 64),
+                                              True)
+            output = "X11-1"
+            backend = {"WLR_BACKENDS": "x11", "WLR_X11_OUTPUTS": "1", "DISPLAY": self.x_display}
         self.sway_dir = tempfile.mkdtemp(prefix="zelvi-e2e-sway-")
         runtime = os.path.join(self.sway_dir, "runtime")
         os.makedirs(runtime, mode=0o700)
         config = os.path.join(self.sway_dir, "config")
         with open(config, "w") as f:
-            f.write(SWAY_CONFIG % (width * scale, height * scale, scale))
+            f.write(SWAY_CONFIG % (output, width * scale, height * scale, scale))
         cmd = ["sway", "-c", config]
         if os.geteuid() == 0:
             os.chmod(self.sway_dir, 0o755)
@@ -415,10 +428,8 @@ class SwaySession(WaylandSession):
             os.chown(runtime, SWAY_USER, SWAY_USER)
             cmd = ["setpriv", "--reuid", str(SWAY_USER), "--regid", str(SWAY_USER),
                    "--clear-groups"] + cmd
-        sway_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.sway_dir,
-                    "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
-                    "WLR_HEADLESS_OUTPUTS": "1", "WLR_LIBINPUT_NO_DEVICES": "1",
-                    "WLR_RENDERER": "pixman"}
+        sway_env = dict({"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.sway_dir,
+                         "XDG_RUNTIME_DIR": runtime, "WLR_RENDERER": "pixman"}, **backend)
         self.log = open(os.path.join(self.tmp, "sway.log"), "wb")
         self.procs.append(subprocess.Popen(cmd, env=sway_env, cwd=self.sway_dir,
                                            stdout=self.log, stderr=subprocess.STDOUT))
@@ -432,6 +443,10 @@ class SwaySession(WaylandSession):
         self._client_env(os.path.join(runtime, display))
         self.env["SWAYSOCK"] = os.path.join(runtime, ipc)
         wait_for(lambda: self.swaymsg("get_outputs"), timeout=30, what="sway's output")
+        if self.x_display:
+            # Sway follows the pointer once it has entered its window.
+            self.move(width * scale + 32, height * scale + 32)
+            self.move(width * scale // 2, height * scale // 2)
 
     def swaymsg(self, kind, *command):
         """Sway's answer to a message (get_tree, or command with its words),

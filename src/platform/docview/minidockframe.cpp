@@ -1,4 +1,5 @@
 #include "platform/docview/minidockframe.h"
+#include "platform/window/displayserver.h"
 
 #include "platform/core/windefs.h"
 #include "platform/docview/dockcontext.h"
@@ -8,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -180,12 +182,18 @@ QAccessibleInterface* MiniFrameAccessibleFactory(const QString&, QObject* object
 } // namespace
 
 CMiniDockFrame::CMiniDockFrame(QWidget* mainWindow, QToolBar* bar)
-    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(mainWindow, (CDisplayServer::Get().PlacesWindows() ? Qt::Tool : Qt::ToolTip) |
+                              Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       m_pBar(bar)
 {
     // A tool window of the main window that the window manager keeps above
     // it and never activates: the main window keeps the focus and its
-    // active title while the user works with the bar.
+    // active title while the user works with the bar. Where the compositor
+    // places every window (Wayland) a tool window is a top-level of its own
+    // that the compositor puts where it likes and gives the keyboard to
+    // (sway then draws no menu of the main window); a popup of the main
+    // window that takes no keyboard opens where the bar was dropped and
+    // leaves the keyboard where it was.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
@@ -338,6 +346,32 @@ void CMiniDockFrame::resizeEvent(QResizeEvent* event)
     ApplyLayout();
 }
 
+void CMiniDockFrame::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (windowType() != Qt::ToolTip || !isVisible() || m_bReopen)
+        return;
+    m_bReopen = true;
+    QTimer::singleShot(0, this, [this] {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            ReopenWhereMoved();
+    });
+}
+
+void CMiniDockFrame::ReopenWhereMoved()
+{
+    if (!m_bReopen)
+        return;
+    m_bReopen = false;
+    if (!isVisible())
+        return;
+    const QRect place = geometry();
+    hide();
+    setGeometry(place);
+    show();
+    m_bReopen = false;
+}
+
 bool CMiniDockFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pBar && m_bHolding) {
@@ -450,6 +484,7 @@ void CMiniDockFrame::mouseReleaseEvent(QMouseEvent* event)
         m_pDockContext->EndDrag(event->globalPosition().toPoint());
     m_bMoving = false;
     m_nSizingEdges = None;
+    ReopenWhereMoved();
 }
 
 void CMiniDockFrame::mouseDoubleClickEvent(QMouseEvent* event)

@@ -49,6 +49,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     // What a screen reader finds in the frame: its caption, its close box
@@ -68,6 +69,10 @@ private:
     void ShowSystemMenu(const QPoint& globalPos);
     void Hide();
     void SizeFromEdges(const QPoint& globalPos);
+    // Where the compositor places every window, the frame is a popup of
+    // the main window that keeps the place it opened at: moved, it opens
+    // again at its new place once no button is held.
+    void ReopenWhereMoved();
 
     QPointer<QToolBar> m_pBar;
     QPointer<QMenu> m_pSystemMenu; // while it is open
@@ -77,6 +82,7 @@ private:
     int m_nSizingEdges = None;
     bool m_bMoving = false;
     bool m_bClosePressed = false;
+    bool m_bReopen = false;
     QPoint m_ptPress;
     QRect m_rectPress;
     // The client width the buttons were laid out for. At a fractional scale
