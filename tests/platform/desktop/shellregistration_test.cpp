@@ -508,7 +508,7 @@ TEST(ShellRegistrationNames, AppIdFollowsTheExecutable)
               QStringLiteral("io.github.zelvi._2stars"));
     for (const char* exe : {"/usr/bin/zelvi", "/x/zelvi-dev.bin", "/x/2stars", "/x/ü"})
         EXPECT_TRUE(
-            CShellRegistration::IsValidAppId(CShellRegistration::AppIdForExecutable(domain, exe)))
+            CShellRegistration::IsValidAppId(CShellRegistration::AppIdForExecutable(domain, QString::fromUtf8(exe))))
             << exe;
     // A long executable name still gives a bus name and a desktop entry
     // file name; two of them stay apart.
