@@ -5,17 +5,16 @@
 # 20 by default), replaying its seed corpus first. Every build treats
 # warnings as errors.
 #
-# CXX chooses the compiler of the two suites (CXX=clang++ ./scripts/test.sh),
-# which then build in folders of their own (build-clang/, build-clang-asan/).
+# CXX chooses the compiler of the two suites (CXX=clang++ ./scripts/test.sh).
+# CMake reads it only when it first configures a folder, so each compiler
+# builds in folders of its own (build-clang/, build-clang-asan/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 # ZELVI_JOBS caps the parallel jobs on a shared machine.
 jobs="${ZELVI_JOBS:-$(nproc)}"
-compiler=()
 suffix=""
 if [[ -n "${CXX:-}" ]]; then
-  compiler=(-DCMAKE_CXX_COMPILER="$CXX")
   suffix="$(basename "$CXX")"
   suffix="-${suffix//+/}"
 fi
@@ -35,7 +34,7 @@ note_failures() {
 
 run_suite() {
   local build="$1"; shift
-  cmake -S "$root" -B "$build" "${compiler[@]}" -DZELVI_WERROR=ON "$@" >/dev/null
+  cmake -S "$root" -B "$build" -DZELVI_WERROR=ON "$@" >/dev/null
   cmake --build "$build" -j"$jobs"
   rm -f "$build/Testing/Temporary/LastTestsFailed.log"
   (cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 300) || note_failures "$build"
