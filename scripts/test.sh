@@ -2,8 +2,9 @@
 # Installs what is missing, then builds and runs every test twice: once in
 # a normal build, once under AddressSanitizer and UndefinedBehaviorSanitizer;
 # then runs each fuzz target of fuzz/ for a short while (ZELVI_FUZZ_SECONDS,
-# 20 by default), replaying its seed corpus first. Every build treats
-# warnings as errors.
+# 20 by default), replaying its seed corpus first. Between the two suites
+# the other compiler (clang, or gcc when the suites use clang) builds every
+# target without running them. Every build treats warnings as errors.
 #
 # CXX chooses the compiler of the two suites (CXX=clang++ ./scripts/test.sh).
 # CMake reads it only when it first configures a folder, so each compiler
@@ -42,6 +43,17 @@ run_suite() {
 
 echo "== Normal build =="
 run_suite "$root/build$suffix" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The other compiler builds every target too (built, not run), so that
+# neither compiler's errors or warnings get in unseen.
+if [[ "$(basename "${CXX:-c++}")" == clang* ]]; then other=g++; else other=clang++; fi
+if command -v "$other" >/dev/null 2>&1; then
+  echo "== Every target built with $other =="
+  check="$root/build-check-${other//+/}"
+  CXX="$other" cmake -S "$root" -B "$check" -DCMAKE_BUILD_TYPE=Debug -DZELVI_WERROR=ON >/dev/null
+  cmake --build "$check" -j"$jobs"
+else
+  echo "Skipping the build with $other: it is not installed (scripts/deps.sh installs clang)."
+fi
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/tests/asan.supp" \
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
