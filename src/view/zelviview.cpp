@@ -129,6 +129,8 @@ BOOL CZelviView::OnEraseBkgnd(CDC* pDC)
 
 void CZelviView::OnDraw(CDC* pDC)
 {
+    // m_nStars counts the stars of the array; a view without one has none.
+    Q_ASSERT(m_pStars || m_nStars == 0);
     CRect rect;
     GetClientRect(&rect);
     if (lcViewTiming().isDebugEnabled()) {

@@ -228,7 +228,7 @@ void CShellRegistration::RemoveStaleUserCopy(const QString& systemEntry)
     // Ours (it claims our type) and naming a program that is gone, such as
     // a build folder from before the package was installed.
     if (program.isEmpty() || QFileInfo::exists(program) ||
-        !text.contains(("MimeType=" + MimeType() + QLatin1Char(';')).toUtf8()))
+        !text.contains((QStringLiteral("MimeType=") + MimeType() + QLatin1Char(';')).toUtf8()))
         return;
     if (RemoveFiles(false))
         qCInfo(lcDesktop).noquote() << "removed the user's file type registration for" << program

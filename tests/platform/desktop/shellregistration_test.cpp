@@ -538,7 +538,8 @@ TEST(ShellRegistrationNames, AppIdFollowsTheExecutable)
     EXPECT_EQ(CShellEntryText::AppIdForExecutable(domain, "/x/2stars"),
               QStringLiteral("io.github.zelvi._2stars"));
     for (const char* exe : {"/usr/bin/zelvi", "/x/zelvi-dev.bin", "/x/2stars", "/x/ü"})
-        EXPECT_TRUE(CShellEntryText::IsValidAppId(CShellEntryText::AppIdForExecutable(domain, exe)))
+        EXPECT_TRUE(CShellEntryText::IsValidAppId(
+            CShellEntryText::AppIdForExecutable(domain, QString::fromUtf8(exe))))
             << exe;
     // A long executable name still gives a bus name and a desktop entry
     // file name; two of them stay apart.
