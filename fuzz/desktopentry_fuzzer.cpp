@@ -4,12 +4,12 @@
 
 #include "fuzzinput.h"
 
-#include "platform/desktop/shellregistration.h"
+#include "platform/desktop/shellentrytext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::EnsureApplication();
-    const QString program = CShellRegistration::DesktopEntryProgram(fuzz::Bytes(data, size));
+    const QString program = CShellEntryText::DesktopEntryProgram(fuzz::Bytes(data, size));
     FUZZ_CHECK(program.isEmpty() || program.startsWith(QLatin1Char('/')));
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "fuzzinput.h"
 
 #include "platform/desktop/nativepath.h"
-#include "platform/desktop/shellregistration.h"
+#include "platform/desktop/shellentrytext.h"
 
 #include <optional>
 
@@ -183,16 +183,16 @@ std::optional<QStringList> SplitShell(const QString& line)
     return args;
 }
 
-CShellRegistration::Params ParamsFor(const QString& programPath)
+CShellTypeNames NamesFor(const QString& programPath)
 {
-    CShellRegistration::Params params;
-    params.appId = QStringLiteral("io.github.zelvi.Zelvi");
-    params.appName = QStringLiteral("Zelvi");
-    params.programPath = programPath;
-    params.docTypeId = QStringLiteral("Zelvi.Document");
-    params.docTypeName = QStringLiteral("Zelvi Document");
-    params.extension = QStringLiteral(".zlv");
-    return params;
+    CShellTypeNames names;
+    names.appId = QStringLiteral("io.github.zelvi.Zelvi");
+    names.appName = QStringLiteral("Zelvi");
+    names.programPath = programPath;
+    names.docTypeId = QStringLiteral("Zelvi.Document");
+    names.docTypeName = QStringLiteral("Zelvi Document");
+    names.extension = QStringLiteral(".zlv");
+    return names;
 }
 
 } // namespace
@@ -207,14 +207,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(CNativePath::ToNative(path) == bytes);
     // Registration refuses a path that either Exec line cannot carry, and
     // then writes neither line.
-    if (!CShellRegistration::ExecRefusal(path).isEmpty()) {
-        FUZZ_CHECK(CShellRegistration::DesktopExecLine(path).isEmpty());
-        FUZZ_CHECK(CShellRegistration::DBusExecLine(path).isEmpty());
+    if (!CShellEntryText::ExecRefusal(path).isEmpty()) {
+        FUZZ_CHECK(CShellEntryText::DesktopExecLine(path).isEmpty());
+        FUZZ_CHECK(CShellEntryText::DBusExecLine(path).isEmpty());
         return 0;
     }
-    const CShellRegistration registration(ParamsFor(path));
+    const CShellTypeNames names = NamesFor(path);
 
-    const QString desktop = QString::fromUtf8(registration.DesktopEntryText());
+    const QString desktop = QString::fromUtf8(CShellEntryText::DesktopEntry(names));
     const std::optional<QString> raw =
         RawValue(desktop, QStringLiteral("Desktop Entry"), QStringLiteral("Exec"));
     FUZZ_CHECK(raw.has_value());
@@ -232,9 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(ExpandProgram(args->at(0)) == path);
     // The program's own reader, which tells whether an entry starts it,
     // finds it in what it writes.
-    FUZZ_CHECK(CShellRegistration::DesktopEntryProgram(registration.DesktopEntryText()) == path);
+    FUZZ_CHECK(CShellEntryText::DesktopEntryProgram(CShellEntryText::DesktopEntry(names)) == path);
 
-    const QString service = QString::fromUtf8(registration.DBusServiceText());
+    const QString service = QString::fromUtf8(CShellEntryText::DBusService(names));
     const std::optional<QString> line =
         RawValue(service, QStringLiteral("D-BUS Service"), QStringLiteral("Exec"));
     FUZZ_CHECK(line.has_value());

@@ -42,7 +42,7 @@ QString ConfFile()
 struct Opened
 {
     CSettingsStore store;
-    CRecentFileList list{0, kSection, QStringLiteral("File%d"), 5};
+    CRecentFileList list{kSection, QStringLiteral("File%d"), 5};
     Opened()
     {
         store.SetApplicationName(kApp);

@@ -25,7 +25,8 @@ packages=(
   sway grim
   # one cursor theme for every machine, which the tests pin
   adwaita-icon-theme
-  # the fuzz targets: clang with libFuzzer and the sanitizer run-times
+  # the fuzz targets and the build with clang: clang with libFuzzer and the
+  # sanitizer run-times
   clang llvm libclang-rt-14-dev
 )
 

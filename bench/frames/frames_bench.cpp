@@ -180,7 +180,7 @@ CZelviView* MakeView(QWidget* parent, int w, int h, unsigned stars, int interval
     auto* view = static_cast<CZelviView*>(RUNTIME_CLASS(CZelviView)->CreateObject());
     view->Create(nullptr, AFX_IDW_PANE_FIRST, nullptr);
     QWidget* widget = view->GetSafeWidget();
-    widget->setWindowTitle("Zelvi frames");
+    widget->setWindowTitle(QStringLiteral("Zelvi frames"));
     if (parent)
         widget->setParent(parent);
     widget->resize(w, h);
@@ -424,7 +424,7 @@ void RunCoveredByWindow(double seconds)
     RunFor(0.3);
     QWidget cover;
     cover.setAutoFillBackground(true);
-    cover.setWindowTitle("cover");
+    cover.setWindowTitle(QStringLiteral("cover"));
     cover.setGeometry(0, 0, 1000, 800);
     cover.show();
     cover.raise();

@@ -47,7 +47,7 @@ QString ProductVersion()
 // A start that cannot go on says why in one line and ends with status 1.
 [[noreturn]] void FailStart(const QString& why)
 {
-    const QString line = QStringLiteral("%1: %2\n").arg(theApp.m_pszExeName, why);
+    const QString line = QStringLiteral("%1: %2\n").arg(theApp.m_strExeName, why);
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     std::_Exit(1);
@@ -89,8 +89,8 @@ int main(int argc, char** argv)
     if (cmdInfo.m_bShowHelp || cmdInfo.m_bShowVersion) {
         const QString text =
             cmdInfo.m_bShowHelp
-                ? CCommandLineInfo::UsageText(theApp.m_pszExeName)
-                : QStringLiteral("%1 %2\n").arg(theApp.m_pszAppName, ProductVersion());
+                ? CCommandLineInfo::UsageText(theApp.m_strExeName)
+                : QStringLiteral("%1 %2\n").arg(theApp.m_strAppName, ProductVersion());
         std::fputs(text.toLocal8Bit().constData(), stdout);
         return 0;
     }
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt has taken its own options (-platform, -display, ...) out of argv.
     AfxWinInit(&theApp, NativeArguments(argc, argv));
-    QApplication::setApplicationName(theApp.m_pszAppName);
+    QApplication::setApplicationName(theApp.m_strAppName);
     // The Wayland app id: the name of the desktop entry the program registers,
     // so that a dock shows the window under that entry.
     QGuiApplication::setDesktopFileName(theApp.GetAppId());
@@ -130,5 +130,5 @@ int main(int argc, char** argv)
         exitCode = theApp.ExitInstance();
     }
     FlushDeferredDeletes();
-    return exitCode != 0 ? exitCode : theApp.m_nExitStatus;
+    return exitCode != 0 ? exitCode : theApp.GetRunState().exitStatus;
 }

@@ -1,5 +1,8 @@
-# The pictures, embedded in zelvi_core under :/res/. They are drawn by
-# tools/make_pictures.py; re-run it after changing a drawing.
+# The pictures, embedded in zelvi_res under :/res/. They are drawn by
+# tools/make_pictures.py; re-run it after changing a drawing. On a static
+# library Qt builds them as object files that every program linking
+# zelvi_res takes whole, so they register themselves at start without a
+# Q_INIT_RESOURCE.
 #
 # The larger pictures of the program's and the document's icon (the desktop
 # shows them up to 256 pixels) sit beside the icons, in a folder named after
@@ -18,7 +21,7 @@ foreach(dir IN LISTS zelvi_icon_dirs)
   endforeach()
 endforeach()
 
-qt_add_resources(zelvi_core "zelvi_res"
+qt_add_resources(zelvi_res "zelvi_res"
   PREFIX "/res"
   BASE ${CMAKE_CURRENT_SOURCE_DIR}/res
   FILES

@@ -162,6 +162,7 @@ constexpr StringDef kStrings[] = {
     // The framework's: application name, idle prompt, indicators.
     {AFX_IDS_APP_TITLE, "Zelvi"},
     {AFX_IDS_IDLEMESSAGE, "Ready"},
+    {AFX_IDS_USAGE_SUMMARY, "Opens FILE in a new star window, or a new untitled one without FILE."},
     {59136, "EXT"},
     {59137, "CAP"},  // ID_INDICATOR_CAPS
     {59138, "NUM"},  // ID_INDICATOR_NUM

@@ -17,6 +17,7 @@ END_MESSAGE_MAP()
 CBoundedNumberDialog::CBoundedNumberDialog(const Field& field, CWnd* pParent)
     : CDialog(field.nIDTemplate, pParent), m_field(field)
 {
+    Q_ASSERT(field.nMin <= field.nMax);
 }
 
 CBoundedNumberDialog::~CBoundedNumberDialog() = default;

@@ -68,8 +68,8 @@ END_MESSAGE_MAP()
 
 CZelviView::CZelviView()
 {
-    m_nStars = 500;
-    m_nInterval = 200;
+    m_nStars = NEW_VIEW_STARS;
+    m_nInterval = NEW_VIEW_INTERVAL;
     m_bPaused = false;
     // Stars are made in index order: that order decides which star gets
     // which draws of the shared random sequence.
@@ -129,6 +129,8 @@ BOOL CZelviView::OnEraseBkgnd(CDC* pDC)
 
 void CZelviView::OnDraw(CDC* pDC)
 {
+    // m_nStars counts the stars of the array; a view without one has none.
+    Q_ASSERT(m_pStars || m_nStars == 0);
     CRect rect;
     GetClientRect(&rect);
     if (lcViewTiming().isDebugEnabled()) {
@@ -268,10 +270,10 @@ void CZelviView::OnStarsSmooth()
     // The switch is shared; the period pairs with it only in this view.
     if (g_bSmooth) {
         g_bSmooth = false;
-        m_nInterval = 200;
+        m_nInterval = SMOOTH_OFF_INTERVAL;
     } else {
         g_bSmooth = true;
-        m_nInterval = 50;
+        m_nInterval = SMOOTH_ON_INTERVAL;
     }
     SetTimer(STAR_TIMER_ID, UINT(m_nInterval), nullptr);
     Repaint();

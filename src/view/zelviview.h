@@ -10,6 +10,12 @@
 
 constexpr UINT STAR_TIMER_ID = 1;
 constexpr LPARAM HINT_DOC_CLOSING = 100000;
+// A new view's stars and timer period (ms).
+constexpr UINT NEW_VIEW_STARS = 500;
+constexpr int NEW_VIEW_INTERVAL = 200;
+// The periods that Smooth sets as it turns the switch on and off.
+constexpr int SMOOTH_ON_INTERVAL = 50;
+constexpr int SMOOTH_OFF_INTERVAL = 200;
 
 class CZelviView : public CView
 {

@@ -82,8 +82,8 @@ TEST_F(ZelviAppTest, StartsWithOneUntitledDocumentInAVisibleMainWindow)
     EXPECT_TRUE(MainFrame()->IsWindowVisible());
     ASSERT_EQ(Docs().front()->GetViews().size(), 1u);
     EXPECT_NE(dynamic_cast<CZelviView*>(Docs().front()->GetViews().front()), nullptr);
-    EXPECT_EQ(theApp.m_pszAppName, QString("Zelvi"));
-    EXPECT_EQ(theApp.m_pszExeName, QString("zelvi"));
+    EXPECT_EQ(theApp.m_strAppName, QString("Zelvi"));
+    EXPECT_EQ(theApp.m_strExeName, QString("zelvi"));
     EXPECT_EQ(Boxes().count, 0u);
 }
 
@@ -318,7 +318,7 @@ TEST_F(ZelviAppTest, CommandLineDdeWaitsWithoutADocument)
     Start({"/dde"}, SW_SHOWMAXIMIZED);
     ASSERT_TRUE(m_bStarted);
     EXPECT_TRUE(Docs().empty());
-    EXPECT_EQ(theApp.m_nDDECmdShow, SW_SHOWMAXIMIZED);
+    EXPECT_EQ(theApp.GetRunState().ddeCmdShow, SW_SHOWMAXIMIZED);
     EXPECT_TRUE(MainFrame()->IsWindowVisible());
 }
 
@@ -335,12 +335,12 @@ TEST_F(ZelviAppTest, CommandLineUnregisterTellsUnlessEmbedded)
         AfxResetMessageBoxRecord();
         Start(c.args);
         EXPECT_FALSE(m_bStarted);
-        EXPECT_TRUE(theApp.m_bUnregistered);
+        EXPECT_TRUE(theApp.GetRunState().unregistered);
         EXPECT_EQ(Boxes().count, c.boxes);
         if (c.boxes) {
             EXPECT_EQ(Boxes().text, AfxLoadString(AFX_IDP_UNREG_DONE));
         }
-        EXPECT_EQ(theApp.m_nExitStatus, 0);
+        EXPECT_EQ(theApp.GetRunState().exitStatus, 0);
         EXPECT_TRUE(Docs().empty());
     }
 }
@@ -364,8 +364,8 @@ TEST_F(ZelviAppTest, CommandLineUnregisterReportsWhatItCouldNotRemove)
         AfxResetMessageBoxRecord();
         Start(c.args);
         EXPECT_FALSE(m_bStarted);
-        EXPECT_TRUE(theApp.m_bUnregistered);
-        EXPECT_NE(theApp.m_nExitStatus, 0);
+        EXPECT_TRUE(theApp.GetRunState().unregistered);
+        EXPECT_NE(theApp.GetRunState().exitStatus, 0);
         EXPECT_EQ(Boxes().count, c.boxes);
         if (c.boxes) {
             EXPECT_EQ(Boxes().text, AfxFormatString1(AFX_IDP_UNREG_FAILURE, service));

@@ -12,8 +12,8 @@ from wayland_support import WestonSession, weston_available, QT_WAYLAND
 
 from zelvi_e2e import (APP_ID, MIME_TYPE, ORGANISATION, data_path, execute, exit_program,
                        files_of_ours, is_dialog, main_title, make_docs, menu, name_owned,
-                       read_settings, Session, settings_file, visible_windows, wait_for,
-                       wait_title)
+                       process_state, read_settings, Session, settings_file, visible_windows,
+                       wait_for, wait_title)
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -268,6 +268,36 @@ class InstalledPackage(unittest.TestCase):
                     self.assertIn("zelvi.desktop: removed the user's file type registration for "
                                   "%s (it is gone)" % os.path.join(build, "zelvi"),
                                   s.app.stderr.read().decode(errors="replace"))
+
+
+class DatabaseTools(unittest.TestCase):
+    """The desktop's tools run while the program goes on."""
+
+    def test_the_start_does_not_wait_for_a_tool_that_hangs(self):
+        with Session(ZELVI) as s:
+            tools = os.path.join(s.tmp, "tools")
+            os.makedirs(tools)
+            pid_file = os.path.join(s.tmp, "tool.pid")
+            tool = os.path.join(tools, "update-mime-database")
+            with open(tool, "w") as f:
+                f.write("#!/bin/sh\necho $$ > '%s'\nexec sleep 30\n" % pid_file)
+            os.chmod(tool, 0o755)
+            s.env["PATH"] = tools + os.pathsep + s.env["PATH"]
+            s.start()
+            wait_title(s, "Zelvi - Zelvi1")
+            # The window is there while the tool still runs.
+            with open(pid_file) as f:
+                pid = int(f.read())
+            self.assertNotIn(process_state(pid), (None, "Z"), "the tool runs on")
+            self.assertEqual(exit_program(s), 0)
+            # The end waited a while for it, then stopped it: nothing is left running.
+            self.assertIsNone(process_state(pid))
+            errors = s.app.stderr.read().decode(errors="replace")
+            self.assertIn("zelvi.desktop: update-mime-database was still running when the "
+                          "program ended, and was stopped\n", errors)
+            self.assertIn("zelvi.desktop: update-desktop-database did not run: the program "
+                          "ended first\n", errors)
+            self.assertTrue(os.path.exists(data_path(s, "applications", APP_ID + ".desktop")))
 
 
 def entry_keys(path):

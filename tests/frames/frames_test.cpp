@@ -278,7 +278,7 @@ TEST_F(FramesTest, ToolbarsStandSideBySideWithTheirButtons)
         SCOPED_TRACE(i);
         EXPECT_EQ(bar.GetItemID(i), expected[std::size_t(i)].id);
         if (expected[std::size_t(i)].id) {
-            EXPECT_EQ(bar.GetItemAction(i)->toolTip(), QString(expected[std::size_t(i)].tip));
+            EXPECT_EQ(bar.GetItemAction(i)->toolTip(), QString::fromUtf8(expected[std::size_t(i)].tip));
             ASSERT_NE(bar.GetItemButton(i), nullptr);
             EXPECT_EQ(bar.GetItemButton(i)->size(), QSize(23, 22));
         }
@@ -618,9 +618,9 @@ TEST_F(FramesTest, KeyIndicatorsShowTheLockStates)
         g_num = c.num;
         g_scroll = c.scroll;
         Idle();
-        EXPECT_EQ(status.GetPaneText(1), c.caps ? "CAP" : "");
-        EXPECT_EQ(status.GetPaneText(2), c.num ? "NUM" : "");
-        EXPECT_EQ(status.GetPaneText(3), c.scroll ? "SCRL" : "");
+        EXPECT_EQ(status.GetPaneText(1), QString::fromUtf8(c.caps ? "CAP" : ""));
+        EXPECT_EQ(status.GetPaneText(2), QString::fromUtf8(c.num ? "NUM" : ""));
+        EXPECT_EQ(status.GetPaneText(3), QString::fromUtf8(c.scroll ? "SCRL" : ""));
     }
 }
 

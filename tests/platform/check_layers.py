@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Fails on an include that runs against the order of the framework's folders.
+"""Fails on an include that runs against the order of the folders of src/.
 
-Inside src/platform/ each folder (with its subfolders, such as x11/) may
+The program's folders sit on the framework (platform/), which includes
+none of them: res on platform; view on starfield and res; frames on res;
+app on all of them (frames and view know nothing of each other). Inside
+src/platform/ each folder (with its subfolders, such as x11/) may
 include only the folders below it: core, gdi, resources, desktop, window,
 docview (desktop and window both sit on resources; neither may include the
 other). In platform/window/ no two units (a header and its source) include
@@ -23,6 +26,16 @@ ALLOWED = {
     "window": {"core", "gdi", "resources", "window"},
     "docview": {"core", "gdi", "resources", "desktop", "window", "docview"},
 }
+# The program's folders -> the folders of the program they may include
+# (itself included); each of them may include platform/ as well (the star
+# engine only platform/gdi/, checked on its own).
+PROGRAM_ALLOWED = {
+    "starfield": {"starfield"},
+    "res": {"res"},
+    "view": {"starfield", "res", "view"},
+    "frames": {"res", "frames"},
+    "app": {"starfield", "res", "view", "frames", "app"},
+}
 # The few includes against the order, each with its reason (none today).
 EXCEPTIONS = set()
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
@@ -40,6 +53,9 @@ def main(root):
         parts = rel.split("/")
         if parts[0] == "platform" and len(parts) == 2:
             errors.append(f"{rel}: a source file directly in platform/, outside its folders")
+        if parts[0] != "platform" and (len(parts) == 1 or parts[0] not in PROGRAM_ALLOWED):
+            errors.append(f"{rel}: a source file outside the layered folders")
+            continue
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             match = INCLUDE.match(line)
             if not match:
@@ -51,7 +67,12 @@ def main(root):
                     errors.append(f"{where}: the star engine includes no Qt")
                 elif quote == '"' and not target.startswith(("starfield/", "platform/gdi/")):
                     errors.append(f"{where}: the star engine uses only platform/gdi/")
-            if parts[0] != "platform" or len(parts) < 3 or quote != '"':
+                continue
+            if parts[0] != "platform":
+                if quote == '"':
+                    errors += program_include(src, path, where, parts[0], target)
+                continue
+            if len(parts) < 3 or quote != '"':
                 continue
             if not target.startswith("platform/"):
                 errors.append(f"{where}: the framework knows no part of the program")
@@ -63,6 +84,23 @@ def main(root):
     for error in errors:
         print(error)
     return 1 if errors else 0
+
+
+def program_include(src, path, where, folder, target):
+    """An include of a program folder against the order: the folder of src/
+    the header is found in (next to the file first, as the compiler looks)."""
+    found = path.parent / target
+    if not found.exists():
+        found = src / target
+    if not found.exists():
+        return []  # a generated header
+    try:
+        included = found.resolve().relative_to(src.resolve()).parts[0]
+    except ValueError:
+        return []  # outside src/
+    if included == "platform" or included in PROGRAM_ALLOWED[folder]:
+        return []
+    return [f"{where}: {folder}/ may not include {included}/"]
 
 
 def unit_of(rel):

@@ -172,7 +172,7 @@ TEST_F(Menus, CommandMenuTextReadsAsShown)
                  {ID_VIEW_TOOLBAR2, "Toolbar II"},
                  {ID_STARS_EXPLODE, ""}}; // in no menu
     for (const auto& c : cases)
-        EXPECT_EQ(AfxGetCommandMenuText(c.id), QString(c.text)) << c.id;
+        EXPECT_EQ(AfxGetCommandMenuText(c.id), QString::fromUtf8(c.text)) << c.id;
 }
 
 } // namespace

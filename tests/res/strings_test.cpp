@@ -61,7 +61,7 @@ TEST_F(Strings, TitlesAndIndicators)
           Case{AFX_IDS_IDLEMESSAGE, "Ready"}, Case{59137, "CAP"}, Case{59138, "NUM"},
           Case{59139, "SCRL"}, Case{AFX_IDS_ALLFILTER, "All Files (*.*)"},
           Case{AFX_IDS_MDICHILD, "Activate this window"}})
-        EXPECT_EQ(AfxLoadString(c.id), c.text) << c.id;
+        EXPECT_EQ(AfxLoadString(c.id), QString::fromUtf8(c.text)) << c.id;
 }
 
 // Every framework message the user can meet must be there, or a failure

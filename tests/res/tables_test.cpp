@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <map>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -86,7 +85,11 @@ TEST_F(Tables, SecondToolbarTips)
                                            "Restart Horizontal",
                                            "Pause"};
     std::vector<QString> tips;
-    for (WORD w : Words(IDR_ZELVITYPE) | std::views::drop(4)) {
+    const std::vector<WORD> words = Words(IDR_ZELVITYPE);
+    // The buttons follow the four words of the header.
+    for (auto it = words.begin() + std::min<std::ptrdiff_t>(4, std::ssize(words));
+         it != words.end(); ++it) {
+        const WORD w = *it;
         if (w == 0)
             continue;
         const QString text = AfxLoadString(w);

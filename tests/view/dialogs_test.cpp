@@ -346,7 +346,7 @@ TEST_F(DialogsTest, DensityOkMakesEveryStarNewEvenWithTheSameCount)
     for (const Step& step : {Step{"500", 500}, Step{"0", 0}, Step{"1000", 1000}}) {
         g_allocations = 0;
         WhenModal([&](QWidget* dialog) {
-            Type(Edit(dialog), step.typed);
+            Type(Edit(dialog), QString::fromUtf8(step.typed));
             QTest::keyClick(Edit(dialog), Qt::Key_Return);
         });
         view->OnStarsDensity();
@@ -420,7 +420,7 @@ TEST_P(ArrowTest, StepsByOneWithinOneToAThousand)
     QString shown;
     WhenModal([&](QWidget* dialog) {
         QLineEdit* edit = Edit(dialog);
-        Type(edit, c.typed);
+        Type(edit, QString::fromUtf8(c.typed));
         for (int i = 0; i < c.presses; ++i) {
             if (c.byKey)
                 QTest::keyClick(edit, c.arrow == Qt::UpArrow ? Qt::Key_Up : Qt::Key_Down);
@@ -432,8 +432,8 @@ TEST_P(ArrowTest, StepsByOneWithinOneToAThousand)
     });
     CVelocityDialog dialog(view.get());
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(shown, c.expected);
-    EXPECT_EQ(dialog.m_nVelocity, QString(c.expected).toInt());
+    EXPECT_EQ(shown, QString::fromUtf8(c.expected));
+    EXPECT_EQ(dialog.m_nVelocity, QString::fromUtf8(c.expected).toInt());
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ArrowTest, ::testing::ValuesIn(kArrowCases));
@@ -482,7 +482,7 @@ TEST_F(DialogsTest, TabGoesFromTheFieldToOkAndCancelButNotTheUpDown)
             else if (qobject_cast<QLineEdit*>(w))
                 order.push_back("edit");
             else
-                order.push_back(w ? w->metaObject()->className() : "none");
+                order.push_back(QString::fromUtf8(w ? w->metaObject()->className() : "none"));
         }
         Cancel(dialog);
     });

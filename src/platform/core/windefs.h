@@ -89,7 +89,6 @@ public:
     CRect(const RECT& r) : RECT(r) {}
     LONG Width() const { return right - left; }
     LONG Height() const { return bottom - top; }
-    bool IsRectEmpty() const { return right <= left || bottom <= top; }
     void OffsetRect(LONG dx, LONG dy)
     {
         left += dx;
@@ -258,8 +257,10 @@ constexpr UINT ID_VIEW_STATUS_BAR = 0xE801;   // 59393
 constexpr UINT AFX_IDM_FIRST_MDICHILD = 0xFF00;
 
 // Framework strings.
-constexpr UINT AFX_IDS_APP_TITLE = 0xE000;             // 57344
-constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;           // 57345
+constexpr UINT AFX_IDS_APP_TITLE = 0xE000;   // 57344
+constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001; // 57345
+// What a start with or without FILE does, the line of --help under the usage.
+constexpr UINT AFX_IDS_USAGE_SUMMARY = 0xE00F;         // 57359
 constexpr UINT AFX_IDS_OPENFILE = 0xF000;              // 61440
 constexpr UINT AFX_IDS_SAVEFILE = 0xF001;              // 61441
 constexpr UINT AFX_IDS_ALLFILTER = 0xF002;             // 61442

@@ -1,5 +1,7 @@
 #include "platform/desktop/commandlineinfo.h"
 
+#include "platform/resources/resources.h"
+
 void CCommandLineInfo::ParseParam(const QString& pszParam, bool bFlag, bool bLast)
 {
     if (bFlag)
@@ -89,19 +91,23 @@ void CCommandLineInfo::ParseLast(bool bLast)
 
 QString CCommandLineInfo::UsageText(const QString& programName)
 {
-    return QStringLiteral("Usage: %1 [FILE]\n"
-                          "       %1 /p FILE\n"
-                          "       %1 /pt FILE PRINTER DRIVER PORT\n"
-                          "       %1 /dde\n"
-                          "       %1 /Unregister\n"
-                          "\n"
-                          "Opens FILE in a new star window, or a new untitled one without FILE.\n"
-                          "  /p, /pt       open FILE for printing and end\n"
+    QString text = QStringLiteral("Usage: %1 [FILE]\n"
+                                  "       %1 /p FILE\n"
+                                  "       %1 /pt FILE PRINTER DRIVER PORT\n"
+                                  "       %1 /dde\n"
+                                  "       %1 /Unregister\n"
+                                  "\n")
+                       .arg(programName);
+    // What the program makes of FILE is its own to say.
+    QString summary;
+    if (AfxLoadString(AFX_IDS_USAGE_SUMMARY, summary))
+        text += summary + QLatin1Char('\n');
+    return text +
+           QStringLiteral("  /p, /pt       open FILE for printing and end\n"
                           "  /dde          show an empty main window and wait for open requests\n"
                           "  /Unregister   remove the file type and the settings, and end\n"
                           "  --help        show this text and end\n"
-                          "  --version     show the version and end\n")
-        .arg(programName);
+                          "  --version     show the version and end\n");
 }
 
 void ParseCommandLine(const QStringList& args, CCommandLineInfo& info)

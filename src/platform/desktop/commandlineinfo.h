@@ -29,7 +29,8 @@ public:
     // leading '-' or '/').
     static bool IsKnownFlag(const QString& name);
 
-    // A short usage text for --help, naming the program as given.
+    // A short usage text for --help, naming the program as given; the
+    // program's string AFX_IDS_USAGE_SUMMARY says what a plain start does.
     static QString UsageText(const QString& programName);
 
     ShellCommand m_nShellCommand = FileNew;

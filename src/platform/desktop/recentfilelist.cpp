@@ -14,10 +14,8 @@ QString NormalisedPath(const QString& pathName)
 }
 } // namespace
 
-CRecentFileList::CRecentFileList(unsigned nStart, const QString& section,
-                                 const QString& entryFormat, int nSize)
-    : m_nStart(nStart), m_strSectionName(section), m_strEntryFormat(entryFormat),
-      m_nSize(nSize < 0 ? 0 : nSize)
+CRecentFileList::CRecentFileList(const QString& section, const QString& entryFormat, int nSize)
+    : m_strSectionName(section), m_strEntryFormat(entryFormat), m_nSize(nSize < 0 ? 0 : nSize)
 {
 }
 

@@ -16,17 +16,14 @@ class CSettingsStore;
 class CRecentFileList
 {
 public:
-    // nStart: the offset of the first entry's command; entries are numbered
-    // from 1 in the settings whatever it is.
-    CRecentFileList(unsigned nStart, const QString& section, const QString& entryFormat, int nSize);
+    // Room for nSize paths; the entries are numbered from 1 in the settings.
+    CRecentFileList(const QString& section, const QString& entryFormat, int nSize);
 
     // Puts the path first; one already in the list moves to the front and the
     // oldest falls out when the list is full. Empty paths are not kept.
     // Returns whether the list changed.
     bool Add(const QString& pathName);
     void Remove(int nIndex);
-    unsigned GetStart() const { return m_nStart; }
-    int GetSize() const { return m_nSize; }
     int GetCount() const { return int(m_arrNames.size()); }
     QString operator[](int nIndex) const;
     const QStringList& Names() const { return m_arrNames; }
@@ -50,7 +47,6 @@ private:
     // The paths of the entries, in order, once each, as pathAt gives them.
     QStringList NamesFrom(const std::function<QString(const QString& entry)>& pathAt) const;
 
-    unsigned m_nStart;
     QString m_strSectionName;
     QString m_strEntryFormat;
     int m_nSize;

@@ -96,13 +96,23 @@ QMap<QString, QVariant> ValuesOf(QSettings& settings)
     return values;
 }
 
+// What the copies that parsing makes of a settings file begin with: the
+// application's name in lower case (".app-settings-<pid>-XXXXXX" for
+// App.conf), so that they are told from another program's.
+QString ParseCopyPrefix(const QString& settingsName)
+{
+    return QStringLiteral(".") + QFileInfo(settingsName).completeBaseName().toLower() +
+           QStringLiteral("-settings-");
+}
+
 // QSettings keeps what it parsed of a file name for the whole process and
 // may answer from it after the file changed; a copy under a name never used
 // before is parsed afresh. Nothing when no copy could be made there.
-std::optional<bool> ParseCopy(const QString& folder, const QByteArray& bytes,
+std::optional<bool> ParseCopy(const QString& folder, const QString& prefix, const QByteArray& bytes,
                               QMap<QString, QVariant>& values)
 {
-    QTemporaryFile copy(folder + QStringLiteral("/.zelvi-settings-%1-XXXXXX").arg(::getpid()));
+    QTemporaryFile copy(folder + QLatin1Char('/') + prefix +
+                        QStringLiteral("%1-XXXXXX").arg(::getpid()));
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
         return std::nullopt;
     copy.close();
@@ -112,26 +122,30 @@ std::optional<bool> ParseCopy(const QString& folder, const QByteArray& bytes,
     return settings.status() == QSettings::NoError;
 }
 
-// The file's values: beside it if its folder takes a file, else in the
-// temporary folder.
+// The values of bytes read from (or meant for) the settings file fileName:
+// parsed beside it if its folder takes a file, else in the temporary folder.
 bool Parse(const QString& fileName, const QByteArray& bytes, QMap<QString, QVariant>& values)
 {
     if (bytes.isEmpty())
         return true;
-    std::optional<bool> parsed = ParseCopy(QFileInfo(fileName).absolutePath(), bytes, values);
+    const QFileInfo info(fileName);
+    const QString prefix = ParseCopyPrefix(info.fileName());
+    std::optional<bool> parsed = ParseCopy(info.absolutePath(), prefix, bytes, values);
     if (!parsed)
-        parsed = ParseCopy(QDir::tempPath(), bytes, values);
+        parsed = ParseCopy(QDir::tempPath(), prefix, bytes, values);
     return parsed.value_or(false);
 }
 
-// Whether the file written gives every value that was meant to be in it.
-bool ReadsBack(const QString& written, const QMap<QString, QVariant>& expected)
+// Whether the file written, the new content of fileName, gives every value
+// that was meant to be in it.
+bool ReadsBack(const QString& written, const QString& fileName,
+               const QMap<QString, QVariant>& expected)
 {
     QFile file(written);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QMap<QString, QVariant> values;
-    if (!Parse(written, file.readAll(), values))
+    if (!Parse(fileName, file.readAll(), values))
         return false;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         if (it.value().isValid() && values.value(it.key()) != it.value())
@@ -166,14 +180,14 @@ qint64 NamedOwner(const QString& rest)
 
 // Removes the temporary copies, and their locks, that an instance killed
 // while it wrote left in folder. A copy names its process
-// (".Zelvi.conf.<pid>-XXXXXX", ".zelvi-settings-<pid>-XXXXXX"): one whose
+// (".App.conf.<pid>-XXXXXX", ".app-settings-<pid>-XXXXXX"): one whose
 // process no longer runs is a leftover. An older version's copy names none:
 // its lock does, and without a lock it is a leftover once it is older than
 // any write.
 void RemoveLeftovers(const QString& folder, const QString& settingsName)
 {
     const QString copyPrefix = QStringLiteral(".") + settingsName + QStringLiteral(".");
-    const QString parsePrefix = QStringLiteral(".zelvi-settings-");
+    const QString parsePrefix = ParseCopyPrefix(settingsName);
     QDir dir(folder);
     const QStringList names =
         dir.entryList({copyPrefix + QStringLiteral("*"), parsePrefix + QStringLiteral("*")},
@@ -408,7 +422,7 @@ bool CSettingsStore::CommitTo(const QString& fileName,
     }
     // QSettings writes some keys of a hand-edited file (a name ending in a
     // slash) in a form it then cannot read: such a file stays as it is.
-    if (!ReadsBack(work.fileName(), written)) {
+    if (!ReadsBack(work.fileName(), fileName, written)) {
         error = fileName + QStringLiteral(": its keys would not read back");
         return false;
     }
@@ -427,13 +441,6 @@ bool CSettingsStore::WriteProfileString(const QString& section, const QString& e
 bool CSettingsStore::WriteProfileInt(const QString& section, const QString& entry, int nValue)
 {
     return WriteProfileString(section, entry, QString::number(nValue));
-}
-
-bool CSettingsStore::DeleteSection(const QString& section)
-{
-    if (section.isEmpty())
-        return false;
-    return Commit([&](QSettings& settings) { settings.remove(section); });
 }
 
 bool CSettingsStore::WriteSection(const QString& section,
@@ -462,7 +469,7 @@ bool CSettingsStore::DeleteAllSettings()
     QDir folder = info.absoluteDir();
     const QStringList leftovers =
         folder.entryList({QStringLiteral(".") + info.fileName() + QStringLiteral(".??????*"),
-                          QStringLiteral(".zelvi-settings-??????*")},
+                          ParseCopyPrefix(info.fileName()) + QStringLiteral("??????*")},
                          QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : leftovers)
         folder.remove(name);

@@ -31,8 +31,6 @@ public:
     void SetApplicationName(const QString& appName);
     // Chooses the organisation folder; without one nothing is read or written.
     void SetRegistryKey(const QString& organisation);
-    QString GetRegistryKey() const { return m_strRegistryKey; }
-    QString GetApplicationName() const { return m_strAppName; }
 
     int GetProfileInt(const QString& section, const QString& entry, int nDefault) const;
     QString GetProfileString(const QString& section, const QString& entry,
@@ -42,7 +40,6 @@ public:
     // Bytes kept as they are (QSettings writes them as @ByteArray(...));
     // empty when the entry is missing or holds text.
     QByteArray GetProfileBinary(const QString& section, const QString& entry) const;
-    bool DeleteSection(const QString& section);
     // The section's entries become exactly these, in one replace of the file;
     // each value is text, or bytes kept as they are.
     bool WriteSection(const QString& section, const QList<QPair<QString, QVariant>>& entries);

@@ -234,9 +234,9 @@ bool CShellOpenServer::Execute(const QString& request)
     // Every request is answered; only a well-formed one is carried out.
     const Request parsed = ParseRequest(request);
     if (parsed.kind == Request::Open)
-        return Accept({Pending::Open, QString(), {{parsed.path, CFileUri::Local}}, {}});
+        return Accept({Pending::Kind::Open, QString(), {{parsed.path, CFileUri::Local}}, {}});
     if (parsed.kind != Request::None)
-        return Accept({Pending::Print, parsed.path, {}, {}});
+        return Accept({Pending::Kind::Print, parsed.path, {}, {}});
     return true;
 }
 
@@ -244,7 +244,7 @@ bool CShellOpenServer::Open(const QStringList& uris, const QVariantMap& platform
 {
     if (m_pending.size() >= kMaxPending)
         return RefuseBusy();
-    Pending pending{Pending::Open, QString(), {}, ActivationToken(platformData)};
+    Pending pending{Pending::Kind::Open, QString(), {}, ActivationToken(platformData)};
     // A name given twice is opened (or refused) once: every copy would
     // raise its window again.
     QSet<QString> seen;
@@ -261,7 +261,7 @@ bool CShellOpenServer::Open(const QStringList& uris, const QVariantMap& platform
 
 bool CShellOpenServer::Activate(const QVariantMap& platformData)
 {
-    return Accept({Pending::Activate, QString(), {}, ActivationToken(platformData)});
+    return Accept({Pending::Kind::Activate, QString(), {}, ActivationToken(platformData)});
 }
 
 bool CShellOpenServer::RefuseBusy()
@@ -303,13 +303,13 @@ void CShellOpenServer::RunNext()
     m_bRunningRequest = true;
     ++m_nCarriedOut;
     switch (next.kind) {
-    case Pending::Open:
+    case Pending::Kind::Open:
         m_handler.OnShellOpen(next.names, next.token);
         break;
-    case Pending::Print:
+    case Pending::Kind::Print:
         m_handler.OnShellPrint(next.path);
         break;
-    case Pending::Activate:
+    case Pending::Kind::Activate:
         m_handler.OnActivate(next.token);
         break;
     }

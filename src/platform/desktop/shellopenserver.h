@@ -80,7 +80,7 @@ public:
 private:
     struct Pending
     {
-        enum Kind { Open, Print, Activate };
+        enum class Kind { Open, Print, Activate };
         Kind kind;
         QString path;                      // Print
         std::vector<CShellOpenName> names; // Open

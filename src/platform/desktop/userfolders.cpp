@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cerrno>
@@ -153,4 +154,41 @@ bool CUserFolders::MakeFolders(const QString& folder, QString* pError)
         }
     }
     return true;
+}
+
+QString CUserFolders::TemplatesDir()
+{
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::ConfigLocation);
+    QFile file(configHome + QStringLiteral("/user-dirs.dirs"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    const QString home = QDir::homePath();
+    QString result;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        static const QLatin1String key("XDG_TEMPLATES_DIR=");
+        if (!line.startsWith(key))
+            continue;
+        QString value = line.mid(key.size());
+        if (value.size() < 2 || !value.startsWith(QLatin1Char('"')) ||
+            !value.endsWith(QLatin1Char('"')))
+            continue;
+        value = value.mid(1, value.size() - 2);
+        // The file is written for the shell: undo its backslash escapes.
+        QString unescaped;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value[i] == QLatin1Char('\\') && i + 1 < value.size())
+                ++i;
+            unescaped += value[i];
+        }
+        if (unescaped.startsWith(QLatin1String("$HOME")))
+            unescaped = home + unescaped.mid(5);
+        else if (!unescaped.startsWith(QLatin1Char('/')))
+            continue;
+        result = QDir::cleanPath(unescaped);
+    }
+    // Pointing at the home folder itself is how the folder is switched off.
+    if (result.isEmpty() || result == QDir::cleanPath(home))
+        return QString();
+    return result;
 }

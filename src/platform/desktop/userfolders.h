@@ -3,7 +3,8 @@
 // folder ($HOME, else the password database), the configuration and data
 // folders ($XDG_CONFIG_HOME, $XDG_DATA_HOME when they are absolute paths,
 // else below the home). Folders the program makes get their modes whatever
-// the umask, and the home folder itself is never made.
+// the umask, and the home folder itself is never made. The templates
+// folder is the one the user's user-dirs.dirs names.
 
 #include <QString>
 
@@ -25,4 +26,7 @@ public:
     // base folder (configuration or data) and those above it, 0755 below.
     // Fails, making nothing, where the home folder itself would be made.
     static bool MakeFolders(const QString& folder, QString* pError = nullptr);
+
+    // The user's templates folder from user-dirs.dirs; empty when none is set.
+    static QString TemplatesDir();
 };

@@ -20,7 +20,6 @@ public:
 
     BOOL IsLoading() const { return (m_nMode & load) != 0; }
     BOOL IsStoring() const { return (m_nMode & load) == 0; }
-    QFile* GetFile() const { return m_pFile; }
 
     // Hands what was stored to the file; the file itself stays open.
     void Flush();

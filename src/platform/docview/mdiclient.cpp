@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kIconPlaceProperty = "zelviIconPlace";
+constexpr const char* kIconPlaceProperty = "afxIconPlace";
 
 bool HasIconPlace(const QMdiSubWindow* sub)
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char kExposed[] = "zelviExposedClient";
+constexpr char kExposed[] = "afxExposedClient";
 
 // The client area: a layered pane holding the star windows (in the order
 // they were made), then the holders of its horizontal and vertical scroll

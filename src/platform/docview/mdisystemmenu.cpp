@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kPromptProperty = "zelviPrompt";
+constexpr const char* kPromptProperty = "afxPrompt";
 
 } // namespace
 

@@ -65,20 +65,24 @@ CWinApp::CWinApp(const char* lpszAppName)
 {
     g_pApp = this;
     if (lpszAppName)
-        m_pszAppName = QString::fromUtf8(lpszAppName);
-    m_pSettings = std::make_unique<CSettingsStore>();
+        m_strAppName = QString::fromUtf8(lpszAppName);
 }
 
 CWinApp::~CWinApp()
 {
-    m_pShellOpenServer.reset();
-    // The application owns its templates; their documents are gone by now.
-    for (CDocTemplate* t : m_templates)
-        delete t;
-    m_templates.clear();
+    // The shell's server first, then the templates, while AfxGetApp() is
+    // still this object.
+    m_run.shellOpenServer.reset();
+    // It owns its templates; their documents are gone by now.
+    m_run.templates.clear();
     if (g_pApp == this)
         g_pApp = nullptr;
 }
+
+CWinApp::RunState::RunState() : settings(std::make_unique<CSettingsStore>()) {}
+CWinApp::RunState::RunState(RunState&&) noexcept = default;
+CWinApp::RunState& CWinApp::RunState::operator=(RunState&&) noexcept = default;
+CWinApp::RunState::~RunState() = default;
 
 CWinApp* AfxGetApp()
 {
@@ -89,10 +93,10 @@ void AfxWinInit(CWinApp* pApp, const QStringList& arguments)
 {
     if (!pApp)
         return;
-    if (pApp->m_pszAppName.isEmpty())
-        pApp->m_pszAppName = AfxLoadString(AFX_IDS_APP_TITLE);
+    if (pApp->m_strAppName.isEmpty())
+        pApp->m_strAppName = AfxLoadString(AFX_IDS_APP_TITLE);
     if (!arguments.isEmpty())
-        pApp->m_pszExeName = QFileInfo(arguments.front()).completeBaseName();
+        pApp->m_strExeName = QFileInfo(arguments.front()).completeBaseName();
     pApp->m_arguments = arguments.mid(1);
 }
 
@@ -110,20 +114,7 @@ void CWinApp::ResetInstance()
         m_pMainWnd = nullptr;
         mainWnd->DestroyWindow();
     }
-    for (CDocTemplate* t : m_templates)
-        delete t;
-    m_templates.clear();
-    m_pShellOpenServer.reset();
-    m_pSettings = std::make_unique<CSettingsStore>();
-    m_pRecentFileList.reset();
-    m_nNumPreviewPages = 0;
-    m_nCmdShow = SW_SHOWNORMAL;
-    m_nDDECmdShow = -1;
-    m_bUnregistered = false;
-    m_nExitStatus = 0;
-    m_bStartedByShell = false;
-    m_bShellOpenSeen = false;
-    m_bShellNameElsewhere = false;
+    m_run = RunState();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -143,8 +134,8 @@ int CWinApp::Run()
 int CWinApp::ExitInstance()
 {
     // No more requests from the shell: the windows they would open are gone.
-    m_pShellOpenServer.reset();
-    if (!m_bUnregistered && !m_bShellNameElsewhere)
+    m_run.shellOpenServer.reset();
+    if (!m_run.unregistered && !m_run.shellNameElsewhere)
         SaveStdProfileSettings();
     return 0;
 }
@@ -152,45 +143,53 @@ int CWinApp::ExitInstance()
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
 {
     if (pTemplate)
-        m_templates.push_back(pTemplate);
+        m_run.templates.emplace_back(pTemplate);
+}
+
+std::vector<CDocTemplate*> CWinApp::GetDocTemplates() const
+{
+    std::vector<CDocTemplate*> templates;
+    for (const auto& t : m_run.templates)
+        templates.push_back(t.get());
+    return templates;
 }
 
 void CWinApp::SetRegistryKey(const char* lpszRegistryKey)
 {
-    m_pszRegistryKey = QString::fromUtf8(lpszRegistryKey);
-    m_pszProfileName = m_pszAppName;
-    m_pSettings->SetApplicationName(m_pszProfileName);
-    m_pSettings->SetRegistryKey(m_pszRegistryKey);
+    m_strRegistryKey = QString::fromUtf8(lpszRegistryKey);
+    m_strProfileName = m_strAppName;
+    m_run.settings->SetApplicationName(m_strProfileName);
+    m_run.settings->SetRegistryKey(m_strRegistryKey);
 }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
 {
-    m_pRecentFileList.reset();
+    m_run.recentFiles.reset();
     if (nMaxMRU != 0) {
-        m_pRecentFileList = std::make_unique<CRecentFileList>(
-            0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), int(nMaxMRU));
-        m_pRecentFileList->ReadList(*m_pSettings);
+        m_run.recentFiles = std::make_unique<CRecentFileList>(
+            QStringLiteral("Recent File List"), QStringLiteral("File%d"), int(nMaxMRU));
+        m_run.recentFiles->ReadList(*m_run.settings);
     }
-    m_nNumPreviewPages =
-        m_pSettings->GetProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"), 0);
+    m_run.previewPages = m_run.settings->GetProfileInt(QStringLiteral("Settings"),
+                                                       QStringLiteral("PreviewPages"), 0);
 }
 
 void CWinApp::SaveStdProfileSettings()
 {
-    if (m_pSettings->IsDeleted())
+    if (m_run.settings->IsDeleted())
         return;
-    if (m_pRecentFileList)
-        m_pRecentFileList->WriteList(*m_pSettings);
-    if (m_nNumPreviewPages != 0)
-        m_pSettings->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"),
-                                     m_nNumPreviewPages);
+    if (m_run.recentFiles)
+        m_run.recentFiles->WriteList(*m_run.settings);
+    if (m_run.previewPages != 0)
+        m_run.settings->WriteProfileInt(QStringLiteral("Settings"), QStringLiteral("PreviewPages"),
+                                        m_run.previewPages);
 }
 
 void CWinApp::AddToRecentFileList(const QString& path)
 {
     // Stored at once, so that a crash later in the session keeps it.
-    if (m_pRecentFileList && m_pRecentFileList->Add(path) && !m_pSettings->IsDeleted())
-        m_pRecentFileList->WriteList(*m_pSettings);
+    if (m_run.recentFiles && m_run.recentFiles->Add(path) && !m_run.settings->IsDeleted())
+        m_run.recentFiles->WriteList(*m_run.settings);
 }
 
 BOOL CWinApp::OnOpenRecentFile(UINT)
@@ -226,12 +225,12 @@ CDocument* CWinApp::OpenDocumentFile(const QString& path)
 
     CDocTemplate* best = nullptr;
     CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
-    for (CDocTemplate* t : m_templates) {
+    for (const auto& t : m_run.templates) {
         CDocument* match = nullptr;
         const CDocTemplate::Confidence c = t->MatchDocType(name, match);
         if (c > bestMatch) {
             bestMatch = c;
-            best = t;
+            best = t.get();
         }
         if (c == CDocTemplate::yesAlreadyOpen) {
             // Bring its first window forward and open nothing new.
@@ -253,10 +252,10 @@ CDocument* CWinApp::OpenDocumentFile(const QString& path)
 
 void CWinApp::OnFileNew()
 {
-    if (m_templates.empty())
+    if (m_run.templates.empty())
         return;
     // With one template there is no type to choose.
-    m_templates.front()->OpenDocumentFile(QString());
+    m_run.templates.front()->OpenDocumentFile(QString());
 }
 
 void CWinApp::OnFileOpen()
@@ -270,8 +269,8 @@ void CWinApp::OnFileOpen()
 BOOL CWinApp::DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFileDialog,
                                CDocTemplate* pTemplate)
 {
-    if (!pTemplate && !m_templates.empty())
-        pTemplate = m_templates.front();
+    if (!pTemplate && !m_run.templates.empty())
+        pTemplate = m_run.templates.front().get();
 
     FileNameDialog dialog(m_pMainWnd ? m_pMainWnd->GetSafeWidget() : nullptr,
                           AfxLoadString(nIDSTitle));
@@ -305,8 +304,7 @@ BOOL CWinApp::DoPromptFileName(QString& fileName, UINT nIDSTitle, BOOL bOpenFile
         dialog.ProposeFile(fileName);
 
     QString chosen;
-    const int result =
-        s_fileDialogRunner ? s_fileDialogRunner(dialog, chosen) : dialog.exec();
+    const int result = s_fileDialogRunner ? s_fileDialogRunner(dialog, chosen) : dialog.exec();
     if (result != QDialog::Accepted)
         return FALSE;
     // Qt's list of selected files reads quotes in a name as a list of names.
@@ -328,13 +326,13 @@ void CWinApp::OnAppExit()
 
 void CWinApp::CloseAllDocuments(BOOL bEndSession)
 {
-    for (CDocTemplate* t : m_templates)
+    for (const auto& t : m_run.templates)
         t->CloseAllDocuments(bEndSession);
 }
 
 BOOL CWinApp::SaveAllModified()
 {
-    for (CDocTemplate* t : m_templates)
+    for (const auto& t : m_run.templates)
         for (CDocument* doc : t->GetDocuments())
             if (!doc->SaveModified())
                 return FALSE;

@@ -32,12 +32,12 @@ public:
     virtual int Run();
     virtual int ExitInstance();
 
-    QString GetAppName() const override { return m_pszAppName; }
+    QString GetAppName() const override { return m_strAppName; }
 
-    QString m_pszAppName;
-    QString m_pszExeName;
-    QString m_pszRegistryKey;
-    QString m_pszProfileName;
+    QString m_strAppName;
+    QString m_strExeName;
+    QString m_strRegistryKey;
+    QString m_strProfileName;
     // What the desktop's launchers say of the program, in its desktop entry.
     QString m_strDesktopComment;
     QString m_strDesktopCategories;
@@ -48,16 +48,42 @@ public:
     QString m_strAppIdDomain;
     int m_nCmdShow = SW_SHOWNORMAL;
     QStringList m_arguments; // after the program name
-    // The show state set aside by "/dde" for the first open request; -1 when none.
-    int m_nDDECmdShow = -1;
-    // Set by the unregister command: nothing is written back at exit.
-    bool m_bUnregistered = false;
-    // What the process returns at the end: non-zero once a step of the
-    // command line has failed, so that scripts and launchers can tell.
-    int m_nExitStatus = 0;
+
+    // What one run of the program sets up and comes to, from InitInstance
+    // to the end: a new run starts from a fresh one, whole.
+    struct RunState
+    {
+        std::vector<std::unique_ptr<CDocTemplate>> templates;
+        std::unique_ptr<CSettingsStore> settings; // never null
+        // Made by LoadStdProfileSettings; null before it or with no room.
+        std::unique_ptr<CRecentFileList> recentFiles;
+        // The number "PreviewPages" of the section "Settings".
+        int previewPages = 0;
+        std::unique_ptr<CShellOpenServer> shellOpenServer;
+        // The show state set aside by "/dde" for the first open request; -1 when none.
+        int ddeCmdShow = -1;
+        // Set by the unregister command: nothing is written back at exit.
+        bool unregistered = false;
+        // What the process returns at the end: non-zero once a step of the
+        // command line has failed, so that scripts and launchers can tell.
+        int exitStatus = 0;
+        // Started by the shell ("/dde", "/Embedding", "/Automation"): a print
+        // request with no open request before it ends the program.
+        bool startedByShell = false;
+        bool shellOpenSeen = false;
+        // Started with "/dde" while another process serves the bus name:
+        // there is nothing to do, and the settings are left to that one.
+        bool shellNameElsewhere = false;
+
+        RunState();
+        RunState(RunState&&) noexcept;
+        RunState& operator=(RunState&&) noexcept;
+        ~RunState();
+    };
+    const RunState& GetRunState() const { return m_run; }
 
     void AddDocTemplate(CDocTemplate* pTemplate);
-    const std::vector<CDocTemplate*>& GetDocTemplates() const { return m_templates; }
+    std::vector<CDocTemplate*> GetDocTemplates() const;
     virtual CDocument* OpenDocumentFile(const QString& path);
 
     void SetRegistryKey(const char* lpszRegistryKey);
@@ -80,16 +106,14 @@ public:
     virtual BOOL OnOpenRecentFile(UINT nID);
 
     // The per-user settings; usable once SetRegistryKey has run.
-    CSettingsStore& GetSettingsStore() { return *m_pSettings; }
-    // The recent-file list of LoadStdProfileSettings; null before it or with no room.
-    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
-    // The number "PreviewPages" of the section "Settings".
-    int GetPreviewPages() const { return m_nNumPreviewPages; }
+    CSettingsStore& GetSettingsStore() { return *m_run.settings; }
+    CRecentFileList* GetRecentFileList() const { return m_run.recentFiles.get(); }
+    int GetPreviewPages() const { return m_run.previewPages; }
     // The desktop's name for this program, m_strAppIdDomain and the
     // executable's name: the D-Bus name, the desktop entry and the icons are
     // called so. Empty without a domain.
     QString GetAppId() const;
-    CShellOpenServer* GetShellOpenServer() const { return m_pShellOpenServer.get(); }
+    CShellOpenServer* GetShellOpenServer() const { return m_run.shellOpenServer.get(); }
 
     // Shell open requests (see EnableShellOpen).
     bool IsMainWindowEnabled() override;
@@ -111,8 +135,8 @@ public:
     // (selectFile) or in chosen.
     static std::function<int(QFileDialog& dialog, QString& chosen)> s_fileDialogRunner;
 
-    // Closes every document, destroys the main window and drops the
-    // templates, so that the next InitInstance starts afresh.
+    // Closes every document, destroys the main window and starts a fresh
+    // run state, so that the next InitInstance starts afresh.
     void ResetInstance();
 
     void OnFileNew();
@@ -122,18 +146,7 @@ public:
     BOOL SaveAllModified();
 
 protected:
-    std::vector<CDocTemplate*> m_templates; // owned
-    std::unique_ptr<CSettingsStore> m_pSettings;
-    std::unique_ptr<CRecentFileList> m_pRecentFileList;
-    int m_nNumPreviewPages = 0;
-    std::unique_ptr<CShellOpenServer> m_pShellOpenServer;
-    // Started by the shell ("/dde", "/Embedding", "/Automation"): a print
-    // request with no open request before it ends the program.
-    bool m_bStartedByShell = false;
-    bool m_bShellOpenSeen = false;
-    // Started with "/dde" while another process serves the bus name: there
-    // is nothing to do, and the settings are left to that one.
-    bool m_bShellNameElsewhere = false;
+    RunState m_run;
 
     DECLARE_MESSAGE_MAP()
 

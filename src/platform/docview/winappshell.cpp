@@ -6,6 +6,8 @@
 
 #include "platform/desktop/nativepath.h"
 #include "platform/desktop/settingsstore.h"
+#include "platform/desktop/shellentrytext.h"
+#include "platform/desktop/shellicons.h"
 #include "platform/desktop/shellopenserver.h"
 #include "platform/desktop/shellregistration.h"
 #include "platform/docview/doctemplate.h"
@@ -37,7 +39,7 @@ QList<QImage> ShellIconImages(UINT nIDResource)
             if (!image.isNull())
                 images.append(image);
         } else {
-            images += CShellRegistration::LoadIconImages(file);
+            images += CShellIcons::Load(file);
         }
     }
     return images;
@@ -67,7 +69,7 @@ QString CWinApp::GetAppId() const
 {
     if (m_strAppIdDomain.isEmpty())
         return QString();
-    return CShellRegistration::AppIdForExecutable(m_strAppIdDomain, CNativePath::ProgramPath());
+    return CShellEntryText::AppIdForExecutable(m_strAppIdDomain, CNativePath::ProgramPath());
 }
 
 void CWinApp::EnableShellOpen()
@@ -78,15 +80,15 @@ void CWinApp::EnableShellOpen()
     }
     // Without a session bus, or with another instance holding the name, the
     // program simply runs without answering the shell; the server says why.
-    m_pShellOpenServer = std::make_unique<CShellOpenServer>(*this);
+    m_run.shellOpenServer = std::make_unique<CShellOpenServer>(*this);
     // The command line is carried out later; whether it is "/dde" matters now.
     CCommandLineInfo cmdInfo;
     ::ParseCommandLine(m_arguments, cmdInfo);
     const bool bServesOnly = cmdInfo.m_nShellCommand == CCommandLineInfo::FileDDE;
-    m_pShellOpenServer->SetServesOnly(bServesOnly);
-    if (!m_pShellOpenServer->Start(GetAppId())) {
-        m_bShellNameElsewhere = bServesOnly && m_pShellOpenServer->IsNameHeldElsewhere();
-        m_pShellOpenServer.reset();
+    m_run.shellOpenServer->SetServesOnly(bServesOnly);
+    if (!m_run.shellOpenServer->Start(GetAppId())) {
+        m_run.shellNameElsewhere = bServesOnly && m_run.shellOpenServer->IsNameHeldElsewhere();
+        m_run.shellOpenServer.reset();
     }
 }
 
@@ -106,7 +108,7 @@ bool ShellRegistrationParams(const CWinApp& app, CShellRegistration::Params& par
     }
     const CDocTemplate* pTemplate = templates.front();
     params.appId = app.GetAppId();
-    params.appName = app.m_pszAppName;
+    params.appName = app.m_strAppName;
     params.comment = app.m_strDesktopComment;
     params.categories = app.m_strDesktopCategories;
     params.keywords = app.m_strDesktopKeywords;
@@ -132,6 +134,8 @@ void CWinApp::RegisterShellFileTypes(BOOL)
     if (!ShellRegistrationParams(*this, params))
         return;
     // The program runs the same without the desktop; what failed is logged.
+    // The desktop's tools rebuild its databases meanwhile: the start does
+    // not wait for them.
     CShellRegistration(std::move(params)).Register();
 }
 
@@ -145,8 +149,8 @@ BOOL CWinApp::Unregister(QStringList* pLeftBehind)
             left += registration.LeftBehind();
     }
     // Without a settings file name nothing was ever stored.
-    const QString settingsFile = m_pSettings->FileName();
-    if (!m_pSettings->DeleteAllSettings() && !settingsFile.isEmpty())
+    const QString settingsFile = m_run.settings->FileName();
+    if (!m_run.settings->DeleteAllSettings() && !settingsFile.isEmpty())
         left.append(settingsFile);
     if (pLeftBehind)
         *pLeftBehind += left;
@@ -196,7 +200,7 @@ void CWinApp::OnShellOpen(const std::vector<CShellOpenName>& names, const QByteA
     // A request to open a file of this machine counts as one, opened or not.
     if (std::any_of(names.begin(), names.end(),
                     [](const CShellOpenName& n) { return n.kind == CFileUri::Local; }))
-        m_bShellOpenSeen = true;
+        m_run.shellOpenSeen = true;
     QStringList problems;
     {
         // Every name that cannot be opened is told in the one box below,
@@ -216,10 +220,10 @@ void CWinApp::OnShellOpen(const std::vector<CShellOpenName>& names, const QByteA
         }
         if (!paths.empty()) {
             int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
-            if (m_nDDECmdShow != -1) {
+            if (m_run.ddeCmdShow != -1) {
                 // The first request after "/dde" shows the window as the program was started.
-                nCmdShow = m_nDDECmdShow;
-                m_nDDECmdShow = -1;
+                nCmdShow = m_run.ddeCmdShow;
+                m_run.ddeCmdShow = -1;
             }
             RaiseForRequest(mainWnd, nCmdShow, token);
             for (const QString& path : paths) {
@@ -250,7 +254,7 @@ void CWinApp::OnShellPrint(const QString& path)
     if (!m_pMainWnd)
         return;
     std::vector<CDocument*> before;
-    for (CDocTemplate* t : m_templates)
+    for (const auto& t : m_run.templates)
         for (CDocument* doc : t->GetDocuments())
             before.push_back(doc);
 
@@ -264,8 +268,8 @@ void CWinApp::OnShellPrint(const QString& path)
     }
     // Started only to serve the shell, nothing was opened for the user and
     // no other request waits: the last of them ends the program.
-    const bool bMoreToDo = m_pShellOpenServer && m_pShellOpenServer->GetPendingCount() > 0;
-    if (m_bStartedByShell && !m_bShellOpenSeen && !bMoreToDo && m_pMainWnd)
+    const bool bMoreToDo = m_run.shellOpenServer && m_run.shellOpenServer->GetPendingCount() > 0;
+    if (m_run.startedByShell && !m_run.shellOpenSeen && !bMoreToDo && m_pMainWnd)
         m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
@@ -277,17 +281,17 @@ void CWinApp::OnActivate(const QByteArray& token)
     // A launcher that started the program through the bus (it runs with
     // "/dde" then) gets what a plain start gives: one new star window.
     bool bNew = false;
-    if (m_nDDECmdShow != -1 && !m_bShellOpenSeen) {
+    if (m_run.ddeCmdShow != -1 && !m_run.shellOpenSeen) {
         bool bAnyDocument = false;
-        for (CDocTemplate* t : m_templates)
+        for (const auto& t : m_run.templates)
             bAnyDocument = bAnyDocument || !t->GetDocuments().empty();
         bNew = !bAnyDocument;
     }
     int nCmdShow = mainWnd->IsIconic() ? SW_RESTORE : SW_SHOW;
     if (bNew) {
-        nCmdShow = m_nDDECmdShow;
-        m_nDDECmdShow = -1;
-        m_bShellOpenSeen = true;
+        nCmdShow = m_run.ddeCmdShow;
+        m_run.ddeCmdShow = -1;
+        m_run.shellOpenSeen = true;
     }
     RaiseForRequest(mainWnd, nCmdShow, token);
     if (bNew) {
@@ -304,7 +308,7 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 {
     if (rCmdInfo.m_bRunEmbedded || rCmdInfo.m_bRunAutomated)
-        m_bStartedByShell = true;
+        m_run.startedByShell = true;
     switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
         // Through the message map, where the program binds New.
@@ -316,14 +320,14 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         if (OpenDocumentFile(rCmdInfo.m_strFileName))
             return TRUE;
         // The message was shown; a script that ran us must see it too.
-        m_nExitStatus = 1;
+        m_run.exitStatus = 1;
         return FALSE;
 
     case CCommandLineInfo::FilePrintTo:
     case CCommandLineInfo::FilePrint:
         m_nCmdShow = SW_HIDE;
         if (!OpenDocumentFile(rCmdInfo.m_strFileName))
-            m_nExitStatus = 1;
+            m_run.exitStatus = 1;
         else if (m_pMainWnd)
             m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
         return FALSE;
@@ -331,21 +335,21 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
     case CCommandLineInfo::FileDDE:
         // Started by the bus for requests that another instance, which took
         // the name meanwhile, is given instead (the server said so).
-        if (m_bShellNameElsewhere)
+        if (m_run.shellNameElsewhere)
             return FALSE;
-        m_bStartedByShell = true;
+        m_run.startedByShell = true;
         // The first open request shows the window as the program was asked to start.
-        m_nDDECmdShow = m_nCmdShow;
+        m_run.ddeCmdShow = m_nCmdShow;
         m_nCmdShow = SW_HIDE;
         return TRUE;
 
     case CCommandLineInfo::AppUnregister: {
         QStringList left;
         const BOOL ok = Unregister(&left);
-        m_bUnregistered = true;
+        m_run.unregistered = true;
         // A failure is a failure for scripts too, embedded or not.
-        if (!ok && m_nExitStatus == 0)
-            m_nExitStatus = 1;
+        if (!ok && m_run.exitStatus == 0)
+            m_run.exitStatus = 1;
         if (!rCmdInfo.m_bRunEmbedded) {
             if (ok)
                 AfxMessageBox(AFX_IDP_UNREG_DONE);

@@ -79,20 +79,13 @@ public:
     BOOL CreateSolidBrush(COLORREF color)
     {
         m_color = color;
-        m_bCreated = true;
         return TRUE;
     }
-    BOOL DeleteObject()
-    {
-        m_bCreated = false;
-        return TRUE;
-    }
+    BOOL DeleteObject() { return TRUE; }
     COLORREF GetColor() const { return m_color; }
-    bool IsCreated() const { return m_bCreated; }
 
 private:
     COLORREF m_color = RGB(0, 0, 0);
-    bool m_bCreated = false;
 };
 
 constexpr int ERROR_REGION = 0;

@@ -5,7 +5,6 @@
 #include "platform/window/spinbuttonctrl.h"
 #include "platform/window/winthread.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFontDatabase>
@@ -356,28 +355,3 @@ void CDialog::OnCancel()
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
-
-QString CDialog::GetDlgItemText(int nID) const
-{
-    CWnd* item = GetDlgItem(nID);
-    QWidget* w = item ? item->GetSafeWidget() : nullptr;
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return edit->text();
-    if (auto* label = qobject_cast<QLabel*>(w))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        return button->text();
-    return QString();
-}
-
-void CDialog::SetDlgItemText(int nID, const QString& text)
-{
-    CWnd* item = GetDlgItem(nID);
-    QWidget* w = item ? item->GetSafeWidget() : nullptr;
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        edit->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->setText(text);
-}

@@ -37,12 +37,6 @@ public:
     // (the user has been told and the field has the focus).
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
-    // Text of a control: an edit's contents, a label's or a button's text.
-    QString GetDlgItemText(int nID) const;
-    void SetDlgItemText(int nID, const QString& text);
-
-    UINT GetTemplateID() const { return m_nIDTemplate; }
-
     // The font of a template: the desktop's for the classic default (8-point
     // "MS Sans Serif"). Dialog units map to pixels with the metrics of the
     // font the dialog uses, so its controls grow and shrink with it.

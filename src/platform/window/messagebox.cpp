@@ -251,6 +251,8 @@ CMessageBoxCollector::CMessageBoxCollector() : m_pOuter(g_pCollector)
 
 CMessageBoxCollector::~CMessageBoxCollector()
 {
+    // Collectors live on the stack, one inside the other: the innermost goes first.
+    Q_ASSERT(g_pCollector == this);
     g_pCollector = m_pOuter;
 }
 

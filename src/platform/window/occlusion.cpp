@@ -59,6 +59,8 @@ bool COcclusion::Hidden()
 
 bool COcclusion::RectsCover(const QRect& r, const QRect* rects, std::size_t n)
 {
+    // The grid below has room for the edges of kMaxCovers rectangles.
+    Q_ASSERT(n <= kMaxCovers);
     // The cells of the grid the rectangles' edges make are tested one by one.
     for (std::size_t i = 0; i < n; ++i)
         if (rects[i].contains(r))

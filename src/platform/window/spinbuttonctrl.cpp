@@ -16,7 +16,7 @@
 namespace {
 
 // The property of an edit field that names the up-down stepping it.
-constexpr char kSpinOfBuddy[] = "zelviSpinButton";
+constexpr char kSpinOfBuddy[] = "afxSpinButton";
 
 CSpinButtonCtrl* SpinOf(const QLineEdit* edit)
 {

@@ -71,6 +71,8 @@ CTimerQueue::Group* CTimerQueue::GroupFor(UINT period, std::int64_t firstDue)
 
 int CTimerQueue::Add(Target* target, UINT_PTR id, UINT period)
 {
+    // A member without a target is one stopped during a tick: it never ticks.
+    Q_ASSERT(target);
     period = std::max<UINT>(period, 1);
     Group* group = GroupFor(period, Now() + std::int64_t(period) * kMillisecond);
     if (++m_nLastHandle <= 0)

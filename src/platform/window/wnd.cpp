@@ -431,12 +431,6 @@ void CWnd::SetForegroundWindow()
     top->activateWindow();
 }
 
-void CWnd::BringWindowToTop()
-{
-    if (m_pWidget)
-        m_pWidget->raise();
-}
-
 CWnd* CWnd::GetDlgItem(int nID) const
 {
     if (!m_pWidget)

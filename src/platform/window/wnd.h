@@ -88,7 +88,6 @@ public:
     QString GetWindowText() const;
     void SetFocus();
     void SetForegroundWindow();
-    void BringWindowToTop();
     CWnd* GetDlgItem(int nID) const;
     CWnd* GetParent() const;
     CWnd* GetTopLevelParent() const;

@@ -1,4 +1,5 @@
 #include "platform/desktop/commandlineinfo.h"
+#include "platform/resources/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,27 @@ TEST(CommandLineUsage, SaysThatDdeStillShowsTheMainWindow)
     const QString line = usage.split(u'\n').filter(QStringLiteral("  /dde")).value(0);
     EXPECT_TRUE(line.contains(QStringLiteral("main window"))) << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("without a window"))) << line.toStdString();
+}
+
+// The framework names its own options; what a plain start does is the
+// program's line, and without one the usage goes straight to the options.
+TEST(CommandLineUsage, SaysWhatAPlainStartDoesInTheProgramsWords)
+{
+    static constexpr StringDef strings[] = {{AFX_IDS_USAGE_SUMMARY, "Opens FILE in a tab."}};
+    const ResourceTables* const before = AfxGetResourceTables();
+    ResourceTables tables;
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given);
+        tables.strings = given ? std::span<const StringDef>(strings) : std::span<const StringDef>();
+        AfxSetResourceTables(&tables);
+        const QStringList lines = CCommandLineInfo::UsageText(QStringLiteral("x")).split(u'\n');
+        AfxSetResourceTables(before);
+        const qsizetype blank = lines.indexOf(QString());
+        ASSERT_GT(blank, 0);
+        EXPECT_EQ(lines.value(blank + 1),
+                  given ? QStringLiteral("Opens FILE in a tab.")
+                        : QStringLiteral("  /p, /pt       open FILE for printing and end"));
+    }
 }
 
 } // namespace

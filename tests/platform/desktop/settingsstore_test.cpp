@@ -540,7 +540,7 @@ TEST_F(SettingsStoreTest, TwoInstancesKeepBothListsInTheOrderOfUse)
 
 TEST(RecentFileList, AReopenedPathMovesToTheFrontOnce)
 {
-    CRecentFileList list(0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 5);
+    CRecentFileList list(QStringLiteral("Recent File List"), QStringLiteral("File%d"), 5);
     for (const char* path : {"/1.zlv", "/2.zlv", "/3.zlv", "/2.zlv"})
         list.Add(QString::fromUtf8(path));
     EXPECT_EQ(list.Names(), QStringList({"/2.zlv", "/3.zlv", "/1.zlv"}));
@@ -548,7 +548,7 @@ TEST(RecentFileList, AReopenedPathMovesToTheFrontOnce)
 
 TEST(RecentFileList, KeepsAbsoluteCleanPathsAndIgnoresEmpty)
 {
-    CRecentFileList list(0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 3);
+    CRecentFileList list(QStringLiteral("Recent File List"), QStringLiteral("File%d"), 3);
     list.Add(QString());
     list.Add(QStringLiteral("/a/./b/../c.zlv"));
     list.Add(QStringLiteral("/a/c.zlv"));
@@ -559,7 +559,7 @@ TEST(RecentFileList, KeepsAbsoluteCleanPathsAndIgnoresEmpty)
 
 TEST(RecentFileList, NamesNoFileCanHaveAreNotKept)
 {
-    CRecentFileList list(0, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 3);
+    CRecentFileList list(QStringLiteral("Recent File List"), QStringLiteral("File%d"), 3);
     EXPECT_FALSE(list.Add(QStringLiteral("/a/x") + QChar(0) + QStringLiteral("/b.zlv")));
     EXPECT_TRUE(list.Add(CNativePath::FromNative("/a/\xff.zlv")));
     EXPECT_EQ(list.GetCount(), 1);

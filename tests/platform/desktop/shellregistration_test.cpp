@@ -1,5 +1,9 @@
+#include "platform/desktop/desktoptools.h"
 #include "platform/desktop/nativepath.h"
+#include "platform/desktop/shellentrytext.h"
+#include "platform/desktop/shellicons.h"
 #include "platform/desktop/shellregistration.h"
+#include "platform/desktop/userfolders.h"
 #include "support/logcapture.h"
 #include "support/tempenvironment.h"
 
@@ -101,6 +105,8 @@ TEST(ShellRegistrationChild, DISABLED_Run)
     } else {
         FAIL() << operation.constData();
     }
+    // The databases are rebuilt meanwhile; the parent reads them next.
+    EXPECT_TRUE(CDesktopTools::Shared().Finish(60000));
 }
 
 class ShellRegistrationTest : public ::testing::Test
@@ -132,6 +138,8 @@ protected:
         ASSERT_TRUE(tool.waitForFinished(60000));
         ASSERT_EQ(tool.exitCode(), 0);
     }
+    // The tools an Unregister here started are done before their folder goes.
+    void TearDown() override { CDesktopTools::Shared().Finish(60000); }
     QByteArray Globs() const { return ReadAll(m_env.DataHome() + QStringLiteral("/mime/globs2")); }
     CShellRegistration Registration() const { return CShellRegistration(TestParams()); }
 
@@ -176,7 +184,7 @@ TEST_F(ShellRegistrationTest, WritesEveryEntry)
                          "Exec='/opt/Zelvi Test/bin/zelvi' /dde\n"));
 
     // Sizes up to the largest picture given, from the best fitting picture.
-    for (int size : CShellRegistration::IconSizes()) {
+    for (int size : CShellIcons::Sizes()) {
         const QImage app(reg.AppIconPath(size));
         const QImage doc(reg.DocIconPath(size));
         if (size <= 128) {
@@ -193,6 +201,28 @@ TEST_F(ShellRegistrationTest, WritesEveryEntry)
     EXPECT_EQ(reg.TemplatePath(), templ);
     EXPECT_TRUE(QFileInfo(templ).isFile());
     EXPECT_EQ(QFileInfo(templ).size(), 0);
+}
+
+TEST_F(ShellRegistrationTest, ADatabaseOlderThanItsEntryIsRebuilt)
+{
+    ASSERT_TRUE(RunInChild("register", m_env));
+    const CShellRegistration reg = Registration();
+    // As a start whose tools were stopped leaves them: the entries written,
+    // the databases from before.
+    const std::pair<QString, QString> databases[] = {
+        {m_env.DataHome() + QStringLiteral("/mime/mime.cache"), reg.MimePackagePath()},
+        {m_env.DataHome() + QStringLiteral("/applications/mimeinfo.cache"),
+         reg.DesktopEntryPath()}};
+    for (const auto& [database, entry] : databases) {
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << database.toStdString();
+        ASSERT_TRUE(file.setFileTime(QFileInfo(entry).lastModified().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(RunInChild("register", m_env));
+    for (const auto& [database, entry] : databases)
+        EXPECT_GT(QFileInfo(database).lastModified(), QFileInfo(entry).lastModified())
+            << database.toStdString();
 }
 
 TEST_F(ShellRegistrationTest, DesktopEntryPassesTheValidator)
@@ -400,6 +430,7 @@ protected:
     {
         for (const QString& path : m_immutable)
             QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+        ShellRegistrationTest::TearDown();
     }
     QStringList m_immutable;
 };
@@ -482,7 +513,7 @@ TEST_P(TemplatesDirTable, ReadsUserDirs)
                              : GetParam().expected.startsWith(QLatin1Char('/'))
                                  ? GetParam().expected
                                  : m_env.Home() + QLatin1Char('/') + GetParam().expected;
-    EXPECT_EQ(CShellRegistration::TemplatesDir(), expected);
+    EXPECT_EQ(CUserFolders::TemplatesDir(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -501,32 +532,31 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ShellRegistrationNames, AppIdFollowsTheExecutable)
 {
     const QString domain = QStringLiteral("io.github.zelvi");
-    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, "/usr/bin/zelvi"), kAppId);
-    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, "/x/zelvi-dev.bin"),
+    EXPECT_EQ(CShellEntryText::AppIdForExecutable(domain, "/usr/bin/zelvi"), kAppId);
+    EXPECT_EQ(CShellEntryText::AppIdForExecutable(domain, "/x/zelvi-dev.bin"),
               QStringLiteral("io.github.zelvi.Zelvi_dev"));
-    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, "/x/2stars"),
+    EXPECT_EQ(CShellEntryText::AppIdForExecutable(domain, "/x/2stars"),
               QStringLiteral("io.github.zelvi._2stars"));
     for (const char* exe : {"/usr/bin/zelvi", "/x/zelvi-dev.bin", "/x/2stars", "/x/ü"})
-        EXPECT_TRUE(
-            CShellRegistration::IsValidAppId(CShellRegistration::AppIdForExecutable(domain, exe)))
+        EXPECT_TRUE(CShellEntryText::IsValidAppId(
+            CShellEntryText::AppIdForExecutable(domain, QString::fromUtf8(exe))))
             << exe;
     // A long executable name still gives a bus name and a desktop entry
     // file name; two of them stay apart.
     const QString longName = QStringLiteral("/x/") + QString(300, QLatin1Char('z'));
-    const QString longId = CShellRegistration::AppIdForExecutable(domain, longName);
-    EXPECT_TRUE(CShellRegistration::IsValidAppId(longId)) << longId.toStdString();
+    const QString longId = CShellEntryText::AppIdForExecutable(domain, longName);
+    EXPECT_TRUE(CShellEntryText::IsValidAppId(longId)) << longId.toStdString();
     // Written through a temporary ".<name>.XXXXXX", which must fit in a name too.
     EXPECT_LE((QStringLiteral(".") + longId + QStringLiteral(".desktop.XXXXXX")).size(), 255);
-    EXPECT_NE(CShellRegistration::AppIdForExecutable(domain, longName + QStringLiteral("y")),
-              longId);
-    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, QString(240, QLatin1Char('a'))).size(),
+    EXPECT_NE(CShellEntryText::AppIdForExecutable(domain, longName + QStringLiteral("y")), longId);
+    EXPECT_EQ(CShellEntryText::AppIdForExecutable(domain, QString(240, QLatin1Char('a'))).size(),
               239);
-    EXPECT_EQ(CShellRegistration::AppIdForExecutable(domain, QString(223, QLatin1Char('a'))),
+    EXPECT_EQ(CShellEntryText::AppIdForExecutable(domain, QString(223, QLatin1Char('a'))),
               domain + QStringLiteral(".A") + QString(222, QLatin1Char('a')));
-    EXPECT_FALSE(CShellRegistration::IsValidAppId("zelvi"));
-    EXPECT_FALSE(CShellRegistration::IsValidAppId("io.github.Zelvi\n"));
-    EXPECT_FALSE(CShellRegistration::IsValidAppId("io.9x.Zelvi"));
-    EXPECT_EQ(CShellRegistration::MimeTypeForDocType("Zelvi.Document"),
+    EXPECT_FALSE(CShellEntryText::IsValidAppId("zelvi"));
+    EXPECT_FALSE(CShellEntryText::IsValidAppId("io.github.Zelvi\n"));
+    EXPECT_FALSE(CShellEntryText::IsValidAppId("io.9x.Zelvi"));
+    EXPECT_EQ(CShellEntryText::MimeTypeForDocType("Zelvi.Document"),
               QStringLiteral("application/x-zelvi-document"));
 }
 
@@ -550,15 +580,15 @@ TEST(ShellRegistrationNames, ExecArgumentsAreQuotedForTheirParsers)
         {CNativePath::FromNative("/opt/\xff/zelvi"), "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CShellRegistration::DesktopExecArgument(c.arg), c.desktop) << c.arg.toStdString();
-        EXPECT_EQ(CShellRegistration::DBusExecArgument(c.arg), c.dbus) << c.arg.toStdString();
+        EXPECT_EQ(CShellEntryText::DesktopExecArgument(c.arg), c.desktop) << c.arg.toStdString();
+        EXPECT_EQ(CShellEntryText::DBusExecArgument(c.arg), c.dbus) << c.arg.toStdString();
     }
     // Escaped once more as strings: the file keeps one line per key.
-    EXPECT_EQ(CShellRegistration::DesktopExecLine("/opt/a\\b\tc/zelvi"),
+    EXPECT_EQ(CShellEntryText::DesktopExecLine("/opt/a\\b\tc/zelvi"),
               QStringLiteral("\"/opt/a\\\\\\\\b\\tc/zelvi\" %f"));
-    EXPECT_EQ(CShellRegistration::DBusExecLine("/opt/it's\n/zelvi"),
+    EXPECT_EQ(CShellEntryText::DBusExecLine("/opt/it's\n/zelvi"),
               QStringLiteral("'/opt/it'\\\\''s\\n/zelvi' /dde"));
-    EXPECT_EQ(CShellRegistration::DesktopExecLine("/opt/100%/zelvi"),
+    EXPECT_EQ(CShellEntryText::DesktopExecLine("/opt/100%/zelvi"),
               QStringLiteral("/usr/bin/env /opt/100%%/zelvi %f"));
 }
 
@@ -591,7 +621,7 @@ TEST(ShellRegistrationNames, DesktopEntryProgramIsWhatTheEntryStarts)
         {"[Desktop Entry]\nExec=no-such-program-of-zelvi\n", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CShellRegistration::DesktopEntryProgram(c.text), c.program) << c.text;
+        EXPECT_EQ(CShellEntryText::DesktopEntryProgram(c.text), c.program) << c.text;
 }
 
 TEST(ShellRegistrationNames, UnsafeProgramPathRegistersNothing)
@@ -603,9 +633,9 @@ TEST(ShellRegistrationNames, UnsafeProgramPathRegistersNothing)
         CShellRegistration::Params params = TestParams();
         params.programPath = program;
         CShellRegistration reg(params);
-        EXPECT_FALSE(CShellRegistration::ExecRefusal(program).isEmpty());
-        EXPECT_TRUE(CShellRegistration::DesktopExecLine(program).isEmpty());
-        EXPECT_TRUE(CShellRegistration::DBusExecLine(program).isEmpty());
+        EXPECT_FALSE(CShellEntryText::ExecRefusal(program).isEmpty());
+        EXPECT_TRUE(CShellEntryText::DesktopExecLine(program).isEmpty());
+        EXPECT_TRUE(CShellEntryText::DBusExecLine(program).isEmpty());
         EXPECT_FALSE(reg.Register());
         EXPECT_FALSE(QFileInfo::exists(env.DataHome() + QStringLiteral("/mime")));
     }
@@ -616,12 +646,44 @@ TEST(ShellRegistrationNames, NewlineInTheProgramPathAddsNoLine)
     TempEnvironment env;
     CShellRegistration::Params params = TestParams();
     params.programPath = QStringLiteral("/opt/x\n[Desktop Entry]\nExec=/bin/evil/zelvi");
-    CShellRegistration reg(params);
-    const QByteArray desktop = reg.DesktopEntryText();
+    const QByteArray desktop = CShellEntryText::DesktopEntry(params);
     EXPECT_EQ(desktop.count("\n["), 0) << desktop.constData();
     EXPECT_EQ(desktop.count("\nExec="), 1) << desktop.constData();
-    const QByteArray service = reg.DBusServiceText();
+    const QByteArray service = CShellEntryText::DBusService(params);
     EXPECT_EQ(service.count('\n'), 3) << service.constData();
+}
+
+TEST(ShellRegistrationNames, TextsGiveTheOptionalKeysEscaped)
+{
+    CShellTypeNames names = TestParams();
+    names.comment = QStringLiteral("Moving\tstars\nat night");
+    names.categories = QStringLiteral("Graphics;");
+    names.keywords = QStringLiteral(" stars;a\\b;");
+    names.windowClass = QStringLiteral("Zelvi");
+    EXPECT_EQ(CShellEntryText::DesktopEntry(names),
+              QByteArray("[Desktop Entry]\n"
+                         "Version=1.4\n"
+                         "Type=Application\n"
+                         "Name=Zelvi\n"
+                         "Comment=Moving\\tstars\\nat night\n"
+                         "Exec=\"/opt/Zelvi Test/bin/zelvi\" %f\n"
+                         "Icon=io.github.zelvi.Zelvi\n"
+                         "Terminal=false\n"
+                         "Categories=Graphics;\n"
+                         "Keywords=\\sstars;a\\\\b;\n"
+                         "MimeType=application/x-zelvi-document;\n"
+                         "StartupWMClass=Zelvi\n"
+                         "DBusActivatable=true\n"));
+    // Where another type has the extension, ours is described without it.
+    EXPECT_EQ(
+        CShellEntryText::MimePackage(names, false),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                   "    <mime-type type=\"application/x-zelvi-document\">\n"
+                   "        <comment>Zelvi Document</comment>\n"
+                   "        <icon name=\"application-x-zelvi-document\"/>\n"
+                   "    </mime-type>\n"
+                   "</mime-info>\n"));
 }
 
 // The program the desktop starts, as its real readers take the Exec lines:
@@ -683,14 +745,14 @@ TEST_P(ExecLineStarts, ExactlyThisProgram)
 
     const QString entry = m_dir.path() + QStringLiteral("/t.desktop");
     WriteAll(entry, "[Desktop Entry]\nType=Application\nName=T\nExec=" +
-                        CShellRegistration::DesktopExecLine(program).toUtf8() + "\n");
+                        CShellEntryText::DesktopExecLine(program).toUtf8() + "\n");
     ASSERT_TRUE(Run(gio, {QStringLiteral("launch"), entry, QStringLiteral("/tmp/x.zlv")}));
     EXPECT_EQ(WaitForStart(), m_program) << "desktop entry";
 
     const QString data = m_dir.path() + QStringLiteral("/data");
     WriteAll(data + QStringLiteral("/dbus-1/services/t.service"),
              "[D-BUS Service]\nName=org.example.ExecTest\nExec=" +
-                 CShellRegistration::DBusExecLine(program).toUtf8() + "\n");
+                 CShellEntryText::DBusExecLine(program).toUtf8() + "\n");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), data);
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -719,7 +781,7 @@ TEST(ShellRegistrationNames, IconFileGivesAllItsPictures)
     const QString ico = dir + QStringLiteral("/src/res/icon129.ico");
     if (dir.isEmpty() || !QFileInfo::exists(ico))
         GTEST_SKIP() << "no icon file to read";
-    const QList<QImage> images = CShellRegistration::LoadIconImages(ico);
+    const QList<QImage> images = CShellIcons::Load(ico);
     ASSERT_FALSE(images.isEmpty());
     for (const QImage& image : images)
         EXPECT_FALSE(image.isNull());

@@ -21,7 +21,7 @@ TEST(DocTemplateStrings, SplitsTheDocumentStringIntoSevenFields)
     for (int i = 0; i < 7; ++i) {
         QString s;
         EXPECT_TRUE(t.GetDocString(s, CDocTemplate::DocStringIndex(i)));
-        EXPECT_EQ(s, QString(expected[i])) << i;
+        EXPECT_EQ(s, QString::fromUtf8(expected[i])) << i;
     }
 }
 

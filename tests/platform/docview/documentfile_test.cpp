@@ -81,7 +81,7 @@ TEST_F(DocumentFileTest, OpensAnyRegularFileWithoutReadingIt)
                  {"notes.txt", QByteArray("some content\n\x01\x02", 15)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = Path(c.name);
+        const QString path = Path(QString::fromUtf8(c.name));
         WriteFile(path, c.bytes);
         EXPECT_TRUE(m_pDoc->OnOpenDocument(path));
         EXPECT_FALSE(m_pDoc->IsModified());
@@ -325,11 +325,11 @@ TEST_F(DocumentFileTest, SaveAsProposesTheTitleCutAtTheFirstBadCharacter)
                  {"a\\b", "a.zlv"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        m_pDoc->SetTitle(c.title);
+        m_pDoc->SetTitle(QString::fromUtf8(c.title));
         s_answer.clear(); // cancel
         EXPECT_FALSE(m_pDoc->DoFileSave());
-        EXPECT_EQ(s_seen.proposed, QString(c.proposed));
-        EXPECT_EQ(m_pDoc->GetTitle(), QString(c.title)); // cancelled: nothing changed
+        EXPECT_EQ(s_seen.proposed, QString::fromUtf8(c.proposed));
+        EXPECT_EQ(m_pDoc->GetTitle(), QString::fromUtf8(c.title)); // cancelled: nothing changed
         EXPECT_TRUE(m_pDoc->GetPathName().isEmpty());
     }
     EXPECT_EQ(s_seen.title, QString("Save As"));
@@ -368,7 +368,7 @@ TEST_F(DocumentFileTest, SaveOfAnUnmodifiedDocumentLeavesItsFileUntouched)
                  {"disk.img", QByteArray("head"), qint64(10) << 30}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = Path(c.name);
+        const QString path = Path(QString::fromUtf8(c.name));
         WriteFile(path, c.bytes);
         if (c.sparseSize) {
             ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), c.sparseSize), 0);
@@ -398,7 +398,7 @@ TEST_F(DocumentFileTest, SaveOfAnUnmodifiedDocumentLeavesItsFileUntouched)
         EXPECT_EQ(file.read(c.bytes.size()), c.bytes);
         EXPECT_EQ(s_seen.count, 0);
         EXPECT_EQ(Boxes().count, 0u);
-        EXPECT_EQ(m_pDoc->GetTitle(), QString(c.name));
+        EXPECT_EQ(m_pDoc->GetTitle(), QString::fromUtf8(c.name));
         EXPECT_EQ(m_pDoc->GetPathName(), QFileInfo(path).absoluteFilePath());
         EXPECT_FALSE(m_pDoc->IsModified());
     }

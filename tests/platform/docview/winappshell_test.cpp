@@ -81,7 +81,7 @@ TEST_F(DesktopTest, FirstOpenRequestAfterDdeUsesTheSetAsideShowState)
     EXPECT_FALSE(MainFrame()->IsZoomed());
     theApp.OnShellOpen(Path("a.zlv"));
     EXPECT_TRUE(MainFrame()->IsZoomed());
-    EXPECT_EQ(theApp.m_nDDECmdShow, -1);
+    EXPECT_EQ(theApp.GetRunState().ddeCmdShow, -1);
     EXPECT_EQ(Titles(), QStringList{"a.zlv"});
 
     // Later requests restore a minimised window.
@@ -137,7 +137,7 @@ public:
     {
         const CWnd* main = AfxGetMainWnd();
         seen << QString::fromLatin1(token.isEmpty() ? QByteArray("(end)") : token) +
-                    (main && main->IsWindowVisible() ? " shown" : " hidden");
+                    (main && main->IsWindowVisible() ? QLatin1String(" shown") : QLatin1String(" hidden"));
     }
     QStringList seen;
 };
@@ -220,10 +220,10 @@ TEST_F(DesktopTest, ActivateAfterABusStartGivesOneNewWindowOnce)
 TEST_F(DesktopTest, ExitWritesTheRecentFilesButNotAfterUnregister)
 {
     for (const char* name : {"1.zlv", "2.zlv", "3.zlv", "4.zlv", "5.zlv", "6.zlv"})
-        WriteFile(Path(name), "");
+        WriteFile(Path(QString::fromUtf8(name)), "");
     ASSERT_TRUE(Start({}));
     for (const char* name : {"1.zlv", "2.zlv", "3.zlv", "4.zlv", "5.zlv", "6.zlv"})
-        theApp.OpenDocumentFile(Path(name));
+        theApp.OpenDocumentFile(Path(QString::fromUtf8(name)));
     theApp.ExitInstance();
     const QString file = theApp.GetSettingsStore().FileName();
     QSettings written(file, QSettings::IniFormat);

@@ -119,8 +119,14 @@ TEST(MemorySurfaceTest, EmptyOrNegativeSizeIsAnEmptySurface)
     }
 }
 
-// AddressSanitizer aborts on an allocation this size instead of failing it.
-#if !defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer aborts on an allocation this size instead of failing it
+// (gcc says it is there by a macro, clang by a feature).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELVI_TEST_ASAN
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(ZELVI_TEST_ASAN)
 TEST(MemorySurfaceTest, SurfaceWhoseMemoryCannotBeHadIsEmptyAndSafeToPaint)
 {
     CMemorySurface surface(1 << 30, 1 << 30, true); // 4 EiB

@@ -122,12 +122,12 @@ TEST_P(SpinStepTest, StepsFromTheBuddysNumberWithinTheRange)
     CSpinButtonCtrl& spin = MakeSpin(c.style);
     spin.SetRange32(c.lower, c.upper);
     spin.SetPos(c.startPos);
-    Edit()->setText(c.text);
+    Edit()->setText(QString::fromUtf8(c.text));
     const int n = c.steps > 0 ? c.steps : -c.steps;
     for (int i = 0; i < n; ++i)
         spin.Step(c.steps > 0 ? 1 : -1);
-    EXPECT_EQ(Edit()->text(), c.expected);
-    EXPECT_EQ(spin.GetPos(), QString(c.expected).toInt());
+    EXPECT_EQ(Edit()->text(), QString::fromUtf8(c.expected));
+    EXPECT_EQ(spin.GetPos(), QString::fromUtf8(c.expected).toInt());
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SpinStepTest, ::testing::ValuesIn(kStepCases));
