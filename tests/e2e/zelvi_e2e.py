@@ -12,6 +12,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -97,7 +98,6 @@ class Session:
             raise
 
     def _start_servers(self, size, window_manager, backing_store, without=()):
-        display = self._start_xvfb(size, backing_store, without)
         self.env = dict(os.environ)
         for key in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"):
             self.env.pop(key, None)
@@ -105,7 +105,6 @@ class Session:
         for sub in ("home", "config", "data", "cache", "runtime"):
             os.makedirs(os.path.join(self.tmp, sub), mode=0o700)
         self.env.update({
-            "DISPLAY": display,
             "QT_QPA_PLATFORM": "xcb",
             "HOME": home,
             "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
@@ -114,27 +113,47 @@ class Session:
             "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
             "ASAN_OPTIONS": "detect_leaks=0",
         })
+        # A window manager that cannot reach the display it was just given
+        # (seen now and then with many servers starting side by side) gets
+        # one more display of its own, before anything else uses the first.
+        for attempt in (1, 2):
+            display = self._start_xvfb(size, backing_store, without)
+            self.env["DISPLAY"] = display
+            if not (window_manager and shutil.which("openbox")):
+                break
+            try:
+                self._start_openbox(display)
+                break
+            except RuntimeError as e:
+                if attempt == 2:
+                    raise
+                sys.stderr.write("e2e: starting again on another display: %s\n" % e)
+                for proc in self.procs:
+                    proc.kill()
+                    proc.wait()
+                self.procs = []
         self.bus_pid = start_session_bus(self.env)
-        if window_manager and shutil.which("openbox"):
-            log = os.path.join(self.tmp, "openbox.log")
-            with open(log, "wb") as out:
-                openbox = subprocess.Popen(["openbox"], env=self.env, stdout=out,
-                                           stderr=subprocess.STDOUT)
-            self.procs.append(openbox)
-            self.window_manager = True
 
-            # Openbox takes the root window's requests before it names its
-            # check window there: a window mapped from then on is managed.
-            def managing():
-                if openbox.poll() is not None:
-                    with open(log, errors="replace") as f, \
-                         open(os.path.join(self.tmp, "xvfb.log"), errors="replace") as x:
-                        raise RuntimeError("openbox ended on %s: %s; Xvfb %s: %s" % (
-                            display, f.read(), "runs" if self.procs[0].poll() is None
-                            else "ended", x.read()))
-                r = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
-                return "window id #" in r.stdout
-            wait_for(managing, timeout=30, interval=0.02, what="openbox to manage the screen")
+    def _start_openbox(self, display):
+        log = os.path.join(self.tmp, "openbox.log")
+        with open(log, "wb") as out:
+            openbox = subprocess.Popen(["openbox"], env=self.env, stdout=out,
+                                       stderr=subprocess.STDOUT)
+        self.procs.append(openbox)
+        self.window_manager = True
+
+        # Openbox takes the root window's requests before it names its
+        # check window there: a window mapped from then on is managed.
+        def managing():
+            if openbox.poll() is not None:
+                with open(log, errors="replace") as f, \
+                     open(os.path.join(self.tmp, "xvfb.log"), errors="replace") as x:
+                    raise RuntimeError("openbox ended on %s: %s; Xvfb %s: %s" % (
+                        display, f.read(), "runs" if self.procs[0].poll() is None
+                        else "ended", x.read()))
+            r = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+            return "window id #" in r.stdout
+        wait_for(managing, timeout=30, interval=0.02, what="openbox to manage the screen")
 
     def _start_xvfb(self, size, backing_store, without=()):
         """Starts Xvfb on a display it picks itself and returns that display's name."""
