@@ -23,20 +23,29 @@ from wayland_support import WestonSession, compositor_missing, under, wayland_se
 from zelvi_e2e import wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
-# Long enough for the program to start and be set up on a slow machine.
-SLEEP_AFTER = 40
+# How long after it starts the screen goes to sleep: first a time in which
+# the program starts and is set up on a machine without load, then, should
+# that not be enough, one long enough on a slow machine.
+SLEEP_AFTER = (15, 40)
+# What the test needs of the time the screen stays awake once set up.
+AWAKE_FOR = 8
 
 
 class SleepingWeston(WestonSession):
-    """A WestonSession whose screen goes to sleep SLEEP_AFTER seconds after
+    """A WestonSession whose screen goes to sleep sleep_after seconds after
     it starts (nobody touches it)."""
+
+    def __init__(self, zelvi, sleep_after):
+        self.sleep_after = sleep_after
+        super().__init__(zelvi)
 
     def _start_weston(self, *args, **kwargs):
         real = subprocess.Popen
 
         def popen(cmd, *a, **kw):
             if cmd and os.path.basename(cmd[0]) == "weston":
-                cmd = ["--idle-time=%d" % SLEEP_AFTER if c == "--idle-time=0" else c for c in cmd]
+                cmd = ["--idle-time=%d" % self.sleep_after if c == "--idle-time=0" else c
+                       for c in cmd]
             return real(cmd, *a, **kw)
         subprocess.Popen = popen
         try:
@@ -62,25 +71,28 @@ def cpu_rate(pid, seconds=3.0):
 @unittest.skipIf(compositor_missing(), compositor_missing())
 class WaylandHidden(unittest.TestCase):
     def test_a_window_without_frames_is_not_stepped(self):
-        with SleepingWeston(ZELVI) as s:
-            started = time.monotonic()
-            s.start()
-            s.wait_window("^Zelvi - Zelvi1$")
-            # Stars that move at every millisecond.
-            s.act("menu item", r"^Velocity\.\.\.$")
-            s.wait_window("^Star Velocity$")
-            s.act("spin button", "^Velocity$", text="1", window="^Star Velocity$")
-            s.act("push button", "^OK$", window="^Star Velocity$")
-            wait_for(lambda: s.window("^Star Velocity$") is None, timeout=30,
-                     what="the dialog closed", session=s)
-            if time.monotonic() - started > SLEEP_AFTER - 8:
-                self.skipTest("setting up took longer than the screen stays awake")
-            awake = cpu_rate(s.app.pid)
-            self.assertGreater(awake, 0.0, "the stars do not move while the screen is awake")
-            # The screen sleeps; within a few refresh periods the frames stop.
-            wait_for(lambda: cpu_rate(s.app.pid) < awake / 5, timeout=SLEEP_AFTER + 60,
-                     what="the program to rest once the screen slept", session=s)
-            self.assertIsNone(s.app.poll(), "the program went away")
+        for sleep_after in SLEEP_AFTER:
+            with SleepingWeston(ZELVI, sleep_after) as s:
+                started = time.monotonic()
+                s.start()
+                s.wait_window("^Zelvi - Zelvi1$")
+                # Stars that move at every millisecond.
+                s.act("menu item", r"^Velocity\.\.\.$")
+                s.wait_window("^Star Velocity$")
+                s.act("spin button", "^Velocity$", text="1", window="^Star Velocity$")
+                s.act("push button", "^OK$", window="^Star Velocity$")
+                wait_for(lambda: s.window("^Star Velocity$") is None, timeout=30,
+                         what="the dialog closed", session=s)
+                if time.monotonic() - started > sleep_after - AWAKE_FOR:
+                    continue  # again, with a screen that stays awake longer
+                awake = cpu_rate(s.app.pid)
+                self.assertGreater(awake, 0.0, "the stars do not move while the screen is awake")
+                # The screen sleeps; within a few refresh periods the frames stop.
+                wait_for(lambda: cpu_rate(s.app.pid) < awake / 5, timeout=sleep_after + 60,
+                         what="the program to rest once the screen slept", session=s)
+                self.assertIsNone(s.app.poll(), "the program went away")
+                return
+        self.skipTest("setting up took longer than the screen stays awake")
 
 
 # A generous bound of what a hidden window may cost: a fiftieth of a core,

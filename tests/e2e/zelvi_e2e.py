@@ -12,6 +12,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -86,6 +87,7 @@ class Session:
         self.app = None
         self.others = []
         self.bus_pid = None
+        self.window_manager = False
         try:
             self._start_servers(size, window_manager, backing_store, without)
             if accessibility:
@@ -96,7 +98,6 @@ class Session:
             raise
 
     def _start_servers(self, size, window_manager, backing_store, without=()):
-        display = self._start_xvfb(size, backing_store, without)
         self.env = dict(os.environ)
         for key in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"):
             self.env.pop(key, None)
@@ -104,7 +105,6 @@ class Session:
         for sub in ("home", "config", "data", "cache", "runtime"):
             os.makedirs(os.path.join(self.tmp, sub), mode=0o700)
         self.env.update({
-            "DISPLAY": display,
             "QT_QPA_PLATFORM": "xcb",
             "HOME": home,
             "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
@@ -113,22 +113,59 @@ class Session:
             "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
             "ASAN_OPTIONS": "detect_leaks=0",
         })
+        # A window manager that cannot reach the display it was just given
+        # (seen now and then with many servers starting side by side) gets
+        # one more display of its own, before anything else uses the first.
+        for attempt in (1, 2):
+            display = self._start_xvfb(size, backing_store, without)
+            self.env["DISPLAY"] = display
+            if not (window_manager and shutil.which("openbox")):
+                break
+            try:
+                self._start_openbox(display)
+                break
+            except RuntimeError as e:
+                if attempt == 2:
+                    raise
+                sys.stderr.write("e2e: starting again on another display: %s\n" % e)
+                for proc in self.procs:
+                    proc.kill()
+                    proc.wait()
+                self.procs = []
         self.bus_pid = start_session_bus(self.env)
-        if window_manager and shutil.which("openbox"):
-            self.procs.append(subprocess.Popen(["openbox"], env=self.env,
-                                               stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL))
-            time.sleep(0.5)
+
+    def _start_openbox(self, display):
+        log = os.path.join(self.tmp, "openbox.log")
+        with open(log, "wb") as out:
+            openbox = subprocess.Popen(["openbox"], env=self.env, stdout=out,
+                                       stderr=subprocess.STDOUT)
+        self.procs.append(openbox)
+        self.window_manager = True
+
+        # Openbox takes the root window's requests before it names its
+        # check window there: a window mapped from then on is managed.
+        def managing():
+            if openbox.poll() is not None:
+                with open(log, errors="replace") as f, \
+                     open(os.path.join(self.tmp, "xvfb.log"), errors="replace") as x:
+                    raise RuntimeError("openbox ended on %s: %s; Xvfb %s: %s" % (
+                        display, f.read(), "runs" if self.procs[0].poll() is None
+                        else "ended", x.read()))
+            r = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+            return "window id #" in r.stdout
+        wait_for(managing, timeout=30, interval=0.02, what="openbox to manage the screen")
 
     def _start_xvfb(self, size, backing_store, without=()):
         """Starts Xvfb on a display it picks itself and returns that display's name."""
         read_fd, write_fd = os.pipe()
         try:
-            xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24", "-nolisten",
-                 "tcp"] + ([] if backing_store else ["-bs"]) +
-                [a for name in without for a in ("-extension", name)],
-                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # What it says stays beside the session, for a failure's message.
+            with open(os.path.join(self.tmp, "xvfb.log"), "ab") as log:
+                xvfb = subprocess.Popen(
+                    ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size + "x24",
+                     "-nolisten", "tcp"] + ([] if backing_store else ["-bs"]) +
+                    [a for name in without for a in ("-extension", name)],
+                    pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=log)
         finally:
             os.close(write_fd)
         try:
@@ -292,9 +329,19 @@ class Session:
         r = self.run("xdotool", "getwindowfocus", check=False)
         return r.stdout.strip() or None if r.returncode == 0 else None
 
+    def active_window(self):
+        """The id of the window the window manager holds active, or None."""
+        r = self.run("xdotool", "getactivewindow", check=False)
+        return r.stdout.strip() or None if r.returncode == 0 else None
+
     def activate(self, wid):
+        """Has the window manager make the window active; returns once it is,
+        when the keyboard's input goes to it. Without a window manager
+        nobody does, and this does nothing."""
         self.run("xdotool", "windowactivate", "--sync", wid, check=False)
-        time.sleep(0.2)
+        if self.window_manager:
+            wait_for(lambda: self.active_window() == wid, timeout=30, interval=0.02,
+                     what="window %s to be active" % wid, session=self)
 
     # Screens
 
@@ -734,12 +781,27 @@ def wait_title(s, title, timeout=60):
                     % (title, main_title(s)))
 
 
+def popups_up(s, pid):
+    """The popups (menus, tips) of the program of this process id that are
+    up, by window id: its shown windows that the window manager leaves alone."""
+    r = s.run("xdotool", "search", "--onlyvisible", "--pid", str(pid), check=False)
+    return [w for w in r.stdout.split()
+            if re.search(r"Override Redirect State:\s*yes",
+                         s.run("xwininfo", "-id", w, check=False).stdout)]
+
+
 def menu(s, wid, *keys):
-    """Menu keys to the main window, after making sure it has the focus."""
+    """Menu keys to the main window, after making sure it has the focus. A
+    key that opens a title of the menu bar (Alt and a letter) is followed
+    once its menu is up; the program takes each key in turn."""
     s.activate(wid)
+    pid = None
     for k in keys:
         s.key(k)
-        time.sleep(0.3)
+        if re.fullmatch(r"alt\+\w", k):
+            pid = pid or s.run("xdotool", "getwindowpid", wid).stdout.strip()
+            wait_for(lambda: popups_up(s, pid), timeout=30, interval=0.02,
+                     what="the menu of %s" % k, session=s)
 
 
 def exit_program(s, timeout=30):
