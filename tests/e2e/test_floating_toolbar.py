@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from zelvi_e2e import HERE, AccessibleEvents, Session, pixels, wait_for
+from zelvi_e2e import HERE, AccessibleEvents, Session, drag_by_hand, pixels, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -59,19 +59,7 @@ class FloatingToolbar(unittest.TestCase):
         return max(set(row), key=row.count)
 
     def drag(self, s, start, end, steps=5, look=None):
-        """A drag by hand: press, a few moves a moment apart, release; with
-        look, what look(s) says just before the button goes up."""
-        s.move(*start)
-        time.sleep(0.1)
-        s.run("xdotool", "mousedown", "1")
-        time.sleep(0.1)
-        (x0, y0), (x1, y1) = start, end
-        for i in range(1, steps + 1):
-            s.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
-            time.sleep(0.05)
-        seen = look(s) if look else None
-        s.run("xdotool", "mouseup", "1")
-        return seen
+        return drag_by_hand(s, start, end, steps, look)
 
     def pane(self, s):
         """The box of the area that holds the star windows."""

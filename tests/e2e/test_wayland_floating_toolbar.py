@@ -6,12 +6,11 @@ Under weston and sway, each in a window of a private X server whose pointer
 and keyboard xdotool drives."""
 
 import os
-import time
 import unittest
 
 import wayland_support
 from wayland_support import SwaySession, WestonSession, compositor_missing
-from zelvi_e2e import pixels, wait_for
+from zelvi_e2e import drag_by_hand, pixels, wait_for
 
 ZELVI = os.environ.get("ZELVI_BIN", "zelvi")
 
@@ -53,15 +52,7 @@ class WaylandFloatingToolbar(unittest.TestCase):
         return None
 
     def drag(self, s, start, end, steps=5):
-        s.move(*start)
-        time.sleep(0.1)
-        s.run("xdotool", "mousedown", "1")
-        time.sleep(0.1)
-        (x0, y0), (x1, y1) = start, end
-        for i in range(1, steps + 1):
-            s.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
-            time.sleep(0.05)
-        s.run("xdotool", "mouseup", "1")
+        drag_by_hand(s, start, end, steps)
 
     def caption_shown(self, s, bar_box):
         """Whether the frame's caption (a band of the highlight colour) shows on

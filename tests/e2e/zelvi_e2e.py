@@ -34,6 +34,23 @@ MIME_TYPE = "application/x-zelvi-document"
 ORGANISATION = "Local AppWizard-Generated Applications"
 
 
+def drag_by_hand(s, start, end, steps=5, look=None):
+    """A drag as a hand makes it, in any session with move() and xdotool:
+    press, a few moves a moment apart, release; with look, what look(s) says
+    just before the button goes up."""
+    s.move(*start)
+    time.sleep(0.1)
+    s.run("xdotool", "mousedown", "1")
+    time.sleep(0.1)
+    (x0, y0), (x1, y1) = start, end
+    for i in range(1, steps + 1):
+        s.move(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+        time.sleep(0.05)
+    seen = look(s) if look else None
+    s.run("xdotool", "mouseup", "1")
+    return seen
+
+
 def wait_for(condition, timeout=60, interval=0.1, what="condition", session=None):
     """Polls until condition() gives a true value, which is returned.
 
