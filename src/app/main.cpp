@@ -7,7 +7,7 @@
 #include "platform/desktop/nativepath.h"
 #include "platform/desktop/userfolders.h"
 #include "platform/resources/resources.h"
-#include "platform/window/startcheck.h"
+#include "platform/present/startcheck.h"
 #include "platform/window/wnd.h"
 #include "res/resourcetables.h"
 

@@ -10,8 +10,8 @@
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/winapp.h"
 #include "platform/resources/resources.h"
-#include "platform/window/displayserver.h"
-#include "platform/window/screenfit.h"
+#include "platform/present/displayserver.h"
+#include "platform/present/screenfit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

@@ -14,7 +14,7 @@
 #include "platform/docview/document.h"
 #include "platform/docview/framewnd.h"
 #include "platform/resources/resources.h"
-#include "platform/window/displayserver.h"
+#include "platform/present/displayserver.h"
 #include "platform/window/messagebox.h"
 
 #include <QApplication>

@@ -1,0 +1,39 @@
+#include "platform/present/qtdisplayserver.h"
+
+// The portable server is the fallback of every run, so the choice is made
+// beside it.
+
+#include <QByteArray>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
+CDisplayServer* g_pReplacement = nullptr;
+} // namespace
+
+void CDisplayServer::SetActivationToken(const QByteArray& token)
+{
+    static bool s_bSaid = false;
+    if (token.isEmpty() || s_bSaid)
+        return;
+    s_bSaid = true;
+    qCInfo(lcDesktop) << "this display server takes no activation token: windows are raised "
+                         "without the desktop's";
+}
+
+void CDisplayServer::Replace(CDisplayServer* server)
+{
+    g_pReplacement = server;
+}
+
+CDisplayServer& CDisplayServer::Get()
+{
+    if (g_pReplacement)
+        return *g_pReplacement;
+    static const std::unique_ptr<CDisplayServer> server = []() -> std::unique_ptr<CDisplayServer> {
+        if (auto native = CreateNativeDisplayServer())
+            return native;
+        return std::make_unique<CQtDisplayServer>();
+    }();
+    return *server;
+}
