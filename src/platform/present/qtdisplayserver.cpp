@@ -1,13 +1,12 @@
 #include "platform/present/qtdisplayserver.h"
+#include "platform/present/presentlog.h"
 
 // The portable server is the fallback of every run, so the choice is made
 // beside it.
 
 #include <QByteArray>
-#include <QLoggingCategory>
 
 namespace {
-Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 CDisplayServer* g_pReplacement = nullptr;
 } // namespace
 
@@ -17,7 +16,7 @@ void CDisplayServer::SetActivationToken(const QByteArray& token)
     if (token.isEmpty() || s_bSaid)
         return;
     s_bSaid = true;
-    qCInfo(lcDesktop) << "this display server takes no activation token: windows are raised "
+    qCInfo(lcPresent) << "this display server takes no activation token: windows are raised "
                          "without the desktop's";
 }
 

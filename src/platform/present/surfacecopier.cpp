@@ -4,20 +4,18 @@
 #include "platform/present/displayserver.h"
 #include "platform/present/frameobserver.h"
 #include "platform/present/presentable.h"
+#include "platform/present/presentlog.h"
 #include "platform/present/sharedpixels.h"
 #include "platform/present/viewsurface.h"
 #include "platform/present/widgetocclusion.h"
 
 #include <QBackingStore>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QWidget>
 #include <QWindow>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCopies, "zelvi.present", QtWarningMsg)
 
 // The rectangle list never grows during a frame. Past this many rectangles
 // a coarser list is taken; only past it at the coarsest cells is the whole
@@ -188,8 +186,8 @@ TileRegion CSurfaceCopier::BuildCheapest(DeviceContextState& state, bool finestF
             break;
     }
     if (bestCoarse < 0)
-        qCInfo(lcCopies) << "no cell size lists the changes of a" << state.width << "x"
-                         << state.height << "view: it is copied whole";
+        qCInfo(lcPresent) << "no cell size lists the changes of a" << state.width << "x"
+                          << state.height << "view: it is copied whole";
     else if (bestCoarse != lastBuilt)
         BuildCoarseTileRegion(state, bestCoarse, m_bands.data(), m_bands.size());
     ClearDirtyTiles(state);

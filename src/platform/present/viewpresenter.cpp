@@ -2,13 +2,13 @@
 
 #include "platform/present/displayserver.h"
 #include "platform/present/presentable.h"
+#include "platform/present/presentlog.h"
 #include "platform/present/sharedpixels.h"
 #include "platform/present/surfacecopier.h"
 #include "platform/present/viewsurface.h"
 #include "platform/present/widgetocclusion.h"
 
 #include <QEvent>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QWidget>
@@ -18,8 +18,6 @@
 #include <chrono>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPresenter, "zelvi.present", QtWarningMsg)
 
 std::vector<CViewPresenter*>& Presenters()
 {
@@ -224,8 +222,8 @@ void CViewPresenter::Nudge()
     if (m_sinceNudge.isValid() && m_sinceNudge.elapsed() < kNudgeMs)
         return;
     m_sinceNudge.start();
-    qCDebug(lcPresenter) << "the frame asked for did not come while the window is shown: "
-                            "its surface is committed again";
+    qCDebug(lcPresent) << "the frame asked for did not come while the window is shown: "
+                          "its surface is committed again";
     m_pTop->repaint(QRect(0, 0, 1, 1));
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/gdi/memorysurface.h"
 #include "platform/present/displayserver.h"
+#include "platform/present/presentlog.h"
 #include "platform/present/sharedpixels.h"
 
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QRect>
 #include <QRegion>
@@ -21,8 +21,6 @@
 #include <utility>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSurface, "zelvi.present", QtWarningMsg)
 
 // Far enough past any view for the black beyond its star pixels.
 constexpr int kFar = 1 << 20;
@@ -279,7 +277,7 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
         } else {
             static bool said = false;
             if (!std::exchange(said, true))
-                qCInfo(lcSurface) << "the display server shows no" << block << "x" << block
+                qCInfo(lcPresent) << "the display server shows no" << block << "x" << block
                                   << "blocks of star pixels: views go through Qt";
         }
         if (m_pShared && block == 1)

@@ -1,20 +1,16 @@
 #include "platform/present/wayland/waylanddisplayserver.h"
 
+#include "platform/present/presentlog.h"
 #include "platform/present/sharedpixels.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
-
-namespace {
-Q_LOGGING_CATEGORY(lcServer, "zelvi.present", QtWarningMsg)
-}
 
 std::unique_ptr<CDisplayServer> CWaylandDisplayServer::Create()
 {
     if (!qGuiApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return nullptr;
-    qCInfo(lcServer) << "Wayland: views reach the screen through subsurfaces or Qt's backing"
-                     << "store; a window without frames for a while counts as unseen";
+    qCInfo(lcPresent) << "Wayland: views reach the screen through subsurfaces or Qt's backing"
+                      << "store; a window without frames for a while counts as unseen";
     return std::make_unique<CWaylandDisplayServer>();
 }
 

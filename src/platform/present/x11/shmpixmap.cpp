@@ -1,7 +1,7 @@
 #include "platform/present/x11/shmpixmap.h"
+#include "platform/present/presentlog.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QRegion>
 #include <QWidget>
 #include <QWindow>
@@ -20,8 +20,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcPresent, "zelvi.present", QtInfoMsg)
 
 // Once a process: each window would otherwise say the same.
 void SayNoSharedMemory(const QByteArray& why, bool expected)

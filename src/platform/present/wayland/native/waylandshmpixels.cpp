@@ -1,10 +1,10 @@
 #include "platform/present/wayland/native/waylandshmpixels.h"
 
+#include "platform/present/presentlog.h"
 #include "platform/present/viewsurface.h"
 #include "platform/present/widgetocclusion.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -18,8 +18,6 @@
 #include <wayland-client.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcShm, "zelvi.present", QtWarningMsg)
 
 // Three buffers: the compositor may hold the one shown and not yet have said
 // it let go of the one before.
@@ -137,8 +135,8 @@ std::unique_ptr<CSharedPixels> CWaylandShmPixels::Create(int width, int height, 
     if (!g || !g->compositor || !g->subcompositor || !g->shm || !g->xrgb) {
         static bool told = false;
         if (!told)
-            qCInfo(lcShm) << "the compositor offers no subsurfaces of opaque shared memory:"
-                          << "views are shown through Qt's backing store";
+            qCInfo(lcPresent) << "the compositor offers no subsurfaces of opaque shared memory:"
+                              << "views are shown through Qt's backing store";
         told = true;
         return nullptr;
     }
@@ -216,7 +214,7 @@ bool CWaylandShmPixels::CopyTo(const QWidget* widget, const QRegion& region, int
         for (Buffer& b : m_buffers)
             b.stale |= region;
         m_skipped |= region;
-        qCInfo(lcShm) << "no buffer free for a view's copy: it waits for the next";
+        qCDebug(lcPresent) << "no buffer free for a view's copy: it waits for the next";
         return true;
     }
     if (m_bFresh)
@@ -354,7 +352,7 @@ CWaylandShmPixels::Buffer* CWaylandShmPixels::FreeBuffer()
         data = mmap(nullptr, m_nBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED) {
         close(fd);
-        qCInfo(lcShm) << "no shared memory for a view's buffer";
+        qCInfo(lcPresent) << "no shared memory for a view's buffer";
         return nullptr;
     }
     wl_shm_pool* pool = wl_shm_create_pool(g->shm, fd, int32_t(m_nBytes));

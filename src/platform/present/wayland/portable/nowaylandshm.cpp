@@ -2,21 +2,16 @@
 // under Wayland go through Qt's backing store.
 #include "platform/present/wayland/waylanddisplayserver.h"
 
+#include "platform/present/presentlog.h"
 #include "platform/present/sharedpixels.h"
-
-#include <QLoggingCategory>
-
-namespace {
-Q_LOGGING_CATEGORY(lcServer, "zelvi.present", QtWarningMsg)
-}
 
 std::unique_ptr<CSharedPixels> CreateWaylandShmPixels(int, int, std::size_t)
 {
     static bool said = false;
     if (!said) {
         said = true;
-        qCInfo(lcServer) << "built without Wayland subsurfaces: views are copied through"
-                         << "Qt's backing store";
+        qCInfo(lcPresent) << "built without Wayland subsurfaces: views are copied through"
+                          << "Qt's backing store";
     }
     return nullptr;
 }
