@@ -68,6 +68,7 @@ public:
     virtual void SetActivationToken(const QByteArray& token);
 };
 
-// The native server of this build for this run, or null (defined per
-// platform; see src/CMakeLists.txt).
-std::unique_ptr<CDisplayServer> CreateNativeDisplayServer();
+// The X11 server of this run when Qt talks to X, otherwise null; always
+// null where the build has no X libraries (x11/ or portable/, chosen by
+// src/CMakeLists.txt).
+std::unique_ptr<CDisplayServer> CreateX11DisplayServer();

@@ -1,8 +1,11 @@
 #include "platform/present/qtdisplayserver.h"
-#include "platform/present/presentlog.h"
 
 // The portable server is the fallback of every run, so the choice is made
-// beside it.
+// beside it: X11, then Wayland, by the platform Qt runs on (one build
+// serves both), then the portable server.
+
+#include "platform/present/presentlog.h"
+#include "platform/present/wayland/waylanddisplayserver.h"
 
 #include <QByteArray>
 
@@ -30,8 +33,10 @@ CDisplayServer& CDisplayServer::Get()
     if (g_pReplacement)
         return *g_pReplacement;
     static const std::unique_ptr<CDisplayServer> server = []() -> std::unique_ptr<CDisplayServer> {
-        if (auto native = CreateNativeDisplayServer())
-            return native;
+        if (auto x11 = CreateX11DisplayServer())
+            return x11;
+        if (auto wayland = CWaylandDisplayServer::Create())
+            return wayland;
         return std::make_unique<CQtDisplayServer>();
     }();
     return *server;

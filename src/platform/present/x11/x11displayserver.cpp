@@ -1,6 +1,5 @@
 #include "platform/present/x11/x11displayserver.h"
 
-#include "platform/present/wayland/waylanddisplayserver.h"
 #include "platform/present/x11/shmpixmap.h"
 
 #include <QAbstractNativeEventFilter>
@@ -85,15 +84,7 @@ private:
 
 } // namespace
 
-// One build serves both: the platform Qt runs on picks the server.
-std::unique_ptr<CDisplayServer> CreateNativeDisplayServer()
-{
-    if (auto x11 = CX11DisplayServer::Create())
-        return x11;
-    return CWaylandDisplayServer::Create();
-}
-
-std::unique_ptr<CDisplayServer> CX11DisplayServer::Create()
+std::unique_ptr<CDisplayServer> CreateX11DisplayServer()
 {
     if (!XcbConnection())
         return nullptr;

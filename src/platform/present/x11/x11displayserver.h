@@ -2,6 +2,7 @@
 // The X11 display server: surfaces in MIT-SHM pixmaps where the server
 // takes them, a round trip to time copies by, VisibilityNotify for windows
 // that others hide completely, and update requests that are only timers.
+// Made by CreateX11DisplayServer (displayserver.h) when Qt talks to X.
 
 #include "platform/present/displayserver.h"
 
@@ -11,9 +12,6 @@
 class CX11DisplayServer : public CDisplayServer
 {
 public:
-    // The server of this run when Qt talks to X, otherwise null.
-    static std::unique_ptr<CDisplayServer> Create();
-
     std::unique_ptr<CSharedPixels> SharePixels(int width, int height, std::size_t bytes) override;
     bool WaitForServer() override;
     void CopiesMade() override;
