@@ -198,6 +198,12 @@ void CViewPresenter::Forget(CPresentable* view)
 
 bool CViewPresenter::MayPaint(CPresentable* view)
 {
+    if (const QWidget* w = view->GetPresentWidget()) {
+        const QWindow* window = w->window()->windowHandle();
+        for (CViewPresenter* p : Presenters())
+            if (p->m_pWindow == window)
+                p->FollowSharedFrames();
+    }
     if (CanBeSeen(view))
         return true;
     // Kept until the view may be seen again; told once.
@@ -272,12 +278,14 @@ bool CViewPresenter::MissesFrames() const
     if (!CDisplayServer::Get().FramesShowSight())
         return false;
     const std::int64_t now = Now(), period = RefreshPeriodNs();
-    WatchSharedFrames(now, period);
     return m_frames.Starved(now, period) || m_sharedFrames.Starved(now, period);
 }
 
-void CViewPresenter::WatchSharedFrames(std::int64_t now, std::int64_t period) const
+void CViewPresenter::FollowSharedFrames()
 {
+    if (!CDisplayServer::Get().FramesShowSight())
+        return;
+    const std::int64_t now = Now(), period = RefreshPeriodNs();
     bool waiting = false;
     unsigned long come = 0;
     for (const Entry& e : m_views)
@@ -296,10 +304,9 @@ void CViewPresenter::WatchSharedFrames(std::int64_t now, std::int64_t period) co
         starved = m_sharedFrames.Came(now, period) || starved;
     if (!starved)
         return;
-    // Found while answering a question: the views hear it after.
-    auto* self = const_cast<CViewPresenter*>(this);
+    // Found before a view's question is answered: the views hear it after.
     QMetaObject::invokeMethod(
-        self, [self] { self->WakeViews(); }, Qt::QueuedConnection);
+        this, [this] { WakeViews(); }, Qt::QueuedConnection);
 }
 
 void CViewPresenter::FrameCame()

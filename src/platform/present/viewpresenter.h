@@ -97,8 +97,9 @@ private:
     void Remove(const CPresentable* view);
     bool IsShowing() const;
     bool MissesFrames() const;
-    // Follows the frames of the views' own pixels on the screen.
-    void WatchSharedFrames(std::int64_t now, std::int64_t period) const;
+    // Takes in what came of the frames of the views' own pixels on the
+    // screen since last time: before each view asks whether it may paint.
+    void FollowSharedFrames();
     // The frame asked for came or is no longer waited for.
     void FrameCame();
     void SetObscured(bool obscured);
@@ -117,9 +118,9 @@ private:
     QElapsedTimer m_sinceCopy;
     CFrameWatch m_frames;
     // The frames of views the server shows from their own pixels, beside
-    // the window's: asked whenever it is looked at.
-    mutable CFrameWatch m_sharedFrames;
-    mutable unsigned long m_nSharedFramesCome = 0;
+    // the window's (see FollowSharedFrames).
+    CFrameWatch m_sharedFrames;
+    unsigned long m_nSharedFramesCome = 0;
     bool m_bRequested = false;
     bool m_bAskedInPass = false;
     bool m_bExposed = true;
