@@ -22,6 +22,12 @@ public:
     // The server that views use from now on instead (surfaces made later
     // take their memory from it); null returns to the run's own.
     static void Replace(CDisplayServer* server);
+    // The environment variable that, when set, keeps views off the shared
+    // memory of the X server (they copy through Qt's backing store): named
+    // by the program before its first window, none by default. The name
+    // must live as long as the run (a literal).
+    static void SetNoSharedMemoryVariable(const char* name);
+    static const char* NoSharedMemoryVariable();
 
     virtual ~CDisplayServer() = default;
 
@@ -43,7 +49,7 @@ public:
     // (the compositor says nothing else of it).
     virtual bool FramesShowSight() const { return false; }
     // Whether the server can show shared memory in which a view writes each
-    // of its star pixels as a block of device pixels (scales of 2 and up).
+    // of its surface pixels as a block of device pixels (scales of 2 and up).
     virtual bool ShowsBlocks() const { return true; }
     // Tells onObscured whenever the window becomes fully obscured by other
     // windows or stops being so, until Unwatch; nothing where the server

@@ -1,19 +1,19 @@
 #include "platform/present/framewatch.h"
 
-void CFrameWatch::Asked(std::int64_t now)
+void CFrameWatch::StartWaiting(std::int64_t now)
 {
     if (m_askedAt == kNotAsked)
         m_askedAt = now;
 }
 
-bool CFrameWatch::Came(std::int64_t now, std::int64_t period)
+bool CFrameWatch::StopWaiting(std::int64_t now, std::int64_t period)
 {
-    const bool starved = Starved(now, period);
+    const bool overdue = IsOverdue(now, period);
     m_askedAt = kNotAsked;
-    return starved;
+    return overdue;
 }
 
-bool CFrameWatch::Starved(std::int64_t now, std::int64_t period) const
+bool CFrameWatch::IsOverdue(std::int64_t now, std::int64_t period) const
 {
     return m_askedAt != kNotAsked && now - m_askedAt >= kMissedPeriods * period;
 }

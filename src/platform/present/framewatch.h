@@ -14,13 +14,15 @@ public:
     // as unseen: a busy compositor may skip one or two.
     static constexpr int kMissedPeriods = 4;
 
-    // A frame was asked for; an earlier ask still waiting keeps its time.
-    void Asked(std::int64_t now);
-    // The frame asked for came (or nothing waits any more). True when the
-    // window had gone without frames long enough to count as unseen.
-    bool Came(std::int64_t now, std::int64_t period);
-    // Whether the frame asked for has been missing for kMissedPeriods.
-    bool Starved(std::int64_t now, std::int64_t period) const;
+    // A frame was asked for: the wait for it starts, unless an earlier ask
+    // is still waited for (it keeps its time).
+    void StartWaiting(std::int64_t now);
+    // The frame asked for came (or nothing waits any more): the wait ends.
+    // True when it was overdue, the window gone without frames long enough
+    // to count as unseen.
+    bool StopWaiting(std::int64_t now, std::int64_t period);
+    // Whether the frame waited for has been missing for kMissedPeriods.
+    bool IsOverdue(std::int64_t now, std::int64_t period) const;
 
 private:
     static constexpr std::int64_t kNotAsked = -1;

@@ -11,6 +11,7 @@
 
 namespace {
 CDisplayServer* g_pReplacement = nullptr;
+const char* g_pszNoSharedMemory = nullptr;
 } // namespace
 
 void CDisplayServer::SetActivationToken(const QByteArray& token)
@@ -26,6 +27,16 @@ void CDisplayServer::SetActivationToken(const QByteArray& token)
 void CDisplayServer::Replace(CDisplayServer* server)
 {
     g_pReplacement = server;
+}
+
+void CDisplayServer::SetNoSharedMemoryVariable(const char* name)
+{
+    g_pszNoSharedMemory = name;
+}
+
+const char* CDisplayServer::NoSharedMemoryVariable()
+{
+    return g_pszNoSharedMemory;
 }
 
 CDisplayServer& CDisplayServer::Get()

@@ -31,7 +31,7 @@ CCopyCosts& MeasuredCosts()
 }
 
 // Scaled screens. A logical edge at e of the top-level window lies at the
-// device pixel qRound(e * ratio), as Qt places widgets; a star pixel of the
+// device pixel qRound(e * ratio), as Qt places widgets; a surface pixel of the
 // surface is block x block device pixels from the view's device origin.
 
 bool IsWholeRatio(double ratio)
@@ -75,7 +75,7 @@ QRegion ToDevice(const QWidget* w, const QRegion& logical, double ratio,
     return device;
 }
 
-// The star pixels of which the device rectangle shows some.
+// The surface pixels of which the device rectangle shows some.
 QRect StarPixelsOf(const QRect& device, int block)
 {
     if (block == 1 || device.isEmpty())
@@ -84,7 +84,7 @@ QRect StarPixelsOf(const QRect& device, int block)
                  QPoint(device.right() / block, device.bottom() / block));
 }
 
-// The logical region of the view that shows star pixels of region.
+// The logical region of the view that shows surface pixels of region.
 QRegion LogicalRegionOf(const CViewSurface& s, const QRegion& region)
 {
     if (s.DevicePixelRatio() == s.Block())
@@ -122,7 +122,7 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
     const long long fullArea = (long long)s.Width() * s.Height();
     // The list is banded as QRegion::setRects requires; a full buffer would
     // have to grow, which no frame may do, so the view is then shown whole.
-    // A surface that compares its star pixels before a copy copies only
+    // A surface that compares its surface pixels before a copy copies only
     // what differs, whatever cells are listed: coarser ones would only
     // widen the comparison.
     const TileRegion built = BuildCheapest(s.State(), s.CopiesOnlyChanges());
@@ -133,7 +133,7 @@ void CSurfaceCopier::Copy(CPresentable* view, QRect* staleInStore)
         return;
     }
     // Nor is it shown whole while its list is complete: that would compare
-    // every star pixel to copy the same squares. The costs still hear of
+    // every surface pixel to copy the same squares. The costs still hear of
     // the decision, which paces their timing.
     const bool whole =
         !built.complete ||
@@ -227,7 +227,7 @@ bool CSurfaceCopier::CopyShared(CPresentable* view, const QRegion& changed, QRec
         shared->ShownByQt(w);
         return false;
     }
-    // At a whole ratio star pixels are logical pixels: the region is clipped
+    // At a whole ratio surface pixels are logical pixels: the region is clipped
     // as at 1 and scaled in the request. Otherwise it is clipped in device
     // pixels, where Qt's rounding of the widgets above is exact.
     const bool whole = ratio == s.Block();

@@ -308,7 +308,7 @@ void CView::EndPaint(CPaintDC*)
 
 void CView::GetClientRect(LPRECT rect) const
 {
-    // The stars live in the surface's pixels, which on a scaled screen are
+    // The view paints in the surface's pixels, which on a scaled screen are
     // not the widget's logical pixels.
     *rect = RECT{0, 0, LONG(m_pSurface->Width()), LONG(m_pSurface->Height())};
 }

@@ -53,7 +53,7 @@ public:
     virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
-    // The surface's size: the star pixels the view holds.
+    // The surface's size: the surface pixels the view holds.
     void GetClientRect(LPRECT rect) const override;
 
     // The paint cycle.

@@ -171,7 +171,7 @@ void CViewPresenter::Ask()
         return;
     }
     m_bRequested = true;
-    m_frames.Asked(Now());
+    m_frames.StartWaiting(Now());
     m_pWindow->requestUpdate();
 }
 
@@ -223,7 +223,7 @@ void CViewPresenter::Nudge()
     // hands out no other frame until its own surface is committed again, and
     // its views stand still meanwhile. A repaint of one pixel commits it.
     if (!m_bRequested || !m_bExposed || m_bObscured || !m_pTop ||
-        !CDisplayServer::Get().FramesShowSight() || !m_frames.Starved(Now(), RefreshPeriodNs()))
+        !CDisplayServer::Get().FramesShowSight() || !m_frames.IsOverdue(Now(), RefreshPeriodNs()))
         return;
     if (m_sinceNudge.isValid() && m_sinceNudge.elapsed() < kNudgeMs)
         return;
@@ -278,7 +278,7 @@ bool CViewPresenter::MissesFrames() const
     if (!CDisplayServer::Get().FramesShowSight())
         return false;
     const std::int64_t now = Now(), period = RefreshPeriodNs();
-    return m_frames.Starved(now, period) || m_sharedFrames.Starved(now, period);
+    return m_frames.IsOverdue(now, period) || m_sharedFrames.IsOverdue(now, period);
 }
 
 void CViewPresenter::FollowSharedFrames()
@@ -296,12 +296,12 @@ void CViewPresenter::FollowSharedFrames()
     bool starved = false;
     if (come != m_nSharedFramesCome) {
         m_nSharedFramesCome = come;
-        starved = m_sharedFrames.Came(now, period);
+        starved = m_sharedFrames.StopWaiting(now, period);
     }
     if (waiting)
-        m_sharedFrames.Asked(now);
+        m_sharedFrames.StartWaiting(now);
     else
-        starved = m_sharedFrames.Came(now, period) || starved;
+        starved = m_sharedFrames.StopWaiting(now, period) || starved;
     if (!starved)
         return;
     // Found before a view's question is answered: the views hear it after.
@@ -312,7 +312,7 @@ void CViewPresenter::FollowSharedFrames()
 void CViewPresenter::FrameCame()
 {
     // Views told they are unseen for want of frames paint what is pending.
-    if (m_frames.Came(Now(), RefreshPeriodNs()) && CDisplayServer::Get().FramesShowSight())
+    if (m_frames.StopWaiting(Now(), RefreshPeriodNs()) && CDisplayServer::Get().FramesShowSight())
         WakeViews();
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-// Far enough past any view for the black beyond its star pixels.
+// Far enough past any view for the black beyond its surface pixels.
 constexpr int kFar = 1 << 20;
 
 // Ratios as computed may be a hair off the whole number they stand for.
@@ -44,14 +44,14 @@ std::size_t BytesFor(int width, int height)
     return (std::size_t(width) * std::size_t(height) * 4 + a - 1) / a * a;
 }
 
-// Eight star pixels at a time are compared with those the server's pixels
+// Eight surface pixels at a time are compared with those the server's pixels
 // show; only those that differ are written.
 constexpr int kRun = 8;
 // Pixels a cache line, and how many rows ahead they are fetched.
 constexpr int kLine = 16;
 constexpr int kAhead = 4;
 
-// Writes the star pixel v as its n x n block of device pixels at to, rows
+// Writes the surface pixel v as its n x n block of device pixels at to, rows
 // deviceStride apart.
 inline void WriteBlock(std::uint32_t* to, std::ptrdiff_t deviceStride, int n, std::uint32_t v)
 {
@@ -59,10 +59,10 @@ inline void WriteBlock(std::uint32_t* to, std::ptrdiff_t deviceStride, int n, st
         std::fill_n(to, n, v);
 }
 
-// At 2, a run of 8 star pixels aligned to 8 is one whole cache line in each
+// At 2, a run of 8 surface pixels aligned to 8 is one whole cache line in each
 // of its two device rows. Brings such a run up to date and says whether it
 // changed: compared eight at a time, a run that changed is written whole,
-// each star pixel twice over, with stores that bypass the cache and so need
+// each surface pixel twice over, with stores that bypass the cache and so need
 // not read the line first (the server, not this program, reads it next).
 inline bool WriteRunOf2(const std::uint32_t* from, std::uint32_t* was, std::uint32_t* to,
                         std::ptrdiff_t deviceStride)
@@ -107,12 +107,12 @@ inline void FinishRunsOf2()
 #endif
 }
 
-// Squares of 8 x 8 star pixels note where blocks were written: at n = 2,
+// Squares of 8 x 8 surface pixels note where blocks were written: at n = 2,
 // as many device pixels as a tile has at n = 1.
 constexpr int kSquareShift = 3;
 
-// Where the blocks of star pixels go: the device pixels (rows of s.width x
-// n of them), last holding the star pixels they show, and the squares
+// Where the blocks of surface pixels go: the device pixels (rows of s.width x
+// n of them), last holding the surface pixels they show, and the squares
 // written noted in changed (when given). Most of a changed tile is as it
 // was (black stays black), and writing every block would cost several
 // times the engine's step.
@@ -129,7 +129,7 @@ struct BlockTarget
     bool lines = n == 2 && (reinterpret_cast<std::uintptr_t>(device) & 63) == 0 &&
                  (s.width * 2 * std::ptrdiff_t(sizeof(std::uint32_t))) % 64 == 0;
 
-    // Brings the blocks of star pixels x0 to x1 - 1 of row y up to date.
+    // Brings the blocks of surface pixels x0 to x1 - 1 of row y up to date.
     void WriteRow(int y, int x0, int x1) const
     {
         const std::ptrdiff_t deviceStride = s.width * n;
@@ -278,7 +278,7 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
             static bool said = false;
             if (!std::exchange(said, true))
                 qCInfo(lcPresent) << "the display server shows no" << block << "x" << block
-                                  << "blocks of star pixels: views go through Qt";
+                                  << "blocks of surface pixels: views go through Qt";
         }
         if (m_pShared && block == 1)
             m_pPixels = std::make_unique<CMemorySurface>(
@@ -299,7 +299,7 @@ bool CViewSurface::Resize(int width, int height, double devicePixelRatio)
 void CViewSurface::ShareCopy(int width, int height)
 {
     const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    // Both start as zero: from then on only WriteStarPixels writes either,
+    // Both start as zero: from then on only WriteSurfacePixels writes either,
     // and the shared pixels are the blocks of m_last.
     std::memset(m_pShared->Bits(), 0, pixels * std::size_t(m_nBlock * m_nBlock) * 4);
     m_last.assign(pixels, 0);
@@ -307,8 +307,8 @@ void CViewSurface::ShareCopy(int width, int height)
     m_changed.assign(std::size_t(m_nSquareColumns) *
                          std::size_t((height + (1 << kSquareShift) - 1) >> kSquareShift),
                      0);
-    // Tiles of 8 x 8 star pixels, 16 x 16 device pixels at 2: the
-    // comparison before a copy then covers little more than the stars' tracks.
+    // Tiles of 8 x 8 surface pixels, 16 x 16 device pixels at 2: the
+    // comparison before a copy then covers little more than what moved.
     m_pPixels =
         std::make_unique<CMemorySurface>(width, height, true, DeviceContextState::kFinestTileShift);
 }
@@ -323,26 +323,25 @@ QRegion CViewSurface::WriteShared(const QRegion& region, int unit)
 {
     if (m_last.empty() || region.isEmpty())
         return region;
-    // At a whole ratio the units are star pixels, and only the squares
+    // At a whole ratio the units are surface pixels, and only the squares
     // that changed need the server's copy.
     const int n = m_nBlock;
     if (unit == n) {
-        // Star pixels already.
-        WriteStarPixels(region, true);
+        // Surface pixels already.
+        WriteSurfacePixels(region, true);
         return ChangedSquares() & region;
     }
-    QRegion stars;
+    QRegion own;
     for (const QRect& r : region)
-        stars |= QRect(
-            QPoint(r.left() * unit / n, r.top() * unit / n),
-            QPoint(((r.right() + 1) * unit - 1) / n, ((r.bottom() + 1) * unit - 1) / n));
-    WriteStarPixels(stars, false);
+        own |= QRect(QPoint(r.left() * unit / n, r.top() * unit / n),
+                     QPoint(((r.right() + 1) * unit - 1) / n, ((r.bottom() + 1) * unit - 1) / n));
+    WriteSurfacePixels(own, false);
     return region;
 }
 
-void CViewSurface::WriteStarPixels(const QRegion& stars, bool noteChanges)
+void CViewSurface::WriteSurfacePixels(const QRegion& own, bool noteChanges)
 {
-    if (stars.isEmpty())
+    if (own.isEmpty())
         return;
     // The server may still be reading the last copy.
     m_pShared->WaitUntilRead();
@@ -353,7 +352,7 @@ void CViewSurface::WriteStarPixels(const QRegion& stars, bool noteChanges)
                              noteChanges ? m_changed.data() : nullptr,
                              m_nSquareColumns};
     // Banded as QRegion keeps them, each clipped to the surface.
-    WriteBands(target, Bands(stars, QRect(0, 0, Width(), Height()), m_bandRects, m_bandStarts));
+    WriteBands(target, Bands(own, QRect(0, 0, Width(), Height()), m_bandRects, m_bandStarts));
     if (target.lines)
         FinishRunsOf2();
 }
@@ -414,7 +413,7 @@ void CViewSurface::Draw(QPainter& painter, const QRegion& region)
 {
     painter.save();
     painter.setClipRegion(region, Qt::IntersectClip);
-    // In device pixels from the view's origin as Qt rounds it, so that a star
+    // In device pixels from the view's origin as Qt rounds it, so that a surface
     // pixel is exactly n x n of them whatever the ratio.
     const QTransform device = painter.deviceTransform();
     const QTransform toDevice = device.inverted() * painter.worldTransform();
@@ -433,13 +432,13 @@ void CViewSurface::Draw(QPainter& painter, const QRegion& region)
     painter.fillRect(QRect(right, 0, kFar, kFar), Qt::black);
     painter.fillRect(QRect(0, bottom, kFar, kFar), Qt::black);
     painter.restore();
-    // Qt shows these star pixels now: the server's copy must hold them too,
+    // Qt shows these surface pixels now: the server's copy must hold them too,
     // or a copy that finds a pixel back as the copy has it would leave
     // Qt's older one on the screen.
     if (!m_last.empty()) {
-        QRegion stars;
+        QRegion own;
         for (const QRect& r : region)
-            stars |= FromLogical(r);
-        WriteStarPixels(stars, false);
+            own |= FromLogical(r);
+        WriteSurfacePixels(own, false);
     }
 }

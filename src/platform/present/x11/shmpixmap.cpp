@@ -1,4 +1,6 @@
 #include "platform/present/x11/shmpixmap.h"
+
+#include "platform/present/displayserver.h"
 #include "platform/present/presentlog.h"
 
 #include <QGuiApplication>
@@ -118,8 +120,9 @@ CShmPixmap::~CShmPixmap()
 bool CShmPixmap::Available()
 {
     static const bool available = [] {
-        if (qEnvironmentVariableIsSet("ZELVI_NO_XSHM")) {
-            SayNoSharedMemory("ZELVI_NO_XSHM is set", true);
+        const char* off = CDisplayServer::NoSharedMemoryVariable();
+        if (off && qEnvironmentVariableIsSet(off)) {
+            SayNoSharedMemory(QByteArray(off) + " is set", true);
             return false;
         }
         Display* d = XDisplay();

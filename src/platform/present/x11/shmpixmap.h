@@ -27,7 +27,6 @@ public:
     bool Create(int width, int height, std::size_t bytes);
     void Release();
     void* Bits() const override { return m_pBits; }
-    bool IsValid() const { return m_pBits != nullptr; }
 
     bool CopyTo(const QWidget* widget, const QRegion& region, int unit,
                 const QPoint& origin) override;

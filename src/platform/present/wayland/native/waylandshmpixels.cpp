@@ -344,7 +344,7 @@ CWaylandShmPixels::Buffer* CWaylandShmPixels::FreeBuffer()
     if (m_buffers.size() == kMaxBuffers)
         return nullptr;
     Globals* g = TheGlobals();
-    const int fd = memfd_create("zelvi-view", MFD_CLOEXEC);
+    const int fd = memfd_create("view-pixels", MFD_CLOEXEC);
     if (fd < 0)
         return nullptr;
     void* data = MAP_FAILED;
