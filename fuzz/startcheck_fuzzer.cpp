@@ -4,7 +4,7 @@
 
 #include "fuzzinput.h"
 
-#include "platform/window/startcheck.h"
+#include "platform/present/startcheck.h"
 
 #include <QtGlobal>
 

@@ -8,8 +8,8 @@
 // /proc.
 #include "../../tests/support/coveredbysibling.h"
 #include "../common/allocationcount.h"
-#include "platform/window/frameobserver.h"
-#include "platform/window/viewpresenter.h"
+#include "platform/present/frameobserver.h"
+#include "platform/present/viewpresenter.h"
 #include "view/zelviview.h"
 
 #include <QApplication>

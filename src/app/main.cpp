@@ -6,8 +6,9 @@
 #include "platform/desktop/commandlineinfo.h"
 #include "platform/desktop/nativepath.h"
 #include "platform/desktop/userfolders.h"
+#include "platform/present/displayserver.h"
+#include "platform/present/startcheck.h"
 #include "platform/resources/resources.h"
-#include "platform/window/startcheck.h"
 #include "platform/window/wnd.h"
 #include "res/resourcetables.h"
 
@@ -80,6 +81,9 @@ QList<QByteArray> RawArguments(int argc, char** argv)
 int main(int argc, char** argv)
 {
     AfxSetResourceTables(&ZelviResources());
+    // Documented for users: views copy through Qt's backing store even
+    // where the X server offers shared memory.
+    CDisplayServer::SetNoSharedMemoryVariable("ZELVI_NO_XSHM");
 
     // --help and --version answer before anything else, so that they work
     // without a display too.

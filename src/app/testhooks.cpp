@@ -4,10 +4,10 @@
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/mdiframewnd.h"
 #include "platform/docview/winapp.h"
-#include "platform/window/displayserver.h"
-#include "platform/window/view.h"
-#include "platform/window/viewpresenter.h"
-#include "platform/window/viewsurface.h"
+#include "platform/present/displayserver.h"
+#include "platform/present/view.h"
+#include "platform/present/viewpresenter.h"
+#include "platform/present/viewsurface.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

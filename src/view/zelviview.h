@@ -3,7 +3,7 @@
 // field, the period of its animation timer and its pause flag; the display
 // switches are shared by all views.
 
-#include "platform/window/view.h"
+#include "platform/present/view.h"
 #include "starfield/star.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 #include "platform/docview/document.h"
 #include "platform/resources/resources.h"
 #include "platform/window/actioncmdui.h"
-#include "platform/window/qtdisplayserver.h"
+#include "platform/present/qtdisplayserver.h"
 #include "res/resource.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"

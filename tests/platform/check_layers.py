@@ -6,9 +6,10 @@ none of them: res on platform; view on starfield and res; frames on res;
 app on all of them (frames and view know nothing of each other). Inside
 src/platform/ each folder (with its subfolders, such as x11/) may
 include only the folders below it: core, gdi, resources, desktop, window,
-docview (desktop and window both sit on resources; neither may include the
-other). In platform/window/ no two units (a header and its source) include
-each other. The star engine includes no Qt and of the framework only
+present, docview (desktop and window both sit on resources; neither may
+include the other; present, the frame path and the display servers, sits on
+window). In platform/window/ and platform/present/ no two units (a header
+and its source) include each other. The star engine includes no Qt and of the framework only
 platform/gdi/. Conditions on X11 or xcb stay in files named for X11 (or in
 x11/ folders), and no code of src/ carries a ForTesting name.
 Usage: check_layers.py <source tree>.
@@ -24,7 +25,8 @@ ALLOWED = {
     "resources": {"core", "resources"},
     "desktop": {"core", "resources", "desktop"},
     "window": {"core", "gdi", "resources", "window"},
-    "docview": {"core", "gdi", "resources", "desktop", "window", "docview"},
+    "present": {"core", "gdi", "resources", "window", "present"},
+    "docview": {"core", "gdi", "resources", "desktop", "window", "present", "docview"},
 }
 # The program's folders -> the folders of the program they may include
 # (itself included); each of them may include platform/ as well (the star
@@ -109,9 +111,10 @@ def unit_of(rel):
 
 
 def mutual_includes(src):
-    """Units of platform/window/ that include each other."""
+    """Units of platform/window/ or platform/present/ that include each other."""
     includes = {}
-    for path in sorted((src / "platform" / "window").rglob("*")):
+    folders = (src / "platform" / "window", src / "platform" / "present")
+    for path in sorted(p for folder in folders for p in folder.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
         unit = unit_of(path.relative_to(src).as_posix())

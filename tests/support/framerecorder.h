@@ -2,8 +2,8 @@
 // What the frame path did for each view, heard as its observer: the tests'
 // record of paints, erases and copies to the screen.
 
-#include "platform/window/frameobserver.h"
-#include "platform/window/presentable.h"
+#include "platform/present/frameobserver.h"
+#include "platform/present/presentable.h"
 
 #include <QRegion>
 

@@ -1,8 +1,8 @@
 #include "platform/desktop/desktoptools.h"
+#include "platform/desktop/desktoplog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -12,8 +12,6 @@
 #include <utility>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 QString Seconds(int msecs)
 {

@@ -1,12 +1,12 @@
 #include "platform/desktop/filebatch.h"
 
+#include "platform/desktop/desktoplog.h"
 #include "platform/desktop/filereplace.h"
 #include "platform/desktop/userfolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 #include <cerrno>
 #include <climits>
@@ -17,8 +17,6 @@
 #include <utility>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 QByteArray ReadLink(const QByteArray& native)
 {

@@ -1,8 +1,8 @@
 #include "platform/desktop/nativepath.h"
+#include "platform/desktop/desktoplog.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLoggingCategory>
 
 #include <climits>
 #include <cstdlib>
@@ -10,8 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 constexpr char16_t kRawFirst = 0xDC80;
 constexpr char16_t kRawLast = 0xDCFF;

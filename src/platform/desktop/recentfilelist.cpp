@@ -1,12 +1,10 @@
 #include "platform/desktop/recentfilelist.h"
 
+#include "platform/desktop/desktoplog.h"
 #include "platform/desktop/nativepath.h"
 #include "platform/desktop/settingsstore.h"
 
-#include <QLoggingCategory>
-
 namespace {
-Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 QString NormalisedPath(const QString& pathName)
 {

@@ -1,12 +1,12 @@
 #include "platform/desktop/settingsstore.h"
 
+#include "platform/desktop/desktoplog.h"
 #include "platform/desktop/filereplace.h"
 #include "platform/desktop/userfolders.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -20,8 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSettings, "zelvi.desktop")
 
 QString Key(const QString& section, const QString& entry)
 {
@@ -211,7 +209,7 @@ void RemoveLeftovers(const QString& folder, const QString& settingsName)
             ++removed;
     }
     if (removed)
-        qCInfo(lcSettings, "removed %d temporary copies of %s that stopped instances left", removed,
+        qCInfo(lcDesktop, "removed %d temporary copies of %s that stopped instances left", removed,
                qUtf8Printable(dir.filePath(settingsName)));
 }
 
@@ -293,7 +291,7 @@ const CSettingsStore::Values* CSettingsStore::Loaded() const
             m_values = values;
         } else if (!m_bWarned) {
             m_bWarned = true;
-            qCWarning(lcSettings, "settings not read, nor saved: %s", qUtf8Printable(error));
+            qCWarning(lcDesktop, "settings not read, nor saved: %s", qUtf8Printable(error));
         }
     }
     return m_values ? &*m_values : nullptr;
@@ -320,7 +318,7 @@ bool CSettingsStore::ReadOrSetAside(const QString& fileName, QByteArray& bytes, 
         return false;
     }
     if (!kept.isEmpty())
-        qCWarning(lcSettings,
+        qCWarning(lcDesktop,
                   "settings file %s cannot be read (%s): kept as %s; the settings "
                   "start afresh",
                   qUtf8Printable(fileName), qUtf8Printable(problem), qUtf8Printable(kept));
@@ -373,7 +371,7 @@ bool CSettingsStore::Commit(const std::function<void(QSettings&)>& change)
     const bool ok = CommitTo(FileName(), change, error);
     if (!ok) {
         if (!m_bWarned)
-            qCWarning(lcSettings, "settings not saved: %s", qUtf8Printable(error));
+            qCWarning(lcDesktop, "settings not saved: %s", qUtf8Printable(error));
         m_bWarned = true;
         // Whatever is on disk now is read again next time.
         Forget();

@@ -3,19 +3,17 @@
 #include "platform/desktop/applicationadaptor.h"
 #include "platform/desktop/busobject.h"
 #include "platform/desktop/ddetopicadaptor.h"
+#include "platform/desktop/desktoplog.h"
 #include "platform/desktop/shellopenhandler.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 // Whether a session bus can be reached without starting one: libdbus would
 // otherwise try to launch a private bus of its own.

@@ -1,5 +1,6 @@
 #include "platform/desktop/shellregistration.h"
 
+#include "platform/desktop/desktoplog.h"
 #include "platform/desktop/desktoptools.h"
 #include "platform/desktop/filebatch.h"
 #include "platform/desktop/nativepath.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -19,8 +19,6 @@
 #include <utility>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 // Removes a file we wrote; true when it is gone.
 bool RemoveFile(const QString& path)

@@ -1,8 +1,8 @@
 #include "platform/desktop/userfolders.h"
+#include "platform/desktop/desktoplog.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -13,8 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 // The base folders hold what is private to the user.
 constexpr mode_t kBaseFolderMode = 0700;

@@ -3,7 +3,7 @@
 #include "platform/docview/framewnd.h"
 #include "platform/docview/minidockframe.h"
 #include "platform/docview/toolbar.h"
-#include "platform/window/displayserver.h"
+#include "platform/present/displayserver.h"
 
 #include <QApplication>
 #include <QKeyEvent>

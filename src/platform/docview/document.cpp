@@ -7,7 +7,7 @@
 #include "platform/docview/winapp.h"
 #include "platform/resources/resources.h"
 #include "platform/window/messagebox.h"
-#include "platform/window/view.h"
+#include "platform/present/view.h"
 
 #include <QWidget>
 

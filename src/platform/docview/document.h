@@ -7,7 +7,7 @@
 // CViewOwner: it leaves it when it goes and hands it unhandled commands.
 
 #include "platform/core/cmdtarget.h"
-#include "platform/window/viewowner.h"
+#include "platform/present/viewowner.h"
 
 #include <QString>
 #include <vector>

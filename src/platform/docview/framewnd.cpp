@@ -7,11 +7,12 @@
 #include "platform/desktop/fileuri.h"
 #include "platform/docview/controlbar.h"
 #include "platform/docview/document.h"
+#include "platform/docview/docviewlog.h"
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/winapp.h"
+#include "platform/present/displayserver.h"
+#include "platform/present/screenfit.h"
 #include "platform/resources/resources.h"
-#include "platform/window/displayserver.h"
-#include "platform/window/screenfit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -30,8 +30,6 @@
 #include <algorithm>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcFrame, "zelvi.docview", QtInfoMsg)
 
 QStringList LocalFiles(const QMimeData* data)
 {
@@ -76,8 +74,8 @@ void FollowTheKeyboard(QMainWindow* mainWindow)
                 !mainWindow->isVisible() ||
                 !CDisplayServer::Get().HasKeyboard(mainWindow->windowHandle()))
                 return;
-            qCInfo(lcFrame) << "Qt held no window active while the main window had the keyboard;"
-                               " the main window is active again";
+            qCInfo(lcDocView) << "Qt held no window active while the main window had the keyboard;"
+                                 " the main window is active again";
             QApplication::setActiveWindow(mainWindow);
         },
         Qt::QueuedConnection);

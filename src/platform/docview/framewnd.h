@@ -4,7 +4,7 @@
 // and routing), framewnddocking.cpp (control bars) and framewndmenus.cpp
 // (menus and accelerators).
 
-#include "platform/window/view.h"
+#include "platform/present/view.h"
 
 #include <QStringList>
 #include <map>

@@ -1,5 +1,5 @@
 #include "platform/docview/minidockframe.h"
-#include "platform/window/displayserver.h"
+#include "platform/present/displayserver.h"
 
 #include "platform/core/windefs.h"
 #include "platform/docview/dockcontext.h"

@@ -14,7 +14,7 @@
 #include "platform/resources/resources.h"
 #include "platform/window/filenamedialog.h"
 #include "platform/window/messagebox.h"
-#include "platform/window/view.h"
+#include "platform/present/view.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -4,6 +4,7 @@
 
 #include "platform/docview/winapp.h"
 
+#include "platform/desktop/desktoplog.h"
 #include "platform/desktop/nativepath.h"
 #include "platform/desktop/settingsstore.h"
 #include "platform/desktop/shellentrytext.h"
@@ -13,21 +14,18 @@
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/document.h"
 #include "platform/docview/framewnd.h"
+#include "platform/present/displayserver.h"
 #include "platform/resources/resources.h"
-#include "platform/window/displayserver.h"
 #include "platform/window/messagebox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QLoggingCategory>
 
 #include <algorithm>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDesktop, "zelvi.desktop", QtInfoMsg)
 
 // The pictures of an icon resource, which the desktop shows at every size.
 QList<QImage> ShellIconImages(UINT nIDResource)

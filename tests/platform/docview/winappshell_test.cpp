@@ -8,7 +8,7 @@
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/document.h"
 #include "platform/docview/mdiframewnd.h"
-#include "platform/window/qtdisplayserver.h"
+#include "platform/present/qtdisplayserver.h"
 #include "starfield/switches.h"
 
 #include <QApplication>

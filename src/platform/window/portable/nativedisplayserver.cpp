@@ -1,9 +1,0 @@
-// Built where the X libraries are not: a run under Wayland uses its own
-// server, any other the portable one.
-#include "platform/window/displayserver.h"
-#include "platform/window/wayland/waylanddisplayserver.h"
-
-std::unique_ptr<CDisplayServer> CreateNativeDisplayServer()
-{
-    return CWaylandDisplayServer::Create();
-}

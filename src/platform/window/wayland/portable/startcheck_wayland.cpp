@@ -1,8 +1,0 @@
-// Built without the Wayland client library: whether a compositor can be
-// reached is left to Qt.
-#include "platform/window/startcheck.h"
-
-CStartCheck::Reach CStartCheck::ReachWayland()
-{
-    return Reach::Unknown;
-}
