@@ -1,6 +1,6 @@
 """One build, two display servers: the program picks its way to the screen by
 the platform it runs on. Under a Wayland compositor it says so in its
-zelvi.present log (frames through subsurfaces or Qt's buffers, a window without frames
+zelvi.present debug log (frames through subsurfaces or Qt's buffers, a window without frames
 counted as unseen); under X it takes the X11 way and says nothing of Wayland."""
 
 import os
@@ -15,7 +15,7 @@ WAYLAND_LINE = "Wayland: views reach the screen through"
 
 
 def with_present_log(s):
-    s.env["QT_LOGGING_RULES"] = "zelvi.present.info=true"
+    s.env["QT_LOGGING_RULES"] = "zelvi.present.debug=true"
 
 
 class DisplayServerChoice(unittest.TestCase):

@@ -9,8 +9,8 @@ std::unique_ptr<CDisplayServer> CWaylandDisplayServer::Create()
 {
     if (!qGuiApp || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return nullptr;
-    qCInfo(lcPresent) << "Wayland: views reach the screen through subsurfaces or Qt's backing"
-                      << "store; a window without frames for a while counts as unseen";
+    qCDebug(lcPresent) << "Wayland: views reach the screen through subsurfaces or Qt's backing"
+                       << "store; a window without frames for a while counts as unseen";
     return std::make_unique<CWaylandDisplayServer>();
 }
 
