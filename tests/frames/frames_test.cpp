@@ -4,9 +4,9 @@
 #include "frames/mainframe.h"
 #include "platform/desktop/lockkeys.h"
 #include "platform/docview/document.h"
+#include "platform/present/qtdisplayserver.h"
 #include "platform/resources/resources.h"
 #include "platform/window/actioncmdui.h"
-#include "platform/present/qtdisplayserver.h"
 #include "res/resource.h"
 #include "res/resourcetables.h"
 #include "starfield/switches.h"
@@ -278,7 +278,8 @@ TEST_F(FramesTest, ToolbarsStandSideBySideWithTheirButtons)
         SCOPED_TRACE(i);
         EXPECT_EQ(bar.GetItemID(i), expected[std::size_t(i)].id);
         if (expected[std::size_t(i)].id) {
-            EXPECT_EQ(bar.GetItemAction(i)->toolTip(), QString::fromUtf8(expected[std::size_t(i)].tip));
+            EXPECT_EQ(bar.GetItemAction(i)->toolTip(),
+                      QString::fromUtf8(expected[std::size_t(i)].tip));
             ASSERT_NE(bar.GetItemButton(i), nullptr);
             EXPECT_EQ(bar.GetItemButton(i)->size(), QSize(23, 22));
         }
@@ -379,10 +380,10 @@ TEST_F(FramesTest, PromptsGoToPaneZero)
     QStringList texts;
     for (QAction* a : system->actions()) {
         // Each key is the action's own, as in the menu bar's menus.
-        texts << (a->isSeparator()         ? QStringLiteral("-")
-                  : a->shortcut().isEmpty() ? a->text()
-                                            : a->text() + u'\t' +
-                                                  a->shortcut().toString(QKeySequence::PortableText));
+        texts << (a->isSeparator() ? QStringLiteral("-")
+                  : a->shortcut().isEmpty()
+                      ? a->text()
+                      : a->text() + u'\t' + a->shortcut().toString(QKeySequence::PortableText));
         if (a->isSeparator())
             continue;
         emit system->hovered(a);

@@ -169,8 +169,10 @@ TEST(Pictures, ThemeIconsMatchTheProgramIcons)
          {Case{"zelvi", ":/res/icon128.ico"}, Case{"zelvi-document", ":/res/icon129.ico"}}) {
         const QImage ico = QImage(QString::fromUtf8(c.ico)).convertToFormat(QImage::Format_ARGB32);
         for (int size : {32, 48, 64, 128, 256}) {
-            const QString path =
-                QString("%1/data/icons/%2x%2/%3.png").arg(source).arg(size).arg(QString::fromUtf8(c.name));
+            const QString path = QString("%1/data/icons/%2x%2/%3.png")
+                                     .arg(source)
+                                     .arg(size)
+                                     .arg(QString::fromUtf8(c.name));
             SCOPED_TRACE(path.toStdString());
             const QImage png = QImage(path).convertToFormat(QImage::Format_ARGB32);
             ASSERT_EQ(png.size(), QSize(size, size));

@@ -5,9 +5,9 @@
 #include "platform/docview/framewnd.h"
 #include "platform/docview/mdichildwnd.h"
 #include "platform/docview/winapp.h"
+#include "platform/present/view.h"
 #include "platform/resources/resources.h"
 #include "platform/window/messagebox.h"
-#include "platform/present/view.h"
 
 #include <QWidget>
 

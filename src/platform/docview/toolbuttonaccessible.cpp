@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char kExposed[] = "zelviExposedToolButton";
+constexpr char kExposed[] = "afxExposedToolButton";
 
 class ToolButtonAccessible : public QAccessibleWidget
 {

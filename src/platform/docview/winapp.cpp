@@ -11,10 +11,10 @@
 #include "platform/docview/doctemplate.h"
 #include "platform/docview/document.h"
 #include "platform/docview/framewnd.h"
+#include "platform/present/view.h"
 #include "platform/resources/resources.h"
 #include "platform/window/filenamedialog.h"
 #include "platform/window/messagebox.h"
-#include "platform/present/view.h"
 
 #include <QApplication>
 #include <QFileDialog>

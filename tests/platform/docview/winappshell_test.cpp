@@ -137,7 +137,8 @@ public:
     {
         const CWnd* main = AfxGetMainWnd();
         seen << QString::fromLatin1(token.isEmpty() ? QByteArray("(end)") : token) +
-                    (main && main->IsWindowVisible() ? QLatin1String(" shown") : QLatin1String(" hidden"));
+                    (main && main->IsWindowVisible() ? QLatin1String(" shown")
+                                                     : QLatin1String(" hidden"));
     }
     QStringList seen;
 };
