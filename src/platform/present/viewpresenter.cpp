@@ -43,6 +43,8 @@ CViewPresenter::Clock g_clock = nullptr;
 // Presenters asked for a frame during the pass under way, and how deep the
 // passes are nested.
 int g_nPassDepth = 0;
+// Counts the outermost passes: what a window takes in once a pass.
+unsigned long g_nPassSerial = 0;
 std::vector<CViewPresenter*>& AskedInPass()
 {
     static std::vector<CViewPresenter*> asked;
@@ -105,7 +107,8 @@ CViewPresenter::~CViewPresenter()
 // No widget moves during a pass: what covers the views is read once.
 CViewPresenter::Pass::Pass()
 {
-    ++g_nPassDepth;
+    if (g_nPassDepth++ == 0)
+        ++g_nPassSerial;
 }
 
 CViewPresenter::Pass::~Pass()
@@ -285,6 +288,12 @@ void CViewPresenter::FollowSharedFrames()
 {
     if (!CDisplayServer::Get().FramesShowSight())
         return;
+    // Once a pass is enough: every view of the window asks before it paints.
+    if (g_nPassDepth > 0) {
+        if (m_nSharedFramesPass == g_nPassSerial)
+            return;
+        m_nSharedFramesPass = g_nPassSerial;
+    }
     const std::int64_t now = Now(), period = RefreshPeriodNs();
     bool waiting = false;
     unsigned long come = 0;

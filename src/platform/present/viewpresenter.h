@@ -121,6 +121,8 @@ private:
     // the window's (see FollowSharedFrames).
     CFrameWatch m_sharedFrames;
     unsigned long m_nSharedFramesCome = 0;
+    // The pass that last took them in.
+    unsigned long m_nSharedFramesPass = 0;
     bool m_bRequested = false;
     bool m_bAskedInPass = false;
     bool m_bExposed = true;
